@@ -1,0 +1,19 @@
+// insol: daily insolation at the top of the atmosphere over a range of epochs.
+#include <csignal>
+
+#include "common/io_failure.hpp"
+#include "run/failure_report.hpp"
+#include "run/program.hpp"
+#include "run/run_units.hpp"
+
+int main() {
+  // A console that goes away is a failed write, reported like any other, not a silent signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  insol::RunUnits units;
+  try {
+    insol::runInsol(units);
+  } catch (const insol::IoFailure& failure) {
+    insol::reportIoError(failure, units);
+  }
+  return 0;
+}

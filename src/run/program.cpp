@@ -1,0 +1,29 @@
+#include "run/program.hpp"
+
+#include "astro/coefficient_file.hpp"
+#include "common/constants.hpp"
+#include "run/dialogue.hpp"
+
+namespace insol {
+
+void runInsol(RunUnits& units) {
+  writeLines(units.consoleOutput, bannerLines);
+  units.openCoefficientFile();
+  units.openResultsFile();
+  const CoefficientTables tables = loadCoefficientTables(*units.coefficientFile);
+  const RunAnswers answers = askRunAnswers(units.consoleOutput, units.consoleInput);
+  const double solarConstantOverPi = solarConstant / pi;
+  (void)tables;
+  (void)answers;
+  (void)solarConstantOverPi;
+
+  units.resultsFile->close();
+  try {
+    units.consoleOutput.flush(Statement::close);
+  } catch (IoFailure& failure) {
+    failure.atFinalClose = true;
+    throw;
+  }
+}
+
+}  // namespace insol

@@ -1,7 +1,9 @@
 // Run-wide constants of insol: one place for every fixed number the results depend on.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace insol {
 
@@ -32,5 +34,55 @@ inline constexpr std::size_t eccentricityTermCount = 19;
 inline constexpr std::size_t obliquityTermCount = 47;
 inline constexpr std::size_t precessionTermCount = 78;
 inline constexpr std::size_t coefficientHeaderLines = 6;
+
+// Orbital elements: the constants of the astronomical solution's formulas.
+
+/// A cosine sum of the eccentricity series whose magnitude is at or below this counts as zero, so
+/// the perihelion angle lies on an axis (90 or 270 degrees, or 0 when the sine sum is 0 too).
+inline constexpr double axisThreshold = 0.00000001;
+
+/// Linear rate of the general precession, arcseconds per year: the start of the precession sum.
+inline constexpr double linearPrecessionRate = 50.439273;
+
+/// Arcseconds per degree: divides the precession sum and the obliquity amplitudes.
+inline constexpr double arcsecondsPerDegree = 3600.0;
+
+/// Degrees added to the precession angle.
+inline constexpr double precessionConstant = 3.392506;
+
+/// Degrees: the starting value of the obliquity sum.
+inline constexpr double obliquityConstant = 23.320556;
+
+/// Degrees in a full turn, for the reduction of the longitude of perihelion to [0, 360).
+inline constexpr double fullTurn = 360.0;
+
+/// Degrees in half a turn: the longitude of perihelion plus this gives perihelionPlus180.
+inline constexpr double halfTurn = 180.0;
+
+// Calendar dates: a 365-day calendar whose vernal equinox is 21 March.
+
+/// Days of January to December; February always has 28.
+inline constexpr std::array<std::int32_t, 12> monthLengths{31, 28, 31, 30, 31, 30,
+                                                           31, 31, 30, 31, 30, 31};
+
+/// Days in the calendar's year: the sum of monthLengths.
+inline constexpr std::int32_t daysPerYear = 365;
+
+/// Day number of 21 March, the vernal equinox, where the mean longitude starts.
+inline constexpr std::int32_t vernalEquinoxDay = 80;
+
+/// Mean daily motion of the Sun, degrees per day: 360 / 365.25 rounded to double.
+inline constexpr double meanDailyMotion = 0.9856262833675564;
+
+// Daily insolation.
+
+/// Length of an equinox day and of a day on the equator, hours.
+inline constexpr double halfDayHours = 12.0;
+
+/// Length of a polar day, hours; also turns the sunset hour angle (radians) into hours with pi.
+inline constexpr double fullDayHours = 24.0;
+
+/// Degrees from the equator to a pole.
+inline constexpr double quarterTurn = 90.0;
 
 }  // namespace insol

@@ -1,0 +1,28 @@
+// Bringing the longitude of perihelion into one turn.
+#pragma once
+
+namespace insol {
+
+/// The longitude of perihelion, degrees, reduced by whole turns exactly as the two loops that
+/// define it:
+///
+///     while (x < 0)      x = x + 360.0;
+///     while (x >= 360.0) x = -360.0 + x;
+///
+/// each step rounded to double. The result is theirs for every x on which they finish (every
+/// finite x with |x| <= 2^62, and NaN, which passes both tests untouched), but it is found in a
+/// bounded number of operations instead of |x| / 360 steps:
+/// - 0 <= x < 360, and -0.0: unchanged;
+/// - 360 <= x < 2^56: every step is exact, so the result is fmod(x, 360);
+/// - -2^56 < x < 0: every step is exact but the last, which lands in [0, 360) and is rounded:
+///   fmod(x, 360) + 360 once, with +0.0 for a negative multiple of 360 and for a sum that rounds
+///   to 360 (as for -1e-20);
+/// - 2^56 <= |x| <= 2^62: the steps round, but after one step inside a binade each one moves by
+///   the same amount, so the binade is crossed in a few exact operations and its edge by literal
+///   steps.
+///
+/// The loops never end for infinities and for |x| > 2^62, where a step no longer changes x; such
+/// values (which only extreme coefficient files produce) are returned unchanged.
+double reducePerihelionLongitude(double x);
+
+}  // namespace insol

@@ -1,0 +1,59 @@
+#include "astro/orbital_elements.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "astro/longitude_reduction.hpp"
+#include "common/constants.hpp"
+
+namespace insol {
+
+double seriesPerihelionAngle(double S, double C) {
+  if (!(std::fabs(C) > axisThreshold)) {
+    if (S < 0.0) return 1.5 * pi;
+    if (S > 0.0) return 0.5 * pi;
+    if (S == 0.0) return 0.0;
+    return std::numeric_limits<double>::quiet_NaN();  // a NaN sum flows on
+  }
+  const double a = std::atan(S / C);
+  if (C < 0.0) return a + pi;
+  if (S < 0.0) return (pi + pi) + a;
+  return a;
+}
+
+OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) {
+  double S = 0.0;
+  double C = 0.0;
+  for (const SeriesTerm& term : tables.eccentricityTerms) {
+    const double theta = (term.rate * t) + term.phase;
+    S = S + term.amplitude * std::sin(theta);
+    C = C + term.amplitude * std::cos(theta);
+  }
+  OrbitalElements elements;
+  elements.eccentricity = std::sqrt(S * S + C * C);
+
+  const double seriesAngleDegrees = seriesPerihelionAngle(S, C) / degreesToRadians;
+
+  double P = t * linearPrecessionRate;
+  for (const SeriesTerm& term : tables.precessionTerms) {
+    const double theta = (term.rate * t) + term.phase;
+    P = P + term.amplitude * std::sin(theta);
+  }
+  const double precessionAngle = (P / arcsecondsPerDegree) + precessionConstant;
+
+  const double x = reducePerihelionLongitude(precessionAngle + seriesAngleDegrees);
+  elements.perihelionLongitude = x;
+  elements.precessionParameter = std::sin(degreesToRadians * x) * elements.eccentricity;
+
+  double O = obliquityConstant;
+  for (const SeriesTerm& term : tables.obliquityTerms) {
+    const double theta = (term.rate * t) + term.phase;
+    O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
+  }
+  elements.obliquity = O;
+  elements.sinObliquity = std::sin(degreesToRadians * O);
+  elements.perihelionPlus180 = x + halfTurn;
+  return elements;
+}
+
+}  // namespace insol

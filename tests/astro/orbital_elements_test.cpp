@@ -1,0 +1,175 @@
+#include "astro/orbital_elements.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "astro/coefficient_file.hpp"
+#include "common/constants.hpp"
+#include "support/default_coefficients.hpp"
+#include "support/exact.hpp"
+
+namespace insol {
+namespace {
+
+using testing::sameDouble;
+
+// Whose sine is exactly 1.0 and whose cosine is 6.1e-17.
+constexpr double quarterTurnRadians = 1.5707963267948966;
+
+CoefficientTables defaultTables() {
+  const std::string text = testing::defaultCoefficientText();
+  TextLineSource file(text);
+  return loadCoefficientTables(file);
+}
+
+// `value` rounded to `decimals` places, as the report prints it.
+double printed(double value, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
+TEST(OrbitalElements, DefaultSolutionGivesThePublishedValues) {
+  const CoefficientTables tables = defaultTables();
+  const OrbitalElements present = computeOrbitalElements(tables, 0.0);
+  EXPECT_DOUBLE_EQ(0.016724, printed(present.eccentricity, 6));
+  EXPECT_DOUBLE_EQ(102.04, printed(present.perihelionLongitude, 2));
+  EXPECT_DOUBLE_EQ(23.446, printed(present.obliquity, 3));
+
+  // Ten thousand years ago, as the report of the typical run prints it.
+  const OrbitalElements past = computeOrbitalElements(tables, -10000.0);
+  EXPECT_DOUBLE_EQ(0.01942, printed(past.eccentricity, 5));
+  EXPECT_DOUBLE_EQ(-0.01763, printed(past.precessionParameter, 5));
+  EXPECT_DOUBLE_EQ(294.8, printed(past.perihelionLongitude, 1));
+  EXPECT_DOUBLE_EQ(24.227, printed(past.obliquity, 3));
+  EXPECT_TRUE(sameDouble(past.perihelionLongitude + 180.0, past.perihelionPlus180));
+  EXPECT_TRUE(sameDouble(std::sin(degreesToRadians * past.obliquity), past.sinObliquity));
+  EXPECT_TRUE(sameDouble(std::sin(degreesToRadians * past.perihelionLongitude) * past.eccentricity,
+                         past.precessionParameter));
+}
+
+TEST(OrbitalElements, EveryEpochOfTheRangeIsReducedIntoOneTurn) {
+  const CoefficientTables tables = defaultTables();
+  for (const double t : {-999000.0, -1000000.0, -500000.0, 999000.0, 1000000.0}) {
+    const OrbitalElements elements = computeOrbitalElements(tables, t);
+    EXPECT_GE(elements.perihelionLongitude, 0.0) << t;
+    EXPECT_LT(elements.perihelionLongitude, 360.0) << t;
+    EXPECT_TRUE(sameDouble(elements.perihelionLongitude + 180.0, elements.perihelionPlus180));
+  }
+}
+
+TEST(OrbitalElements, SeriesAngleTakesTheAxisAndQuadrantBranches) {
+  const double above = std::nextafter(axisThreshold, 1.0);
+  const struct {
+    double S;
+    double C;
+    double expected;
+    const char* branch;
+  } rows[] = {
+      {1.0, axisThreshold, 0.5 * pi, "C at the threshold, S > 0: axis"},
+      {-1e300, axisThreshold, 1.5 * pi, "C at the threshold, S < 0: axis, whatever S"},
+      {0.0, -axisThreshold, 0.0, "C at minus the threshold, S = 0"},
+      {-1.0, -axisThreshold, 1.5 * pi, "C at minus the threshold, S < 0"},
+      {0.0, 0.0, 0.0, "both sums zero"},
+      {-1e-9, above, (pi + pi) + std::atan(-1e-9 / above), "C just above, S < 0"},
+      {1e-9, above, std::atan(1e-9 / above), "C just above, S > 0"},
+      {0.0, above, 0.0, "C just above, S = 0"},
+      {1e-9, -above, std::atan(1e-9 / -above) + pi, "C just below minus, S > 0"},
+      {-1e-9, -above, std::atan(-1e-9 / -above) + pi, "C just below minus, S < 0"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_TRUE(sameDouble(row.expected, seriesPerihelionAngle(row.S, row.C))) << row.branch;
+  }
+  EXPECT_TRUE(std::isnan(seriesPerihelionAngle(std::nan(""), 0.0)));
+  // The axis angles come out as whole degrees.
+  EXPECT_EQ(90.0, 0.5 * pi / degreesToRadians);
+  EXPECT_EQ(270.0, 1.5 * pi / degreesToRadians);
+  const double angle = seriesPerihelionAngle(-1e-9, above) / degreesToRadians;
+  EXPECT_GT(angle, 270.0);
+  EXPECT_LT(angle, 360.0);
+}
+
+TEST(OrbitalElements, HandMadeTablesReachEachBranch) {
+  // No eccentricity terms: S = C = 0, so the perihelion is the precession angle alone.
+  CoefficientTables tables;
+  tables.precessionTerms[0] = {1000.0, 0.0, quarterTurnRadians};
+  OrbitalElements elements = computeOrbitalElements(tables, 0.0);
+  EXPECT_TRUE(sameDouble(0.0, elements.eccentricity));
+  EXPECT_TRUE(sameDouble((1000.0 / 3600.0) + 3.392506, elements.perihelionLongitude));
+  EXPECT_TRUE(sameDouble(0.0, elements.precessionParameter));
+  EXPECT_TRUE(sameDouble(23.320556, elements.obliquity));
+
+  // C exactly at the threshold: a tiny sine term whose cosine part vanishes in the sum, then a
+  // cosine term of 1e-8. The axis gives 90 or 270 degrees.
+  for (const double sign : {1.0, -1.0}) {
+    CoefficientTables axis;
+    axis.eccentricityTerms[0] = {sign * 1e-300, 0.0, quarterTurnRadians};
+    axis.eccentricityTerms[1] = {axisThreshold, 0.0, 0.0};
+    elements = computeOrbitalElements(axis, 0.0);
+    EXPECT_TRUE(sameDouble(3.392506 + (sign > 0 ? 90.0 : 270.0), elements.perihelionLongitude));
+  }
+
+  // The precession angle plus the series angle exactly 360: reduced to 0, and 180 beside it.
+  double amplitude = (360.0 - 3.392506) * 3600.0;
+  for (int i = 0; i < 64 && (amplitude / 3600.0) + 3.392506 != 360.0; ++i) {
+    amplitude = std::nextafter(amplitude, (amplitude / 3600.0) + 3.392506 < 360.0 ? 1e9 : 0.0);
+  }
+  ASSERT_EQ(360.0, (amplitude / 3600.0) + 3.392506);
+  CoefficientTables fullTurnTables;
+  fullTurnTables.precessionTerms[0] = {amplitude, 0.0, quarterTurnRadians};
+  elements = computeOrbitalElements(fullTurnTables, 0.0);
+  EXPECT_TRUE(sameDouble(0.0, elements.perihelionLongitude));
+  EXPECT_TRUE(sameDouble(180.0, elements.perihelionPlus180));
+
+  // A longitude of 359.9 keeps 539.9 beside it: perihelionPlus180 is not reduced again.
+  CoefficientTables nearTurn;
+  nearTurn.precessionTerms[0] = {(359.9 - 3.392506) * 3600.0, 0.0, quarterTurnRadians};
+  elements = computeOrbitalElements(nearTurn, 0.0);
+  EXPECT_NEAR(539.9, elements.perihelionPlus180, 1e-9);
+}
+
+TEST(OrbitalElements, EpochZeroUsesThePhasesAndTheArgumentIsRateTimesTPlusPhase) {
+  CoefficientTables tables;
+  tables.obliquityTerms[0] = {3600.0, 2.0, 0.5};
+  tables.precessionTerms[0] = {3600.0, 3.0, 0.25};
+  for (const double t : {0.0, 1000.0, -999000.0}) {
+    const OrbitalElements elements = computeOrbitalElements(tables, t);
+    EXPECT_TRUE(
+        sameDouble(23.320556 + std::cos((2.0 * t) + 0.5) * (3600.0 / 3600.0), elements.obliquity));
+    const double psi = ((t * 50.439273 + 3600.0 * std::sin((3.0 * t) + 0.25)) / 3600.0) + 3.392506;
+    double x = psi;
+    while (x < 0)
+      x = x + 360.0;
+    while (x >= 360.0)
+      x = -360.0 + x;
+    EXPECT_TRUE(sameDouble(x, elements.perihelionLongitude)) << t;
+  }
+}
+
+// Extreme coefficient files give values the reduction cannot bring into one turn; the
+// computation still ends, and they flow on.
+TEST(OrbitalElements, NonFiniteAndHugeTermsFlowOn) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double amplitude;
+    bool finitePerihelion;
+  } rows[] = {{1.0e300, true}, {inf, false}, {std::nan(""), false}};
+  for (const auto& row : rows) {
+    CoefficientTables tables = defaultTables();
+    tables.precessionTerms[0].amplitude = row.amplitude;
+    const OrbitalElements elements = computeOrbitalElements(tables, 0.0);
+    EXPECT_EQ(row.finitePerihelion, std::isfinite(elements.perihelionLongitude)) << row.amplitude;
+    if (row.finitePerihelion) {
+      EXPECT_GT(std::fabs(elements.perihelionLongitude), 360.0) << "left unreduced";
+    }
+  }
+  CoefficientTables nanEccentricity = defaultTables();
+  nanEccentricity.eccentricityTerms[0].amplitude = std::nan("");
+  const OrbitalElements elements = computeOrbitalElements(nanEccentricity, 0.0);
+  EXPECT_TRUE(std::isnan(elements.eccentricity));
+  EXPECT_TRUE(std::isnan(elements.perihelionLongitude));
+}
+
+}  // namespace
+}  // namespace insol

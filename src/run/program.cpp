@@ -3,6 +3,7 @@
 #include "astro/coefficient_file.hpp"
 #include "common/constants.hpp"
 #include "run/dialogue.hpp"
+#include "run/time_steps.hpp"
 
 namespace insol {
 
@@ -13,10 +14,8 @@ void runInsol(RunUnits& units) {
   const CoefficientTables tables = loadCoefficientTables(*units.coefficientFile);
   const RunAnswers answers = askRunAnswers(units.consoleOutput, units.consoleInput);
   const double solarConstantOverPi = solarConstant / pi;
-  (void)tables;
-  (void)answers;
-  (void)solarConstantOverPi;
-
+  runTimeSteps(answers, tables, solarConstantOverPi, units.consoleOutput, units.consoleInput,
+               *units.resultsFile);
   units.resultsFile->close();
   try {
     units.consoleOutput.flush(Statement::close);

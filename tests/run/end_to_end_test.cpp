@@ -129,5 +129,111 @@ TEST(EndToEnd, RefusedAnswersAndTheEndOfInputEndTheRun) {
   }
 }
 
+// Recorded runs: the answers, the console text and Insol.out, byte for byte. The typical run is the
+// published example; the others were checked column by column against the report's layout.
+TEST(EndToEnd, RecordedRunsAreReproducedByteForByte) {
+  for (const char* name :
+       {"typical-run", "one-epoch", "fractional-start", "negative-fractional-start",
+        "start-truncated-to-zero", "calendar-dates", "polar-night", "past-epoch"}) {
+    DefaultSandbox sandbox;
+    const std::string folder = std::string(name) + "/";
+    const ProgramResult result = runProgram(sandbox, fixture(folder + "answers.txt"));
+    EXPECT_EQ(fixture(folder + "console.txt"), result.console) << name;
+    EXPECT_EQ(fixture(folder + "Insol.out"), sandbox.readFile("Insol.out")) << name;
+    EXPECT_EQ("", result.errors) << name;
+    EXPECT_EQ(0, result.status) << name;
+  }
+}
+
+// What the recorded runs show, stated on its own: which lines a run writes where.
+TEST(EndToEnd, DetailedStepsAndTheOrbitBlockFollowTheStartOfTheRange) {
+  const std::string oneEpoch = fixture("one-epoch/console.txt").substr(dialogue.size());
+  EXPECT_EQ(0u, oneEpoch.find(" Time =       0.0   Eccentricity ="));
+  EXPECT_NE(std::string::npos, oneEpoch.find("\n      0.000         485.57\n"));
+  EXPECT_EQ(3u, splitLines(fixture("one-epoch/Insol.out")).size());
+
+  // A negative start with a fraction: no step is detailed, only result lines anywhere.
+  const std::string noDetail =
+      fixture("negative-fractional-start/console.txt").substr(dialogue.size());
+  EXPECT_EQ("     -2.000         487.72\n     -1.000         485.90\n      0.000         485.57\n",
+            noDetail);
+  EXPECT_EQ(
+      "     -2.000         487.72\r\n     -1.000         485.90\r\n      0.000         "
+      "485.57\r\n",
+      fixture("negative-fractional-start/Insol.out"));
+
+  // The epoch in years in the orbit block, in thousands of years in the result line.
+  const std::string past = fixture("past-epoch/console.txt");
+  EXPECT_NE(std::string::npos, past.find(" Time =   -5000.0   "));
+  EXPECT_NE(std::string::npos, past.find("\n     -5.000  "));
+}
+
+TEST(EndToEnd, EveryOptionOtherThanTwoRunsAsOne) {
+  const std::string typical = fixture("typical-run/console.txt");
+  for (const char* option : {"0", "3", "-1", "+1", "2147483647"}) {
+    DefaultSandbox sandbox;
+    const ProgramResult result = runProgram(sandbox, std::string("45 -10 0 ") + option + "\n90\n");
+    EXPECT_EQ(typical, result.console) << option;
+    EXPECT_EQ(fixture("typical-run/Insol.out"), sandbox.readFile("Insol.out")) << option;
+  }
+}
+
+TEST(EndToEnd, CalendarDatesReplaceTheTrueLongitudeAnswer) {
+  DefaultSandbox sandbox;
+  const ProgramResult result = runProgram(sandbox, "45 -2 0 2\n-123\n1 15\n6 1000\n3 21\n");
+  EXPECT_EQ(fixture("calendar-dates/console.txt"), result.console) << "the TLS answer is unused";
+  EXPECT_EQ(fixture("calendar-dates/Insol.out"), sandbox.readFile("Insol.out"));
+  EXPECT_NE(std::string::npos, result.console.find(" Month =  1   Day = 15   TLS =  -64.5\n"));
+
+  // A day of 1000 is taken as it is and shown as asterisks.
+  DefaultSandbox second;
+  const ProgramResult thousand = runProgram(second, "45 -2 -2 2\n0\n6 1000\n");
+  EXPECT_NE(std::string::npos, thousand.console.find(" Month =  6   Day =***   TLS = 1055.7\n"));
+  EXPECT_EQ(0, thousand.status);
+
+  // The console ends at a calendar prompt.
+  DefaultSandbox third;
+  const ProgramResult ended = runProgram(third, "45 -2 0 2\n0\n1 15\n");
+  EXPECT_EQ(endOfAnswers, ended.errors);
+  EXPECT_EQ(255, ended.status);
+  EXPECT_EQ("Time(x10^3 year)   Insolation(Watts/m^2)\r\n     -2.000         136.68\r\n",
+            third.readFile("Insol.out"))
+      << "the lines written before the failure are kept";
+}
+
+TEST(EndToEnd, ALaterRunReplacesTheResultsFile) {
+  DefaultSandbox sandbox;
+  std::string earlier;
+  for (int i = 0; i < 100; ++i)
+    earlier += "an earlier, longer line of results " + std::to_string(i) + "\r\n";
+  sandbox.writeFile("Insol.out", earlier);
+  const ProgramResult result = runProgram(sandbox, "45 -10 -1 1\n90\n");
+  EXPECT_EQ(0, result.status);
+  const std::string expected = fixture("typical-run/Insol.out");
+  EXPECT_EQ(expected.substr(0, expected.rfind("      0.000")), sandbox.readFile("Insol.out"));
+}
+
+// Insol.out on a full device: a short run fails when the file is closed, a long one when a block
+// is stored; the console shows everything written before.
+TEST(EndToEnd, AFullDiskEndsTheRunWithTheWriteOrTheClose) {
+  const struct {
+    const char* answers;
+    const char* report;
+  } rows[] = {
+      {"45 0 0 1\n90\n",
+       "? System Error:\n? There is not enough space on the disk.\n? CLOSE(UNIT=10,...\n"},
+      {"45 -1500 1500 1\n90\n",
+       "? System Error:\n? There is not enough space on the disk.\n? WRITE(UNIT=10,...\n"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    std::filesystem::create_symlink("/dev/full", sandbox.work() / "Insol.out");
+    const ProgramResult result = runProgram(sandbox, row.answers);
+    EXPECT_EQ(row.report, result.errors) << row.answers;
+    EXPECT_EQ(255, result.status) << row.answers;
+    EXPECT_EQ(0u, result.console.find(dialogue)) << row.answers;
+  }
+}
+
 }  // namespace
 }  // namespace insol

@@ -3,13 +3,18 @@
 # -ffp-contract=off: every operation is rounded to double as written (no fused multiply-add).
 # Nothing here may relax floating-point semantics (-ffast-math, -Ofast, -march=native).
 option(INSOL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(INSOL_FUZZ "Build the fuzz targets for libFuzzer (clang), with the sanitizers" OFF)
 
 function(insol_target_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -ffp-contract=off)
-  if(INSOL_SANITIZE)
+  if(INSOL_FUZZ)
+    target_compile_options(${target} PRIVATE
+      -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  elseif(INSOL_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all)

@@ -2,9 +2,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
+
+#include "support/exact.hpp"
+#include "support/reference_fixed_field.hpp"
 
 namespace insol {
 namespace {
@@ -93,6 +98,33 @@ TEST(NumberField, PowersOfTenAreFormedByRepeatedSquaring) {
     EXPECT_EQ(result, powerOfTenBySquaring(n)) << n;
   }
   EXPECT_NE(1e33, powerOfTenBySquaring(33)) << "squaring rounds: not the nearest double to 1e33";
+}
+
+// The writer against the slow reference, on doubles of every magnitude and fields of many sizes.
+TEST(NumberField, AgreesWithTheSlowReference) {
+  std::mt19937_64 random(1367);
+  std::uniform_real_distribution<double> moderate(-2000.0, 2000.0);
+  for (int i = 0; i < 40000; ++i) {
+    const std::uint64_t bits = random();
+    double anyDouble = 0.0;
+    std::memcpy(&anyDouble, &bits, sizeof anyDouble);
+    const int width = 1 + static_cast<int>(random() % 40);
+    const int decimals = 1 + static_cast<int>(random() % 12);
+    for (const double value : {anyDouble, moderate(random), std::round(moderate(random)) / 100.0}) {
+      ASSERT_EQ(testing::referenceFixedField(value, width, decimals),
+                fixedField(value, width, decimals))
+          << testing::describe(value) << " F" << width << "." << decimals;
+    }
+  }
+  // Values whose scaling gives just below 1, and tiny values with very many decimals.
+  for (const double value : {9.9771697727066639e-206, 1e-205, 2.2250738585072014e-308,
+                             4.9406564584124654e-324, 1.5e-310}) {
+    for (const int decimals : {2, 210, 320}) {
+      ASSERT_EQ(testing::referenceFixedField(value, 400, decimals),
+                fixedField(value, 400, decimals))
+          << testing::describe(value) << " F400." << decimals;
+    }
+  }
 }
 
 TEST(NumberField, WritesIntegerFields) {

@@ -22,16 +22,18 @@ struct ProgramResult {
   int status = -1;
 };
 
-/// Runs `program` in the sandbox's working directory with `input` on standard input. Standard
-/// output goes to `outputPath` when given (for example /dev/full), to a captured file otherwise.
-/// A run that takes more than a minute is killed.
+/// Runs `program` in the sandbox's working directory with `input` on standard input (or the file
+/// `inputPath` when given). Standard output goes to `outputPath` when given (for example
+/// /dev/full), to a captured file otherwise. A run that takes more than a minute is killed.
 inline ProgramResult runProgram(const Sandbox& sandbox, const std::string& input,
-                                const std::string& outputPath = "") {
+                                const std::string& outputPath = "",
+                                const std::string& inputPath = "") {
   const char* program = INSOL_EXECUTABLE;
-  const std::filesystem::path inputFile = sandbox.root() / "stdin";
+  const std::filesystem::path inputFile =
+      inputPath.empty() ? sandbox.root() / "stdin" : std::filesystem::path(inputPath);
   const std::filesystem::path consoleFile = sandbox.root() / "stdout";
   const std::filesystem::path errorFile = sandbox.root() / "stderr";
-  {
+  if (inputPath.empty()) {
     std::ofstream file(inputFile, std::ios::binary | std::ios::trunc);
     file << input;
   }

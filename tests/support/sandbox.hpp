@@ -44,6 +44,14 @@ class Sandbox {
     return text.str();
   }
 
+  /// The bytes of any file.
+  static std::string readPath(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
   bool exists(const std::string& name) const {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::symlink_status(work() / name, ignored));

@@ -1,0 +1,232 @@
+// Faults met by the whole program: files that cannot be used, channels that fail, hostile
+// answers and coefficient files. Each run either goes on by the rules or ends with the report and
+// status 255, keeping every line already written.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/default_coefficients.hpp"
+#include "support/program_run.hpp"
+
+namespace insol {
+namespace {
+
+using testing::defaultCoefficientText;
+using testing::joinLines;
+using testing::ProgramResult;
+using testing::runProgram;
+using testing::Sandbox;
+using testing::splitLines;
+
+const std::string banner =
+    " This programme computes the total daily irradiation received at the top \n"
+    "of the atmosphere for a given latitude and time in the year (in Watts/Meter^2)\n";
+const std::string lastPromptLine = "for Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec,Jan,Feb\n";
+
+std::string systemFailure(const std::string& message, const std::string& statement) {
+  return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
+}
+
+struct DefaultSandbox : Sandbox {
+  DefaultSandbox() { writeFile("INSOL.IN", defaultCoefficientText()); }
+};
+
+// The default file with line `number` (from 1) replaced.
+std::string coefficientsWithLine(std::size_t number, const std::string& line) {
+  std::vector<std::string> lines = splitLines(defaultCoefficientText());
+  lines.at(number - 1) = line;
+  return joinLines(lines);
+}
+
+bool runningAsRoot() {
+  return ::geteuid() == 0;
+}
+
+TEST(EndToEndFaults, FilesThatCannotBeUsed) {
+  {
+    Sandbox sandbox;  // INSOL.IN is a folder: opened, then the read is refused
+    std::filesystem::create_directory(sandbox.work() / "INSOL.IN");
+    const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n");
+    EXPECT_EQ(banner, result.console);
+    EXPECT_EQ(systemFailure(std::strerror(EISDIR), "READ(UNIT=8"), result.errors);
+    EXPECT_EQ(255, result.status);
+    EXPECT_EQ("", sandbox.readFile("Insol.out"));
+  }
+  {
+    DefaultSandbox sandbox;  // Insol.out is a folder: refused right after the banner
+    std::filesystem::create_directory(sandbox.work() / "Insol.out");
+    const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n");
+    EXPECT_EQ(banner, result.console);
+    EXPECT_EQ(systemFailure(std::strerror(EISDIR), "OPEN(UNIT=10"), result.errors);
+    EXPECT_EQ(255, result.status);
+  }
+  if (!runningAsRoot()) {  // permissions bind only other users
+    DefaultSandbox sandbox;
+    std::filesystem::permissions(sandbox.work() / "INSOL.IN", std::filesystem::perms::none);
+    const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n");
+    EXPECT_EQ(systemFailure("Access Denied.", "OPEN(UNIT=8"), result.errors);
+    EXPECT_FALSE(sandbox.exists("Insol.out"));
+
+    DefaultSandbox readOnly;
+    readOnly.writeFile("Insol.out", "kept\r\n");
+    std::filesystem::permissions(readOnly.work() / "Insol.out", std::filesystem::perms::owner_read);
+    const ProgramResult refused = runProgram(readOnly, "45 -10 0 1\n90\n");
+    EXPECT_EQ(systemFailure("Access Denied.", "OPEN(UNIT=10"), refused.errors);
+    EXPECT_EQ("kept\r\n", readOnly.readFile("Insol.out"));
+  }
+}
+
+TEST(EndToEndFaults, AConsoleThatFails) {
+  {
+    // Standard output on a full device: found when the first prompt is shown, before any read.
+    DefaultSandbox sandbox;
+    const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n", "/dev/full");
+    EXPECT_EQ(systemFailure("There is not enough space on the disk.", "WRITE(UNIT=6"),
+              result.errors);
+    EXPECT_EQ(255, result.status);
+    EXPECT_EQ("", sandbox.readFile("Insol.out"));
+  }
+  {
+    // With INSOL.IN missing as well, the report names the first failure only.
+    Sandbox sandbox;
+    const ProgramResult result = runProgram(sandbox, "", "/dev/full");
+    EXPECT_EQ(systemFailure("The system cannot find the file specified.", "OPEN(UNIT=8"),
+              result.errors);
+    EXPECT_EQ(255, result.status);
+  }
+  {
+    // Standard input is a folder: the read of unit 5 is refused.
+    DefaultSandbox sandbox;
+    const ProgramResult result = runProgram(sandbox, "", "", sandbox.work().string());
+    EXPECT_EQ(systemFailure(std::strerror(EISDIR), "READ(UNIT=5"), result.errors);
+    EXPECT_EQ(255, result.status);
+  }
+}
+
+// The console goes away after the last prompt: the result lines, held for the end of the run,
+// cannot be stored when the files are closed at the very end, so the report has no statement line.
+// Insol.out, closed before, keeps all its lines.
+TEST(EndToEndFaults, AFailureAtTheFinalCloseHasATwoLineReport) {
+  DefaultSandbox sandbox;
+  int toProgram[2];
+  int fromProgram[2];
+  ASSERT_EQ(0, ::pipe(toProgram));
+  ASSERT_EQ(0, ::pipe(fromProgram));
+  const std::string errorPath = (sandbox.root() / "stderr").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err < 0 || ::chdir(sandbox.work().c_str()) != 0) ::_exit(120);
+    ::dup2(toProgram[0], STDIN_FILENO);
+    ::dup2(fromProgram[1], STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    ::close(toProgram[1]);
+    ::close(fromProgram[0]);
+    ::alarm(60);
+    ::execl(INSOL_EXECUTABLE, INSOL_EXECUTABLE, static_cast<char*>(nullptr));
+    ::_exit(121);
+  }
+  ::close(toProgram[0]);
+  ::close(fromProgram[1]);
+  ASSERT_EQ(11, ::write(toProgram[1], "45 -10 0 1\n", 11));
+  std::string console;
+  char buffer[4096];
+  while (console.find(lastPromptLine) == std::string::npos) {
+    const ssize_t got = ::read(fromProgram[0], buffer, sizeof buffer);
+    ASSERT_GT(got, 0);
+    console.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fromProgram[0]);
+  ASSERT_EQ(3, ::write(toProgram[1], "90\n", 3));
+  ::close(toProgram[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(255, WEXITSTATUS(status));
+  EXPECT_EQ("? System Error:\n? " + std::string(std::strerror(EPIPE)) + "\n",
+            Sandbox::readPath(errorPath));
+  EXPECT_EQ(13u, splitLines(sandbox.readFile("Insol.out")).size());
+}
+
+TEST(EndToEndFaults, AnswerLinesOfSeveralMegabytesAreReadInLinearTime) {
+  DefaultSandbox reference;
+  const ProgramResult expected = runProgram(reference, "45 -10 0 1\n90\n");
+  const struct {
+    std::string answers;
+    bool sameAsTypical;
+  } rows[] = {
+      {"45" + std::string(8'000'000, ' ') + "-10 0 1\n90\n", true},
+      {"45 -10 0 1" + std::string(8'000'000, ',') + "\n90\n", true},  // discarded rest of line
+      {"45 -10 0 1\n" + std::string(8'000'000, '9') + "\n", false},   // a TLS of 8 million digits
+      {"45 -10 0 1\n" + std::string(4'000'000, '\t') + "90\n", true},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = runProgram(sandbox, row.answers);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(0, result.status);
+    if (row.sameAsTypical) {
+      EXPECT_EQ(expected.console, result.console);
+    }
+    EXPECT_LT(seconds.count(), 20.0);
+  }
+}
+
+// Extreme coefficients flow into the report as asterisks, INF and NaN; the run ends normally.
+TEST(EndToEndFaults, ExtremeCoefficientsFlowIntoTheReport) {
+  const struct {
+    std::size_t line;
+    const char* text;
+    const char* expectedInConsole;
+  } rows[] = {
+      {73, "    1  1.0E300      31.609974    251.9025", "   Longitude Perihelion =*******"},
+      {73, "    1      INF      31.609974    251.9025", "   Longitude Perihelion =    INF"},
+      {73, "    1      NaN      31.609974    251.9025", "   Longitude Perihelion =    NaN"},
+      {26, "    1      NaN      31.609974    251.9025", "   Obliquity =    NaN"},
+      {7, "    1         1.0E300           4.2072050           28.620089",
+       "Eccentricity =     INF"},
+      {7, "    1                INF           4.2072050           28.620089",
+       "Eccentricity =     INF"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("INSOL.IN", coefficientsWithLine(row.line, row.text));
+    const ProgramResult result = runProgram(sandbox, "45 -1 0 1\n90\n");
+    EXPECT_EQ(0, result.status) << row.text;
+    EXPECT_EQ("", result.errors) << row.text;
+    EXPECT_NE(std::string::npos, result.console.find(row.expectedInConsole)) << row.text;
+    EXPECT_EQ(4u, splitLines(sandbox.readFile("Insol.out")).size()) << row.text;
+  }
+}
+
+// Bounds that are not numbers or do not fit in 32 bits run no step, as an empty range does.
+TEST(EndToEndFaults, BoundsOutsideThe32BitRangeRunNoStep) {
+  for (const char* bound : {"NaN", "1e300", "-1e300", "3e9", "-3e9", "inf", "-inf"}) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("Insol.out", "earlier\r\n");
+    const std::string answers = std::string("45 ") + bound + " " + bound + " 1\n90\n";
+    const ProgramResult result = runProgram(sandbox, answers);
+    EXPECT_EQ(0, result.status) << bound;
+    EXPECT_EQ(lastPromptLine, result.console.substr(result.console.size() - lastPromptLine.size()))
+        << bound;
+    EXPECT_EQ("earlier\r\n", sandbox.readFile("Insol.out")) << bound;
+  }
+  // The largest 32-bit step still runs.
+  DefaultSandbox sandbox;
+  const ProgramResult result = runProgram(sandbox, "45 2147483647 2147483647.9 1\n90\n");
+  EXPECT_EQ(0, result.status);
+  EXPECT_NE(std::string::npos, result.console.find("\n ********** "));
+}
+
+}  // namespace
+}  // namespace insol

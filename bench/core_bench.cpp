@@ -2,6 +2,7 @@
 // Run: build/bench/insol_core_bench (the ratios are printed after the table).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -239,25 +240,33 @@ void orbitalElements2001Epochs(benchmark::State& state) {
   }
 }
 
-BENCHMARK(computeOrbitalElementsOneEpoch);
-BENCHMARK(computeOrbitalElementsFloor);
-BENCHMARK(dailyInsolationOneCall);
-BENCHMARK(dailyInsolationFloor);
-BENCHMARK(dailyInsolationDependentFloor);
-BENCHMARK(fixedFieldF92);
-BENCHMARK(snprintfF92);
-BENCHMARK(wholeRun2001Epochs)->Unit(benchmark::kMicrosecond);
-BENCHMARK(orbitalElements2001Epochs)->Unit(benchmark::kMicrosecond);
+// The machine the figures come from is shared: each benchmark runs ten times and the ratios use
+// the fastest repetition, the one least disturbed by other work.
+double fastest(const std::vector<double>& times) {
+  return *std::min_element(times.begin(), times.end());
+}
+
+#define INSOL_BENCHMARK(function) \
+  BENCHMARK(function)->Repetitions(10)->MinTime(0.2)->ComputeStatistics("min", fastest)
+
+INSOL_BENCHMARK(computeOrbitalElementsOneEpoch);
+INSOL_BENCHMARK(computeOrbitalElementsFloor);
+INSOL_BENCHMARK(dailyInsolationOneCall);
+INSOL_BENCHMARK(dailyInsolationFloor);
+INSOL_BENCHMARK(dailyInsolationDependentFloor);
+INSOL_BENCHMARK(fixedFieldF92);
+INSOL_BENCHMARK(snprintfF92);
+INSOL_BENCHMARK(wholeRun2001Epochs)->Unit(benchmark::kMicrosecond);
+INSOL_BENCHMARK(orbitalElements2001Epochs)->Unit(benchmark::kMicrosecond);
 
 // Prints the table as usual, then the ratios the targets are stated in.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    // One figure per benchmark: the single run, or the median of repetitions.
+    // One figure per benchmark: the fastest of its repetitions.
     for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
         nanoseconds_[run.run_name.function_name] =
             run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
       }

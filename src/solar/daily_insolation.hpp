@@ -21,8 +21,40 @@ namespace insol {
 /// Tolerance tests are <=, the polar test is strict. In case 6 the cosine of H is clamped to
 /// [-1, 1] (a NaN passes), so a latitude on the polar boundary, where rounding can carry it just
 /// outside, gives the limits of the neighbouring polar cases instead of NaN.
+///
+/// It is sunPosition and latitudeCircle followed by dailyInsolationAt: callers that evaluate many
+/// latitudes for one longitude (or many longitudes for one latitude) may compute each part once,
+/// with results identical to the bit.
 DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, double sinObliquity,
                               double TLS, double PHI, double degreesToRadians, double pi,
                               double angleTolerance, double solarConstantOverPi);
+
+/// What the daily insolation takes from the orbit and the Sun's true longitude alone.
+struct SunPosition {
+  double irradiance = 0.0;    ///< S: solar constant over pi over the squared distance, W/m^2
+  double sinDelta = 0.0;      ///< sine of the declination
+  double cosDelta = 0.0;      ///< its cosine, sqrt(1 - sinDelta^2)
+  double delta = 0.0;         ///< declination, radians (atan2(sinDelta / cosDelta, 1))
+  double deltaDegrees = 0.0;  ///< declination, degrees
+};
+
+/// The Sun's part of dailyInsolation, with the same arguments and operations.
+SunPosition sunPosition(double eccentricity, double perihelionPlus180, double sinObliquity,
+                        double TLS, double degreesToRadians, double solarConstantOverPi);
+
+/// What the daily insolation takes from the latitude alone.
+struct LatitudeCircle {
+  double PHI = 0.0;     ///< degrees
+  double phiR = 0.0;    ///< radians
+  double sinPhi = 0.0;  ///< sine of the latitude
+  double cosPhi = 0.0;  ///< cosine of the latitude
+};
+
+/// The latitude's part of dailyInsolation.
+LatitudeCircle latitudeCircle(double PHI, double degreesToRadians);
+
+/// dailyInsolation from its two parts: the six cases and the general formula.
+DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& latitude, double pi,
+                                double angleTolerance);
 
 }  // namespace insol

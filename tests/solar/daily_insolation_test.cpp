@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,28 @@ TEST(DailyInsolation, ACosineJustOutsideTheRangeIsClamped) {
       dailyInsolation(0.0, 282.9, sinEpsilon, TLS, -PHI, trueDegrees, truePi, angleTolerance, K);
   EXPECT_DOUBLE_EQ(24.0, south.dayLength);
   EXPECT_DOUBLE_EQ((truePi * (sinDelta * std::sin(-PHI * trueDegrees))) * S, south.insolation);
+}
+
+// The two parts, computed once each for grids, give the same bits as the whole computation.
+TEST(DailyInsolation, ItsPartsGiveIdenticalResults) {
+  std::mt19937_64 random(90);
+  std::uniform_real_distribution<double> latitude(-100.0, 100.0);
+  std::uniform_real_distribution<double> longitude(-90.0, 400.0);
+  std::uniform_real_distribution<double> eccentricity(0.0, 0.06);
+  std::uniform_real_distribution<double> perihelion(180.0, 540.0);
+  std::uniform_real_distribution<double> sine(0.0, 0.5);
+  for (int i = 0; i < 20000; ++i) {
+    const double e = eccentricity(random), P = perihelion(random), s = sine(random);
+    const double TLS = i % 7 == 0 ? 0.0 : longitude(random);
+    const double PHI = i % 5 == 0 ? 90.0 : latitude(random);
+    const DayInsolation whole =
+        dailyInsolation(e, P, s, TLS, PHI, degreesToRadians, pi, angleTolerance, K);
+    const DayInsolation parts =
+        dailyInsolationAt(sunPosition(e, P, s, TLS, degreesToRadians, K),
+                          latitudeCircle(PHI, degreesToRadians), pi, angleTolerance);
+    ASSERT_TRUE(sameDouble(whole.insolation, parts.insolation)) << TLS << " " << PHI;
+    ASSERT_TRUE(sameDouble(whole.dayLength, parts.dayLength)) << TLS << " " << PHI;
+  }
 }
 
 TEST(DailyInsolation, NaNInputsGiveNaNResults) {

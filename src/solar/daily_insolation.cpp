@@ -41,27 +41,51 @@ inline LatitudeCircle latitudePart(double PHI, double d) {
   return latitude;
 }
 
-inline DayInsolation insolationPart(const SunPosition& sun, const LatitudeCircle& latitude,
-                                    double halfTurnRadians, double tol) {
+// The five special cases, in their order; false when the general formula applies.
+inline bool specialCase(const SunPosition& sun, const LatitudeCircle& latitude,
+                        double halfTurnRadians, double tol, double A, DayInsolation& result) {
   const double S = sun.irradiance;
   const double PHI = latitude.PHI;
-  const double A = sun.sinDelta * latitude.sinPhi;
-  const double B = sun.cosDelta * latitude.cosPhi;
   const double absPhi = std::fabs(PHI);
   const double absDelta = std::fabs(sun.deltaDegrees);
   const double poleDistance = std::fabs(absPhi + (-quarterTurn));
 
-  if (poleDistance <= tol && absDelta <= tol) return {0.0, 0.0};
-  if (absDelta <= tol) return {S * latitude.cosPhi, halfDayHours};
-  if (absPhi <= tol) return {S * std::cos(sun.delta), halfDayHours};
-  if (absPhi > quarterTurn - absDelta) {
-    if (PHI * sun.deltaDegrees < 0.0) return {0.0, 0.0};
-    if (PHI * sun.deltaDegrees > 0.0) return {(S * A) * halfTurnRadians, fullDayHours};
+  if (poleDistance <= tol && absDelta <= tol) {
+    result = {0.0, 0.0};
+  } else if (absDelta <= tol) {
+    result = {S * latitude.cosPhi, halfDayHours};
+  } else if (absPhi <= tol) {
+    result = {S * std::cos(sun.delta), halfDayHours};
+  } else if (absPhi > quarterTurn - absDelta && PHI * sun.deltaDegrees < 0.0) {
+    result = {0.0, 0.0};
+  } else if (absPhi > quarterTurn - absDelta && PHI * sun.deltaDegrees > 0.0) {
+    result = {(S * A) * halfTurnRadians, fullDayHours};
+  } else {
+    return false;
   }
-  const double X = std::clamp(-(A / B), -1.0, 1.0);
+  return true;
+}
+
+// The general case: the hour angle of sunset H from its cosine X (clamped to [-1, 1]; a NaN
+// passes), then the insolation and the day length.
+inline double sunsetCosine(double A, double B) {
+  return std::clamp(-(A / B), -1.0, 1.0);
+}
+
+inline DayInsolation generalCase(double S, double A, double B, double X, double H,
+                                 double halfTurnRadians) {
   const double sinH = std::sqrt(1.0 - X * X);
-  const double H = std::acos(X);
   return {((H * A) + (B * sinH)) * S, (H * fullDayHours) / halfTurnRadians};
+}
+
+inline DayInsolation insolationPart(const SunPosition& sun, const LatitudeCircle& latitude,
+                                    double halfTurnRadians, double tol) {
+  const double A = sun.sinDelta * latitude.sinPhi;
+  const double B = sun.cosDelta * latitude.cosPhi;
+  DayInsolation result;
+  if (specialCase(sun, latitude, halfTurnRadians, tol, A, result)) return result;
+  const double X = sunsetCosine(A, B);
+  return generalCase(sun.irradiance, A, B, X, std::acos(X), halfTurnRadians);
 }
 
 }  // namespace
@@ -73,11 +97,43 @@ SunPosition sunPosition(double eccentricity, double perihelionPlus180, double si
   return sun;
 }
 
-LatitudeCircle latitudeCircle(double PHI, double d) { return latitudePart(PHI, d); }
+LatitudeCircle latitudeCircle(double PHI, double d) {
+  return latitudePart(PHI, d);
+}
 
 DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& latitude,
                                 double halfTurnRadians, double tol) {
   return insolationPart(sun, latitude, halfTurnRadians, tol);
+}
+
+void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+                        double halfTurnRadians, double tol, std::span<DayInsolation> out) {
+  // Up to this many general cases at a time: their cosines, then their inverse cosines, then
+  // their results, each a run of independent operations.
+  constexpr std::size_t batch = 64;
+  std::size_t general[batch];
+  double cosines[batch];
+  double angles[batch];
+  for (std::size_t first = 0; first < latitudes.size(); first += batch) {
+    const std::size_t last = std::min(latitudes.size(), first + batch);
+    std::size_t count = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      const double A = sun.sinDelta * latitudes[i].sinPhi;
+      if (!specialCase(sun, latitudes[i], halfTurnRadians, tol, A, out[i])) {
+        const double B = sun.cosDelta * latitudes[i].cosPhi;
+        cosines[count] = sunsetCosine(A, B);
+        general[count++] = i;
+      }
+    }
+    for (std::size_t j = 0; j < count; ++j)
+      angles[j] = std::acos(cosines[j]);
+    for (std::size_t j = 0; j < count; ++j) {
+      const LatitudeCircle& latitude = latitudes[general[j]];
+      const double A = sun.sinDelta * latitude.sinPhi;
+      const double B = sun.cosDelta * latitude.cosPhi;
+      out[general[j]] = generalCase(sun.irradiance, A, B, cosines[j], angles[j], halfTurnRadians);
+    }
+  }
 }
 
 DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, double sinObliquity,

@@ -1,6 +1,8 @@
 // Daily mean insolation at the top of the atmosphere, and the length of the day.
 #pragma once
 
+#include <span>
+
 #include "common/records.hpp"
 
 namespace insol {
@@ -56,5 +58,12 @@ LatitudeCircle latitudeCircle(double PHI, double degreesToRadians);
 /// dailyInsolation from its two parts: the six cases and the general formula.
 DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& latitude, double pi,
                                 double angleTolerance);
+
+/// dailyInsolationAt for one Sun position and many latitudes: out[i] for latitudes[i], each
+/// identical to the bit to dailyInsolationAt(sun, latitudes[i], pi, angleTolerance). The general
+/// cases are gathered so that their divisions, roots and inverse cosines, independent of each
+/// other, follow one another. `out` has as many elements as `latitudes`.
+void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+                        double pi, double angleTolerance, std::span<DayInsolation> out);
 
 }  // namespace insol

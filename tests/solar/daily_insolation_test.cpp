@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,22 @@ TEST(DailyInsolation, ItsPartsGiveIdenticalResults) {
                           latitudeCircle(PHI, degreesToRadians), pi, angleTolerance);
     ASSERT_TRUE(sameDouble(whole.insolation, parts.insolation)) << TLS << " " << PHI;
     ASSERT_TRUE(sameDouble(whole.dayLength, parts.dayLength)) << TLS << " " << PHI;
+  }
+  // A whole row of latitudes at once, longer than one batch of general cases, with every case.
+  std::vector<LatitudeCircle> circles;
+  for (double PHI = -100.0; PHI <= 100.0; PHI += 0.25) {
+    circles.push_back(latitudeCircle(PHI, degreesToRadians));
+  }
+  circles.push_back(latitudeCircle(std::nan(""), degreesToRadians));
+  for (const double TLS : {0.0, 0.000225, 45.0, 90.0, 180.0, 270.0, -30.0}) {
+    const SunPosition sun = sunPosition(0.0167, 282.9, sinObliquity, TLS, degreesToRadians, K);
+    std::vector<DayInsolation> row(circles.size());
+    dailyInsolationRow(sun, circles, pi, angleTolerance, row);
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+      const DayInsolation one = dailyInsolationAt(sun, circles[i], pi, angleTolerance);
+      ASSERT_TRUE(sameDouble(one.insolation, row[i].insolation)) << TLS << " " << circles[i].PHI;
+      ASSERT_TRUE(sameDouble(one.dayLength, row[i].dayLength)) << TLS << " " << circles[i].PHI;
+    }
   }
 }
 

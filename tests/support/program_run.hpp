@@ -2,14 +2,17 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/sandbox.hpp"
 
@@ -22,13 +25,14 @@ struct ProgramResult {
   int status = -1;
 };
 
-/// Runs `program` in the sandbox's working directory with `input` on standard input (or the file
-/// `inputPath` when given). Standard output goes to `outputPath` when given (for example
-/// /dev/full), to a captured file otherwise. A run that takes more than a minute is killed.
-inline ProgramResult runProgram(const Sandbox& sandbox, const std::string& input,
-                                const std::string& outputPath = "",
-                                const std::string& inputPath = "") {
-  const char* program = INSOL_EXECUTABLE;
+/// Runs `arguments` (the program's path first) in the sandbox's working directory with `input`
+/// on standard input (or the file `inputPath` when given). Standard output goes to `outputPath`
+/// when given (for example /dev/full), to a captured file otherwise. With `fileSizeLimit`, files
+/// the program writes may not grow beyond that many bytes. A run that takes more than a minute
+/// is killed.
+inline ProgramResult runCommand(const Sandbox& sandbox, const std::vector<std::string>& arguments,
+                                const std::string& input = "", const std::string& outputPath = "",
+                                const std::string& inputPath = "", long fileSizeLimit = 0) {
   const std::filesystem::path inputFile =
       inputPath.empty() ? sandbox.root() / "stdin" : std::filesystem::path(inputPath);
   const std::filesystem::path consoleFile = sandbox.root() / "stdout";
@@ -48,7 +52,16 @@ inline ProgramResult runProgram(const Sandbox& sandbox, const std::string& input
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
     ::alarm(60);
-    ::execl(program, program, static_cast<char*>(nullptr));
+    if (fileSizeLimit > 0) {
+      ::signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the program
+      const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
     ::_exit(121);
   }
   int status = 0;
@@ -65,5 +78,14 @@ inline ProgramResult runProgram(const Sandbox& sandbox, const std::string& input
   result.errors = slurp(errorFile);
   return result;
 }
+
+#ifdef INSOL_EXECUTABLE
+/// Runs the interactive program as a user does: no arguments, `input` as the typed answers.
+inline ProgramResult runProgram(const Sandbox& sandbox, const std::string& input,
+                                const std::string& outputPath = "",
+                                const std::string& inputPath = "") {
+  return runCommand(sandbox, {INSOL_EXECUTABLE}, input, outputPath, inputPath);
+}
+#endif
 
 }  // namespace insol::testing

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# insol-grid against a numpy implementation of the same formulas, on the grid of 2001 epochs x
+# 181 latitudes x 12 longitudes written as NetCDF, end to end (process start to file on disk),
+# single-threaded and with all cores; then the computation alone on 1 to N threads.
+# Usage: bench/grid_bench.sh [BUILD_DIR]   (needs python3-numpy and python3-netcdf4)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/insol-grid-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$here/../data/INSOL.IN" "$work/"
+cd "$work"
+
+# best COMMAND...: the fastest wall time of five runs in milliseconds, the output removed first
+best() {
+  local fastest=""
+  for _ in 1 2 3 4 5; do
+    rm -f out.nc
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    local ms=$(((end - start) / 1000000))
+    if [ -z "$fastest" ] || [ "$ms" -lt "$fastest" ]; then fastest=$ms; fi
+  done
+  echo "$fastest"
+}
+
+grid=("$build/insol-grid" --epochs -1000:1000 --latitudes -90:90:1 --longitudes 0:330:30
+      --format netcdf --output out.nc)
+cores=$(nproc)
+single=$(best "${grid[@]}" --threads 1)
+all=$(best "${grid[@]}" --threads "$cores")
+numpy=$(best /usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc)
+
+"${grid[@]}" --threads 1 && mv out.nc reference.nc
+/usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc reference.nc >/dev/null
+echo "numpy values agree with insol-grid's to 1e-9"
+
+awk -v s="$single" -v a="$all" -v n="$numpy" -v c="$cores" 'BEGIN {
+  printf "end to end: insol-grid 1 thread %d ms, %d threads %d ms; numpy %d ms\n", s, c, a, n
+  printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4)\n", n / s
+  printf "numpy / insol-grid, %d threads: %.2f\n", c, n / a }'
+
+echo "the computation alone (no output), fastest of five:"
+"$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true 2>/dev/null |
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[2]] = $2 }
+    END { for (t in ms) printf "  %2d threads %7.1f ms  speed-up %5.2f  per thread %.2f (target >= 0.7)\n",
+            t, ms[t], ms[1] / ms[t], ms[1] / ms[t] / t }' | sort -n

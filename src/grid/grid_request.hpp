@@ -1,0 +1,78 @@
+// What insol-grid is asked for: the axes of the grid, the quantities and the output, validated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace insol::grid {
+
+/// Whole thousands of years, first + i * step for i < count; negative in the past.
+struct EpochAxis {
+  std::int64_t first = 0;
+  std::int64_t step = 1;
+  std::int64_t count = 1;
+
+  std::int32_t at(std::size_t i) const {
+    return static_cast<std::int32_t>(first + static_cast<std::int64_t>(i) * step);
+  }
+};
+
+/// A date of the 365-day calendar.
+struct CalendarDate {
+  std::int32_t month = 1;
+  std::int32_t day = 1;
+};
+
+enum class OutputFormat { csv, netcdf };
+
+/// A whole request, after validation.
+struct GridRequest {
+  EpochAxis epochs;
+  std::vector<double> latitudes;    ///< degrees, within [-90, 90]
+  std::vector<double> longitudes;   ///< true longitudes of the Sun, degrees (or none)
+  std::vector<CalendarDate> dates;  ///< calendar dates (or none)
+  bool elements = false;            ///< the orbital elements per epoch instead of insolation
+  std::string coefficientFile = "INSOL.IN";
+  double solarConstant = 1367.0;  ///< W/m^2
+  OutputFormat format = OutputFormat::csv;
+  std::string output;  ///< empty: standard output (CSV only)
+  unsigned threads = 1;
+  bool timing = false;  ///< report the time spent computing and writing
+  std::string plot;     ///< an SVG picture of the grid (empty: none)
+
+  bool byDate() const { return !dates.empty(); }
+  /// Points per latitude at one epoch: the longitudes, or the dates.
+  std::size_t columns() const { return byDate() ? dates.size() : longitudes.size(); }
+};
+
+/// A request that cannot be run: the option, and what was expected of it. Reported as one line.
+struct UsageError {
+  std::string option;
+  std::string message;
+};
+
+/// The most values one axis may hold.
+inline constexpr std::size_t maximumAxisValues = 1'000'000;
+
+/// `FIRST:LAST[:STEP]` in whole thousands of years, FIRST <= LAST, STEP > 0 (default 1); the
+/// range includes LAST when the steps reach it. A single whole number is one epoch. Every epoch
+/// lies in the 32-bit range.
+EpochAxis parseEpochs(std::string_view text);
+
+/// Degrees as a list (`65,45`) or a range `FIRST:LAST:STEP` (FIRST <= LAST, STEP > 0, LAST
+/// included when the steps reach it within a billionth of a step). Values must be finite and, when
+/// `limit` is given, within [-limit, limit]. `option` names the option in errors.
+std::vector<double> parseDegrees(std::string_view option, std::string_view text,
+                                 double limit = 0.0);
+
+/// A list of calendar dates `MM-DD` (`06-21,12-21`), each a real date of the 365-day calendar.
+std::vector<CalendarDate> parseDates(std::string_view text);
+
+/// The rules between options: latitudes and one of longitudes or dates for insolation, neither
+/// with --elements; an output file for NetCDF; a positive, finite solar constant; threads >= 1.
+void checkRequest(const GridRequest& request);
+
+}  // namespace insol::grid

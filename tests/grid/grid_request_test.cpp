@@ -1,0 +1,105 @@
+#include "grid/grid_request.hpp"
+
+#include <gtest/gtest.h>
+
+namespace insol::grid {
+namespace {
+
+std::string refusal(auto&& parse) {
+  try {
+    parse();
+  } catch (const UsageError& error) {
+    return error.option + ": " + error.message;
+  }
+  return "";
+}
+
+TEST(GridRequest, ReadsEpochRanges) {
+  const struct {
+    const char* text;
+    std::int64_t first, step, count;
+  } rows[] = {
+      {"0:0", 0, 1, 1},
+      {"-1000:0", -1000, 1, 1001},
+      {"-1000:0:10", -1000, 10, 101},
+      {"-10:0:3", -10, 3, 4},
+      {"5", 5, 1, 1},
+      {"+2:+4", 2, 1, 3},
+      {"-2147483648:2147483647:2147483647", -2147483648LL, 2147483647, 3},
+  };
+  for (const auto& row : rows) {
+    const EpochAxis axis = parseEpochs(row.text);
+    EXPECT_EQ(row.first, axis.first) << row.text;
+    EXPECT_EQ(row.step, axis.step) << row.text;
+    EXPECT_EQ(row.count, axis.count) << row.text;
+  }
+  EXPECT_EQ(-7, parseEpochs("-10:0:3").at(1));
+  for (const char* text : {"", "1:", ":1", "1:2:3:4", "1.5:2", "a", "0:10:0", "0:10:-1", "10:0",
+                           "0:3000000000", "1e3"}) {
+    EXPECT_NE("", refusal([&] { parseEpochs(text); })) << text;
+  }
+  EXPECT_EQ(0u, refusal([] { parseEpochs("0:10:0"); }).find("--epochs: expected a STEP"));
+}
+
+TEST(GridRequest, ReadsDegreeListsAndRangesWithTheirEndPoint) {
+  EXPECT_EQ((std::vector<double>{65.0, 45.0}), parseDegrees("--latitudes", "65,45", 90.0));
+  EXPECT_EQ(37u, parseDegrees("--latitudes", "-90:90:5", 90.0).size());
+  EXPECT_EQ(90.0, parseDegrees("--latitudes", "-90:90:5", 90.0).back());
+  const std::vector<double> tenths = parseDegrees("--longitudes", "0:1:0.1");
+  EXPECT_EQ(11u, tenths.size());
+  EXPECT_EQ(1.0, tenths.back()) << "the end point itself, not 0.1 * 10 rounded";
+  EXPECT_EQ((std::vector<double>{0.0, 30.0, 60.0}), parseDegrees("--longitudes", "0:70:30"));
+  EXPECT_EQ((std::vector<double>{-400.0}), parseDegrees("--longitudes", "-400"));
+  for (const char* text : {"95", "-90.5", "0:100:10", "", "65,", "x", "0:10", "0:10:0", "10:0:1",
+                           "0:10:-1", "nan", "inf", "0:90:1e-9"}) {
+    EXPECT_NE("", refusal([&] { parseDegrees("--latitudes", text, 90.0); })) << text;
+  }
+  EXPECT_EQ(0u, refusal([] {
+                  parseDegrees("--latitudes", "95", 90.0);
+                }).find("--latitudes: expected degrees between -90 and 90"));
+}
+
+TEST(GridRequest, ReadsCalendarDatesOfTheFixedCalendar) {
+  const std::vector<CalendarDate> dates = parseDates("06-21,01-01,12-31,2-28");
+  ASSERT_EQ(4u, dates.size());
+  EXPECT_EQ(6, dates[0].month);
+  EXPECT_EQ(21, dates[0].day);
+  EXPECT_EQ(2, dates[3].month);
+  EXPECT_EQ(28, dates[3].day);
+  for (const char* text : {"02-29", "13-01", "00-10", "06-31", "06-00", "0621", "06-21-1", "6/21",
+                           "", "06-21,", "-06-21", "100-1"}) {
+    EXPECT_NE("", refusal([&] { parseDates(text); })) << text;
+  }
+}
+
+TEST(GridRequest, ChecksTheRulesBetweenOptions) {
+  GridRequest insolation;
+  insolation.latitudes = {65.0};
+  insolation.longitudes = {90.0};
+  EXPECT_EQ("", refusal([&] { checkRequest(insolation); }));
+
+  const struct {
+    void (*change)(GridRequest&);
+    const char* option;
+  } rows[] = {
+      {[](GridRequest& r) { r.latitudes.clear(); }, "--latitudes"},
+      {[](GridRequest& r) { r.longitudes.clear(); }, "--longitudes"},
+      {[](GridRequest& r) {
+         r.dates = {{6, 21}};
+       },
+       "--dates"},
+      {[](GridRequest& r) { r.elements = true; }, "--latitudes"},
+      {[](GridRequest& r) { r.solarConstant = 0.0; }, "--solar-constant"},
+      {[](GridRequest& r) { r.solarConstant = -1367.0; }, "--solar-constant"},
+      {[](GridRequest& r) { r.format = OutputFormat::netcdf; }, "--output"},
+      {[](GridRequest& r) { r.threads = 0; }, "--threads"},
+  };
+  for (const auto& row : rows) {
+    GridRequest request = insolation;
+    row.change(request);
+    EXPECT_EQ(0u, refusal([&] { checkRequest(request); }).find(row.option)) << row.option;
+  }
+}
+
+}  // namespace
+}  // namespace insol::grid

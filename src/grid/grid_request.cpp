@@ -166,7 +166,7 @@ void checkRequest(const GridRequest& request) {
   if (!(request.solarConstant > 0.0) || !std::isfinite(request.solarConstant)) {
     refuse("--solar-constant", "expected a positive number of W/m2 (for example 1361)");
   }
-  if (request.format == OutputFormat::netcdf && request.output.empty()) {
+  if (request.format == OutputFormat::netcdf && request.output.empty() && request.plot.empty()) {
     refuse("--output", "expected a file name for NetCDF output (for example --output grid.nc)");
   }
   if (request.threads < 1) refuse("--threads", "expected 1 or more threads");

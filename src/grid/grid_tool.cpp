@@ -18,6 +18,7 @@
 #include "common/io_failure.hpp"
 #include "grid/csv_writer.hpp"
 #include "grid/grid_compute.hpp"
+#include "grid/grid_plot.hpp"
 #include "grid/grid_request.hpp"
 #include "grid/netcdf_writer.hpp"
 #include "grid/output_file.hpp"
@@ -49,13 +50,23 @@ double seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-// Writes the grid; throws OutputError.
+// Writes the grid, and its picture; throws OutputError.
 void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
+  // With a picture and no --output, the picture is the only output.
+  const bool data = request.plot.empty() || !request.output.empty();
+  std::optional<GridPlot> picture;
+  std::optional<OutputFile> pictureFile;
+  if (!request.plot.empty()) {
+    picture.emplace(request);
+    pictureFile.emplace(request.plot);
+  }
   std::optional<OutputFile> file;
   if (!request.output.empty()) file.emplace(request.output);
   std::unique_ptr<NetcdfWriter> netcdf;
   int fd = STDOUT_FILENO;
-  if (request.format == OutputFormat::netcdf) {
+  if (!data) {
+    fd = -1;
+  } else if (request.format == OutputFormat::netcdf) {
     netcdf = std::make_unique<NetcdfWriter>(request, file->temporaryPath());
   } else if (file) {
     fd = ::open(file->temporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
@@ -64,11 +75,11 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   struct CloseFd {
     int fd;
     ~CloseFd() {
-      if (fd != STDOUT_FILENO) ::close(fd);
+      if (fd >= 0 && fd != STDOUT_FILENO) ::close(fd);
     }
   } closeFd{fd};
 
-  const bool csv = request.format == OutputFormat::csv;
+  const bool csv = data && request.format == OutputFormat::csv;
   if (csv) {
     const std::string header = csvHeader(request);
     writeAll(fd, header.data(), header.size());
@@ -87,9 +98,10 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
         const auto before = std::chrono::steady_clock::now();
         if (csv) {
           writeAll(fd, slab.text.data(), slab.text.size());
-        } else {
+        } else if (netcdf) {
           netcdf->write(slab);
         }
+        if (picture) picture->add(slab);
         writing += std::chrono::steady_clock::now() - before;
         progress.advance(slab.index + 1);
       });
@@ -100,6 +112,20 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
     if (csv && ::close(fd) != 0) throw OutputError{std::strerror(errno)};
     closeFd.fd = STDOUT_FILENO;
     file->commit();
+  }
+  if (picture) {
+    const std::string svg = picture->svg();
+    const int pictureFd =
+        ::open(pictureFile->temporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (pictureFd < 0) throw OutputError{std::strerror(errno)};
+    try {
+      writeAll(pictureFd, svg.data(), svg.size());
+    } catch (...) {
+      ::close(pictureFd);
+      throw;
+    }
+    if (::close(pictureFd) != 0) throw OutputError{std::strerror(errno)};
+    pictureFile->commit();
   }
   writing += std::chrono::steady_clock::now() - before;
   const auto total = std::chrono::steady_clock::now() - start;
@@ -156,6 +182,10 @@ int runGridTool(int argc, char** argv) {
                  "grid.csv");
   app.add_option("--threads", request.threads,
                  "threads to compute with (default: the machine's cores). Example: --threads 1");
+  app.add_option("--plot", request.plot,
+                 "also draw the grid as an SVG picture: curves over epochs, a map of latitude\n"
+                 "against longitude for one epoch, or the elements in three panels; without\n"
+                 "--output only the picture is written. Example: --plot curve.svg");
   app.add_flag("--timing", request.timing,
                "report on standard error the time spent computing and writing");
   app.footer(
@@ -184,6 +214,7 @@ int runGridTool(int argc, char** argv) {
       throw UsageError{"--format", "expected csv or netcdf, got '" + format + "'"};
     }
     checkRequest(request);
+    checkPlot(request);
   } catch (const UsageError& error) {
     return refuse(error.option + ": " + error.message);
   }
@@ -198,7 +229,9 @@ int runGridTool(int argc, char** argv) {
   try {
     writeGrid(tables, request);
   } catch (const OutputError& error) {
-    const std::string name = request.output.empty() ? "standard output" : request.output;
+    const std::string name = !request.output.empty() ? request.output
+                             : !request.plot.empty() ? request.plot
+                                                     : "standard output";
     std::fprintf(stderr, "insol-grid: cannot write %s: %s\n", name.c_str(), error.message.c_str());
     if (error.libraryLeftOpen) {  // the temporary file is already removed
       std::fflush(nullptr);

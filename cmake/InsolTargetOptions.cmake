@@ -1,7 +1,7 @@
 # The same warnings and floating-point rules for every target of the project.
 #
 # -ffp-contract=off: every operation is rounded to double as written (no fused multiply-add).
-# Nothing here may relax floating-point semantics (-ffast-math, -Ofast, -march=native).
+# Nothing here may relax floating-point semantics: no fast-math, no host-specific tuning.
 option(INSOL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(INSOL_FUZZ "Build the fuzz targets for libFuzzer (clang), with the sanitizers" OFF)
 

@@ -7,16 +7,9 @@
 #include <cstring>
 
 #include "astro/longitude_reduction.hpp"
+#include "support/literal_reduction.hpp"
 
 namespace {
-
-double literalLoops(double x) {
-  while (x < 0)
-    x = x + 360.0;
-  while (x >= 360.0)
-    x = -360.0 + x;
-  return x;
-}
 
 bool sameBits(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -30,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&x, data, sizeof x);
   const double reduced = insol::reducePerihelionLongitude(x);
   if (std::fabs(x) <= 1e7 || std::isnan(x)) {
-    if (!sameBits(literalLoops(x), reduced)) std::abort();
+    if (!sameBits(insol::testing::literalLoops(x), reduced)) std::abort();
   } else if (std::fabs(x) <= 0x1p62) {
     if (!(reduced >= 0.0 && reduced < 360.0)) std::abort();
   } else if (!sameBits(x, reduced)) {

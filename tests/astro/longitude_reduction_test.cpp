@@ -9,20 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "support/exact.hpp"
+#include "support/literal_reduction.hpp"
 
 namespace insol {
 namespace {
 
+using testing::literalLoops;
 using testing::sameDouble;
-
-// The two loops that define the reduction, written out; usable where they finish quickly.
-double literalLoops(double x) {
-  while (x < 0)
-    x = x + 360.0;
-  while (x >= 360.0)
-    x = -360.0 + x;
-  return x;
-}
 
 TEST(LongitudeReduction, EqualsTheLiteralLoopsOnChosenValues) {
   const double chosen[] = {

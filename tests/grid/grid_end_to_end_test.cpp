@@ -9,20 +9,18 @@
 #include "insol/insol.hpp"
 #include "run/number_field.hpp"
 #include "support/default_coefficients.hpp"
+#include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
 
 using testing::defaultCoefficientText;
+using testing::DefaultSandbox;
 using testing::ProgramResult;
 using testing::runCommand;
 using testing::Sandbox;
 using testing::splitLines;
-
-struct DefaultSandbox : Sandbox {
-  DefaultSandbox() { writeFile("INSOL.IN", defaultCoefficientText()); }
-};
 
 ProgramResult grid(const Sandbox& sandbox, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);

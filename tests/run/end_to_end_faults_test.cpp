@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "support/default_coefficients.hpp"
+#include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
 
 using testing::defaultCoefficientText;
+using testing::DefaultSandbox;
 using testing::joinLines;
 using testing::ProgramResult;
 using testing::runProgram;
@@ -35,10 +37,6 @@ const std::string lastPromptLine = "for Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec,
 std::string systemFailure(const std::string& message, const std::string& statement) {
   return "? System Error:\n? " + message + "\n? " + statement + ",...\n";
 }
-
-struct DefaultSandbox : Sandbox {
-  DefaultSandbox() { writeFile("INSOL.IN", defaultCoefficientText()); }
-};
 
 // The default file with line `number` (from 1) replaced.
 std::string coefficientsWithLine(std::size_t number, const std::string& line) {

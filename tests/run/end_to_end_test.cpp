@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 
 #include "support/default_coefficients.hpp"
+#include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
 
 using testing::defaultCoefficientText;
+using testing::DefaultSandbox;
 using testing::joinLines;
 using testing::ProgramResult;
 using testing::runProgram;
@@ -47,11 +49,6 @@ std::string ownFailure(const std::string& message, const std::string& statement)
 
 const std::string endOfAnswers = ownFailure("Attempt to read past end of file", "READ(UNIT=5");
 const std::string illegalAnswer = ownFailure("Illegal character in numeric input", "READ(UNIT=5");
-
-// A sandbox holding the default INSOL.IN.
-struct DefaultSandbox : Sandbox {
-  DefaultSandbox() { writeFile("INSOL.IN", defaultCoefficientText()); }
-};
 
 TEST(EndToEnd, AsksBothQuestionsToTheLetter) {
   DefaultSandbox sandbox;

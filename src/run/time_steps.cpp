@@ -1,6 +1,5 @@
 #include "run/time_steps.hpp"
 
-#include <cmath>
 #include <optional>
 #include <string>
 

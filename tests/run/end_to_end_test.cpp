@@ -27,6 +27,7 @@ using testing::splitLines;
 
 std::string fixture(const std::string& name) {
   std::ifstream file(std::string(INSOL_TEST_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file.is_open()) << "missing fixture " << name;
   std::ostringstream text;
   text << file.rdbuf();
   return text.str();

@@ -139,7 +139,13 @@ void computeGrid(const CoefficientTables& tables, const GridRequest& request,
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(request.latitudes);
   const auto total = static_cast<std::size_t>(request.epochs.count);
   const unsigned threads = std::max(1u, request.threads);
-  SlabRing ring(4 * static_cast<std::size_t>(threads), total);
+  // Slabs in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
+  // point, numbers and their text), so that computing goes on while the writer stores a block.
+  const std::size_t points = std::max<std::size_t>(1, request.latitudes.size() * request.columns());
+  const std::size_t slots =
+      std::max<std::size_t>(4 * static_cast<std::size_t>(threads),
+                            std::min<std::size_t>(256, (std::size_t{16} << 20) / (points * 100)));
+  SlabRing ring(slots, total);
   auto work = [&] {
     try {
       std::size_t index = 0;

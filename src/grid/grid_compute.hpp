@@ -39,8 +39,8 @@ void computeSlab(const CoefficientTables& tables, const GridRequest& request,
 /// while the calling thread takes the results: `prepare` runs on the computing thread right after
 /// a slab is filled (a writer formats it there); `consume` runs on the calling thread, once per
 /// epoch, in the order of the epoch axis whatever the thread count, so writing overlaps computing.
-/// At most a few slabs per thread are held at once. An exception thrown by either callback stops
-/// the computation and is thrown again here.
+/// A bounded number of slabs is held at once: a few per thread, or more up to about 16 MB. An
+/// exception thrown by either callback stops the computation and is thrown again here.
 void computeGrid(const CoefficientTables& tables, const GridRequest& request,
                  const std::function<void(EpochSlab&)>& prepare,
                  const std::function<void(const EpochSlab&)>& consume);

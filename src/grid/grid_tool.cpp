@@ -1,18 +1,16 @@
 #include "grid/grid_tool.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "common/io_failure.hpp"
@@ -63,27 +61,19 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   std::optional<OutputFile> file;
   if (!request.output.empty()) file.emplace(request.output);
   std::unique_ptr<NetcdfWriter> netcdf;
-  int fd = STDOUT_FILENO;
-  if (!data) {
-    fd = -1;
-  } else if (request.format == OutputFormat::netcdf) {
+  if (data && request.format == OutputFormat::netcdf) {
     netcdf = std::make_unique<NetcdfWriter>(request, file->temporaryPath());
-  } else if (file) {
-    fd = ::open(file->temporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) throw OutputError{std::strerror(errno)};
   }
-  struct CloseFd {
-    int fd;
-    ~CloseFd() {
-      if (fd >= 0 && fd != STDOUT_FILENO) ::close(fd);
-    }
-  } closeFd{fd};
-
   const bool csv = data && request.format == OutputFormat::csv;
-  if (csv) {
-    const std::string header = csvHeader(request);
-    writeAll(fd, header.data(), header.size());
-  }
+  // CSV text goes to the output file, or to standard output without one.
+  auto emit = [&](std::string_view text) {
+    if (file) {
+      file->write(text);
+    } else {
+      writeAll(STDOUT_FILENO, text.data(), text.size());
+    }
+  };
+  if (csv) emit(csvHeader(request));
   Progress progress(static_cast<std::size_t>(request.epochs.count));
   std::chrono::steady_clock::duration writing{};
   const auto start = std::chrono::steady_clock::now();
@@ -97,7 +87,7 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
       [&](const EpochSlab& slab) {
         const auto before = std::chrono::steady_clock::now();
         if (csv) {
-          writeAll(fd, slab.text.data(), slab.text.size());
+          emit(slab.text);
         } else if (netcdf) {
           netcdf->write(slab);
         }
@@ -107,24 +97,9 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
       });
   const auto before = std::chrono::steady_clock::now();
   if (netcdf) netcdf->close();
-  if (file) {
-    if (csv && ::fsync(fd) != 0 && errno != EINVAL) throw OutputError{std::strerror(errno)};
-    if (csv && ::close(fd) != 0) throw OutputError{std::strerror(errno)};
-    closeFd.fd = STDOUT_FILENO;
-    file->commit();
-  }
+  if (file) file->commit();
   if (picture) {
-    const std::string svg = picture->svg();
-    const int pictureFd =
-        ::open(pictureFile->temporaryPath().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (pictureFd < 0) throw OutputError{std::strerror(errno)};
-    try {
-      writeAll(pictureFd, svg.data(), svg.size());
-    } catch (...) {
-      ::close(pictureFd);
-      throw;
-    }
-    if (::close(pictureFd) != 0) throw OutputError{std::strerror(errno)};
+    pictureFile->write(picture->svg());
     pictureFile->commit();
   }
   writing += std::chrono::steady_clock::now() - before;

@@ -40,7 +40,6 @@ class NetcdfWriter {
   void flushGrid();
 
   const GridRequest& request_;
-  std::string path_;
   int file_ = -1;
   int insolation_ = -1;
   int dayLength_ = -1;

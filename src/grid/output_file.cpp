@@ -23,10 +23,29 @@ OutputFile::OutputFile(std::string finalPath) : finalPath_(std::move(finalPath))
 }
 
 OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
   if (!committed_) ::unlink(temporaryPath_.c_str());
 }
 
+void OutputFile::write(std::string_view text) {
+  if (fd_ < 0) {
+    fd_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) throw OutputError{std::strerror(errno)};
+  }
+  writeAll(fd_, text.data(), text.size());
+}
+
 void OutputFile::commit() {
+  if (fd_ >= 0) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+      const int code = errno;
+      ::close(fd);
+      throw OutputError{std::strerror(code)};
+    }
+    if (::close(fd) != 0) throw OutputError{std::strerror(errno)};
+  }
   if (std::rename(temporaryPath_.c_str(), finalPath_.c_str()) != 0) {
     throw OutputError{std::strerror(errno)};
   }

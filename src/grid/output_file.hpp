@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace insol::grid {
 
@@ -25,15 +26,20 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  /// The temporary file's path, to write to.
+  /// The temporary file's path, for a library that writes the file itself.
   const std::string& temporaryPath() const { return temporaryPath_; }
 
-  /// Moves the temporary file to the final name; throws OutputError when that fails.
+  /// Appends `text` to the temporary file; throws OutputError when that fails.
+  void write(std::string_view text);
+
+  /// Stores what was written, closes it and moves the temporary file to the final name; throws
+  /// OutputError when any of that fails.
   void commit();
 
  private:
   std::string finalPath_;
   std::string temporaryPath_;
+  int fd_ = -1;  // the temporary file, once written to
   bool committed_ = false;
 };
 

@@ -92,7 +92,7 @@ void drawYAxis(Svg& svg, const Frame& frame, const std::string& label) {
 void drawSeries(Svg& svg, const Frame& frame, const Series& series, std::size_t index) {
   std::vector<Point> run;
   const char* colour = seriesColours[index % seriesColours.size()];
-  const char* dashes = seriesDashes[(index / 1) % seriesDashes.size()];
+  const char* dashes = seriesDashes[index % seriesDashes.size()];
   auto flush = [&] {
     if (run.size() == 1) {
       svg.rect(run[0].x - 1.5, run[0].y - 1.5, 3, 3, colour);

@@ -1,26 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. A fresh machine first gets what it lacks: as root the
-# packages are installed with apt-get; otherwise the exact install line is printed and nothing runs.
+# Builds everything and runs every test. First installs what a fresh machine lacks for the tests
+# and for every other command of the README (benchmarks, fuzzing, the numpy comparison): as root
+# without asking; as any other user it prints the line to install them and stops.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+. "$root/scripts/packages.sh"
+require_packages cmake g++ make python3 \
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libnetcdf-dev \
+  python3-xarray python3-netcdf4 python3-numpy librsvg2-bin \
+  time clang-14 libclang-rt-14-dev
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libnetcdf-dev
-          python3-xarray python3-netcdf4 python3-numpy librsvg2-bin)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-  else
-    echo "These packages are missing; install them, then run this again:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-fi
-
+cd "$root"
 jobs=$(nproc)
 cmake -S . -B build
 cmake --build build -j "$jobs"

@@ -38,8 +38,8 @@ struct Significand {
 
 // Significant digits kept for the conversion. Any value whose exact decimal expansion is longer
 // than this is rounded exactly as the value made of its first kept digits followed by a single
-// non-zero digit (when any dropped digit is non-zero): a double's rounding boundaries have at most
-// 767 significant digits.
+// non-zero digit (when any dropped digit is non-zero): a double's rounding boundaries (the halfway
+// points between neighbouring doubles) have at most 768 significant digits.
 constexpr std::size_t keptDigits = 780;
 
 // Decimal magnitudes beyond which the double range is certainly left.

@@ -139,6 +139,8 @@ TEST(CoefficientFile, AcceptsShortBlankAndOddlyWrittenLines) {
        "a comma ends the amplitude; columns counted after it"},
       {26, seriesLine("1.0E300", "INF", "NaN"), 1.0e300, std::numeric_limits<double>::infinity(),
        std::numeric_limits<double>::quiet_NaN(), "huge and non-finite values"},
+      {26, "1234567-2462.221446699 31.60997499  251.9025999", -2462.2214466, 31.609974, 251.9025,
+       "digits in every ignored column: columns 1-7, 21-22, 33-34 and after 44"},
       {73, seriesLine("1234567", "1234567", "1234567"), 0.1234567, 1.234567, 123.4567,
        "implied decimals 7, 6 and 4"},
       {73, seriesLine("-5", "12E2", "1.5-3"), -0.0000005, 0.0012, 0.0015,

@@ -9,6 +9,7 @@
 #include "common/constants.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/exact.hpp"
+#include "support/golden_table.hpp"
 
 namespace insol {
 namespace {
@@ -43,10 +44,32 @@ TEST(OrbitalElements, DefaultSolutionGivesThePublishedValues) {
   EXPECT_DOUBLE_EQ(-0.01763, printed(past.precessionParameter, 5));
   EXPECT_DOUBLE_EQ(294.8, printed(past.perihelionLongitude, 1));
   EXPECT_DOUBLE_EQ(24.227, printed(past.obliquity, 3));
-  EXPECT_TRUE(sameDouble(past.perihelionLongitude + 180.0, past.perihelionPlus180));
-  EXPECT_TRUE(sameDouble(std::sin(degreesToRadians * past.obliquity), past.sinObliquity));
-  EXPECT_TRUE(sameDouble(std::sin(degreesToRadians * past.perihelionLongitude) * past.eccentricity,
-                         past.precessionParameter));
+}
+
+// Every bit of every element at every thousand years of the series' range, against the
+// independent reference: a reassociated sum or a moved division changes the last bit at some
+// epochs, which the printed digits of the report do not show.
+TEST(OrbitalElements, MatchTheIndependentReferenceToTheLastBitAtEveryEpoch) {
+  const CoefficientTables tables = defaultTables();
+  const testing::GoldenTable golden("orbital_elements.tsv");
+  for (const auto& row : golden.rows()) {
+    const OrbitalElements elements = computeOrbitalElements(tables, golden.real(row, "t"));
+    const struct {
+      const char* name;
+      double value;
+    } fields[] = {
+        {"eccentricity", elements.eccentricity},
+        {"perihelionLongitude", elements.perihelionLongitude},
+        {"precessionParameter", elements.precessionParameter},
+        {"obliquity", elements.obliquity},
+        {"sinObliquity", elements.sinObliquity},
+        {"perihelionPlus180", elements.perihelionPlus180},
+    };
+    for (const auto& field : fields) {
+      EXPECT_TRUE(sameDouble(golden.real(row, field.name), field.value))
+          << row.label << ": " << field.name;
+    }
+  }
 }
 
 TEST(OrbitalElements, EveryEpochOfTheRangeIsReducedIntoOneTurn) {
@@ -127,24 +150,6 @@ TEST(OrbitalElements, HandMadeTablesReachEachBranch) {
   nearTurn.precessionTerms[0] = {(359.9 - 3.392506) * 3600.0, 0.0, quarterTurnRadians};
   elements = computeOrbitalElements(nearTurn, 0.0);
   EXPECT_NEAR(539.9, elements.perihelionPlus180, 1e-9);
-}
-
-TEST(OrbitalElements, EpochZeroUsesThePhasesAndTheArgumentIsRateTimesTPlusPhase) {
-  CoefficientTables tables;
-  tables.obliquityTerms[0] = {3600.0, 2.0, 0.5};
-  tables.precessionTerms[0] = {3600.0, 3.0, 0.25};
-  for (const double t : {0.0, 1000.0, -999000.0}) {
-    const OrbitalElements elements = computeOrbitalElements(tables, t);
-    EXPECT_TRUE(
-        sameDouble(23.320556 + std::cos((2.0 * t) + 0.5) * (3600.0 / 3600.0), elements.obliquity));
-    const double psi = ((t * 50.439273 + 3600.0 * std::sin((3.0 * t) + 0.25)) / 3600.0) + 3.392506;
-    double x = psi;
-    while (x < 0)
-      x = x + 360.0;
-    while (x >= 360.0)
-      x = -360.0 + x;
-    EXPECT_TRUE(sameDouble(x, elements.perihelionLongitude)) << t;
-  }
 }
 
 // Extreme coefficient files give values the reduction cannot bring into one turn; the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/exact.hpp"
+#include "support/golden_table.hpp"
 
 namespace insol {
 namespace {
@@ -100,6 +101,19 @@ TEST(DecimalText, LongDigitStringsStayCorrectlyRounded) {
   EXPECT_TRUE(sameDouble(1.5, *decimalTextValue(leadingZeros, 0)));
   const std::string manyDigits(3'000'000, '7');
   EXPECT_TRUE(sameDouble(inf, *decimalTextValue(manyDigits, 0)));
+}
+
+// Exact decimal expansions of halfway points between doubles, hundreds of digits long, where the
+// last digits decide the rounding: a conversion that keeps fewer digits rounds some of them the
+// wrong way.
+TEST(DecimalText, HalfwayPointsRoundByTheirLastDigits) {
+  const testing::GoldenTable golden("decimal_text.tsv");
+  for (const auto& row : golden.rows()) {
+    const std::optional<double> value = decimalTextValue(
+        golden.field(row, "text"), static_cast<int>(golden.integer(row, "impliedDecimals")));
+    ASSERT_TRUE(value.has_value()) << row.label;
+    EXPECT_TRUE(sameDouble(golden.real(row, "value"), *value)) << row.label;
+  }
 }
 
 }  // namespace

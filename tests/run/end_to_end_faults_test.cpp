@@ -219,11 +219,14 @@ TEST(EndToEndFaults, BoundsOutsideThe32BitRangeRunNoStep) {
         << bound;
     EXPECT_EQ("earlier\r\n", sandbox.readFile("Insol.out")) << bound;
   }
-  // The largest 32-bit step still runs.
-  DefaultSandbox sandbox;
-  const ProgramResult result = runProgram(sandbox, "45 2147483647 2147483647.9 1\n90\n");
-  EXPECT_EQ(0, result.status);
-  EXPECT_NE(std::string::npos, result.console.find("\n ********** "));
+  // The smallest and the largest 32-bit steps still run.
+  for (const char* answers :
+       {"45 -2147483648 -2147483648.9 1\n90\n", "45 2147483647 2147483647.9 1\n90\n"}) {
+    DefaultSandbox sandbox;
+    const ProgramResult result = runProgram(sandbox, answers);
+    EXPECT_EQ(0, result.status) << answers;
+    EXPECT_NE(std::string::npos, result.console.find("\n ********** ")) << answers;
+  }
 }
 
 }  // namespace

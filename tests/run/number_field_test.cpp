@@ -77,6 +77,25 @@ TEST(NumberField, WritesFixedPointFields) {
   }
 }
 
+// An exact power of ten scales to exactly 10 before its last division: 1 and n zeros, in a field
+// just wide enough, and asterisks in one column less. Up to 10^14 the double just below it is
+// within a twentieth and carries into the same digits.
+TEST(NumberField, WritesExactPowersOfTen) {
+  double power = 1.0;  // 10^n, exact for n <= 22
+  for (int n = 0; n <= 22; ++n, power *= 10.0) {
+    const std::string written = "1" + std::string(static_cast<std::size_t>(n), '0') + ".0";
+    const int width = static_cast<int>(written.size());
+    EXPECT_EQ(written, fixedField(power, width, 1)) << "10^" << n;
+    EXPECT_EQ("-" + written, fixedField(-power, width + 1, 1)) << "-10^" << n;
+    EXPECT_EQ(std::string(static_cast<std::size_t>(width - 1), '*'),
+              fixedField(power, width - 1, 1))
+        << "10^" << n;
+    if (n <= 14) {
+      EXPECT_EQ(written, fixedField(std::nextafter(power, 0.0), width, 1)) << "below 10^" << n;
+    }
+  }
+}
+
 // Each test value is exactly the double it claims to be, so the rows above test rounding, not
 // the reading of the literals: the product of rule 2 is what decides.
 TEST(NumberField, TheScaledDoubleDecidesNotTheStoredValue) {

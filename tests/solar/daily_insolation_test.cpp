@@ -13,6 +13,7 @@
 #include "solar/date_longitude.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/exact.hpp"
+#include "support/golden_table.hpp"
 
 namespace insol {
 namespace {
@@ -34,8 +35,8 @@ double declinationDegrees(double TLS, double sinEpsilon) {
   return std::atan2(sinDelta / cosDelta, 1.0) / degreesToRadians;
 }
 
+// The values that the cases give with a circular orbit; the golden table holds every case's bits.
 TEST(DailyInsolation, TakesTheFirstCaseThatHolds) {
-  const double equatorDelta = declinationDegrees(90.0, sinObliquity) * degreesToRadians;
   // A longitude whose declination is about 0.00009 degrees: an equinox by the tolerance, yet
   // cos(declination) differs from 1 in the last bits, so the equinox case shows before the
   // equator case.
@@ -54,12 +55,8 @@ TEST(DailyInsolation, TakesTheFirstCaseThatHolds) {
       {0.0, 90.0, 0.0, 0.0, "north pole at the March equinox"},
       {180.0, -90.0, 0.0, 0.0, "south pole at the September equinox"},
       {0.0, 89.99995, 0.0, 0.0, "within the tolerance of the pole"},
-      {0.0, 45.0, K * std::cos(45.0 * degreesToRadians), 12.0, "equinox"},
-      {90.0, 0.0, K * std::cos(equatorDelta), 12.0, "equator at the solstice"},
-      {90.0, angleTolerance, K * std::cos(equatorDelta), 12.0, "latitude exactly at tolerance"},
       {90.0, -90.0, 0.0, 0.0, "south pole at the June solstice: polar night"},
       {270.0, 80.0, 0.0, 0.0, "80N at the December solstice: polar night"},
-      {0.0, 100.0, K * std::cos(100.0 * degreesToRadians), 12.0, "latitude 100 at the equinox"},
   };
   for (const auto& row : rows) {
     const DayInsolation day = circular(row.TLS, row.PHI);
@@ -98,6 +95,42 @@ TEST(DailyInsolation, NegativeLongitudesEqualTheirTurnLater) {
                                                    degreesToRadians, pi, angleTolerance, K);
     EXPECT_NEAR(positive.insolation, negative.insolation, 1e-9) << TLS;
     EXPECT_NEAR(positive.dayLength, negative.dayLength, 1e-12) << TLS;
+  }
+}
+
+// Every case with the run's constants, including the rows exactly on the tolerance and on the
+// polar circle where only the strictness of a comparison decides the case, against the
+// independent reference; through the whole computation, its two parts and the row of latitudes
+// that insol-grid uses, which must all give the same bits.
+TEST(DailyInsolation, MatchesTheIndependentReferenceInEveryCase) {
+  const testing::GoldenTable golden("daily_insolation.tsv");
+  for (const auto& row : golden.rows()) {
+    const double e = golden.real(row, "eccentricity");
+    const double P = golden.real(row, "perihelionPlus180");
+    const double s = golden.real(row, "sinObliquity");
+    const double TLS = golden.real(row, "TLS");
+    const double PHI = golden.real(row, "PHI");
+    const DayInsolation expected{golden.real(row, "insolation"), golden.real(row, "dayLength")};
+
+    const SunPosition sun = sunPosition(e, P, s, TLS, degreesToRadians, K);
+    const LatitudeCircle circle = latitudeCircle(PHI, degreesToRadians);
+    DayInsolation inRow;
+    dailyInsolationRow(sun, {&circle, 1}, pi, angleTolerance, {&inRow, 1});
+    const struct {
+      const char* path;
+      DayInsolation day;
+    } paths[] = {
+        {"dailyInsolation",
+         dailyInsolation(e, P, s, TLS, PHI, degreesToRadians, pi, angleTolerance, K)},
+        {"dailyInsolationAt", dailyInsolationAt(sun, circle, pi, angleTolerance)},
+        {"dailyInsolationRow", inRow},
+    };
+    for (const auto& path : paths) {
+      EXPECT_TRUE(sameDouble(expected.insolation, path.day.insolation))
+          << row.label << ": insolation by " << path.path;
+      EXPECT_TRUE(sameDouble(expected.dayLength, path.day.dayLength))
+          << row.label << ": day length by " << path.path;
+    }
   }
 }
 

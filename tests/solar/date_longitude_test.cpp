@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/constants.hpp"
+#include "support/exact.hpp"
+#include "support/golden_table.hpp"
 
 namespace insol {
 namespace {
@@ -74,24 +76,19 @@ TEST(TrueLongitudeFromDate, TheEquinoxStaysNearZeroAndEarlierDatesStayNegative) 
   }
 }
 
-// The operations in their written order, for one orbit: the result must be bit for bit this.
-TEST(TrueLongitudeFromDate, FollowsTheWrittenOrderOfOperations) {
-  const double e = 0.01942;
-  const double P = 474.8;
-  const double d = degreesToRadians;
-  const double omega = P * d;
-  const double e2 = e * e;
-  const double beta = std::sqrt(1.0 - e2);
-  const double T1 = std::sin(omega) * ((e * 0.5 + (e2 * e) * 0.125) * (beta + 1.0));
-  const double T2 = std::sin(omega + omega) * ((e2 * 0.25) * (beta + 0.5));
-  const double T3 = (((e2 * e) * 0.125) * (beta + 0.3333333333333333)) * std::sin(omega * 3.0);
-  const double s = (T1 - T2) + T3;
-  const double lambdaM = (s + s) / d + static_cast<double>(172 - 80) * 0.9856262833675564;
-  const double M = (lambdaM - P) * d;
-  const double e3 = e2 * e;
-  const double v = M + std::sin(M) * ((e + e) - e3 * 0.25) + std::sin(M + M) * ((e * 1.25) * e) +
-                   std::sin(M * 3.0) * (e3 * 1.0833333333333333);
-  EXPECT_EQ(v / d + P, trueLongitudeFromDate(6, 21, e, P, d));
+// Every day of the year at a spread of epochs, and dates outside the calendar, against the
+// independent reference, to the bit.
+TEST(TrueLongitudeFromDate, MatchesTheIndependentReferenceOnEveryDay) {
+  const testing::GoldenTable golden("true_longitude.tsv");
+  for (const auto& row : golden.rows()) {
+    const auto MA = static_cast<std::int32_t>(golden.integer(row, "MA"));
+    const auto JA = static_cast<std::int32_t>(golden.integer(row, "JA"));
+    EXPECT_EQ(golden.integer(row, "dayNumber"), dayNumber(MA, JA)) << row.label;
+    const double TLS =
+        trueLongitudeFromDate(MA, JA, golden.real(row, "eccentricity"),
+                              golden.real(row, "perihelionPlus180"), degreesToRadians);
+    EXPECT_TRUE(testing::sameDouble(golden.real(row, "TLS"), TLS)) << row.label;
+  }
 }
 
 }  // namespace

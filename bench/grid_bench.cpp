@@ -33,8 +33,8 @@ void computeTheGrid(benchmark::State& state) {
   double sum = 0.0;
   for (auto _ : state) {
     computeGrid(
-        tables, request, [](EpochSlab&) {},
-        [&](const EpochSlab& slab) { sum += slab.insolation[0]; });
+        tables, request, [](GridPiece&) {},
+        [&](const GridPiece& piece) { sum += piece.insolation[0]; });
   }
   benchmark::DoNotOptimize(sum);
   state.counters["threads"] = static_cast<double>(state.range(0));

@@ -29,35 +29,36 @@ std::string csvHeader(const GridRequest& request) {
              : "epoch_kyr,latitude_deg,true_longitude_deg,insolation_w_m2,day_length_h\n";
 }
 
-void appendCsvRows(const GridRequest& request, const EpochSlab& slab, std::string& text) {
+void appendCsvRows(const GridRequest& request, const GridPiece& piece, std::string& text) {
   if (request.elements) {
-    appendNumber(text, slab.epochKyr);
-    for (const double value : {slab.orbit.eccentricity, slab.orbit.perihelionLongitude,
-                               slab.orbit.precessionParameter, slab.orbit.obliquity}) {
+    appendNumber(text, piece.epochKyr);
+    for (const double value : {piece.orbit.eccentricity, piece.orbit.perihelionLongitude,
+                               piece.orbit.precessionParameter, piece.orbit.obliquity}) {
       text.push_back(',');
       appendNumber(text, value);
     }
     text.push_back('\n');
     return;
   }
-  const std::size_t columns = request.columns();
-  for (std::size_t row = 0; row < request.latitudes.size(); ++row) {
-    for (std::size_t column = 0; column < columns; ++column) {
-      appendNumber(text, slab.epochKyr);
+  for (std::size_t row = 0; row < piece.rows; ++row) {
+    const double latitude = request.latitudes[piece.firstRow + row];
+    for (std::size_t column = 0; column < piece.columns; ++column) {
+      appendNumber(text, piece.epochKyr);
       text.push_back(',');
-      appendNumber(text, request.latitudes[row]);
+      appendNumber(text, latitude);
       text.push_back(',');
       if (request.byDate()) {
-        appendNumber(text, request.dates[column].month);
+        const CalendarDate& date = request.dates[piece.firstColumn + column];
+        appendNumber(text, date.month);
         text.push_back(',');
-        appendNumber(text, request.dates[column].day);
+        appendNumber(text, date.day);
         text.push_back(',');
       }
-      appendNumber(text, slab.trueLongitudes[column]);
+      appendNumber(text, piece.trueLongitudes[column]);
       text.push_back(',');
-      appendNumber(text, slab.insolation[row * columns + column]);
+      appendNumber(text, piece.insolation[row * piece.columns + column]);
       text.push_back(',');
-      appendNumber(text, slab.dayLength[row * columns + column]);
+      appendNumber(text, piece.dayLength[row * piece.columns + column]);
       text.push_back('\n');
     }
   }

@@ -14,8 +14,9 @@ namespace insol::grid {
 /// precession_parameter,obliquity_deg for the elements.
 std::string csvHeader(const GridRequest& request);
 
-/// Appends the rows of one epoch to `text`: latitude by latitude, then column by column, each
-/// number in the shortest form that reads back to the same double.
-void appendCsvRows(const GridRequest& request, const EpochSlab& slab, std::string& text);
+/// Appends the rows of one piece to `text`: latitude by latitude, then column by column, each
+/// number in the shortest form that reads back to the same double (the elements: one row for the
+/// epoch).
+void appendCsvRows(const GridRequest& request, const GridPiece& piece, std::string& text);
 
 }  // namespace insol::grid

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <span>
+#include <system_error>
 #include <thread>
 
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
+#include "common/error.hpp"
 #include "solar/date_longitude.hpp"
 
 namespace insol::grid {
@@ -20,71 +23,110 @@ std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes
   return circles;
 }
 
-void computeSlab(const CoefficientTables& tables, const GridRequest& request,
-                 const std::vector<LatitudeCircle>& latitudes, std::size_t index, EpochSlab& slab) {
-  slab.index = index;
-  slab.epochKyr = request.epochs.at(index);
-  const double epochYears = 1000.0 * static_cast<double>(slab.epochKyr);
-  slab.orbit = computeOrbitalElements(tables, epochYears);
+PieceLayout pieceLayout(const GridRequest& request) {
+  PieceLayout layout;
+  const std::size_t rows = request.elements ? 0 : request.latitudes.size();
+  const std::size_t columns = request.elements ? 0 : request.columns();
+  if (rows * columns <= maximumPiecePoints) {
+    layout.rowsPerPiece = rows;
+    layout.columnsPerPiece = columns;
+  } else if (columns <= maximumPiecePoints) {
+    layout.rowsPerPiece = maximumPiecePoints / columns;
+    layout.columnsPerPiece = columns;
+    layout.piecesPerEpoch = (rows + layout.rowsPerPiece - 1) / layout.rowsPerPiece;
+  } else {
+    layout.rowsPerPiece = 1;
+    layout.columnsPerPiece = maximumPiecePoints;
+    layout.piecesPerRow = (columns + maximumPiecePoints - 1) / maximumPiecePoints;
+    layout.piecesPerEpoch = rows * layout.piecesPerRow;
+  }
+  return layout;
+}
+
+void computePiece(const CoefficientTables& tables, const GridRequest& request,
+                  const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
+                  std::size_t index, GridPiece& piece) {
+  piece.index = index;
+  piece.epochIndex = index / layout.piecesPerEpoch;
+  const std::size_t part = index % layout.piecesPerEpoch;
+  piece.firstOfEpoch = part == 0;
+  piece.lastOfEpoch = part + 1 == layout.piecesPerEpoch;
+  piece.epochKyr = request.epochs.at(piece.epochIndex);
+  const double epochYears = 1000.0 * static_cast<double>(piece.epochKyr);
+  piece.orbit = computeOrbitalElements(tables, epochYears);
   if (request.elements) return;
 
-  const std::size_t columns = request.columns();
+  const std::size_t allRows = request.latitudes.size();
+  const std::size_t allColumns = request.columns();
+  if (layout.piecesPerRow > 1) {
+    piece.firstRow = part / layout.piecesPerRow;
+    piece.rows = 1;
+    piece.firstColumn = (part % layout.piecesPerRow) * layout.columnsPerPiece;
+    piece.columns = std::min(layout.columnsPerPiece, allColumns - piece.firstColumn);
+  } else {
+    piece.firstRow = part * layout.rowsPerPiece;
+    piece.rows = std::min(layout.rowsPerPiece, allRows - piece.firstRow);
+    piece.firstColumn = 0;
+    piece.columns = allColumns;
+  }
+  const std::span<const LatitudeCircle> circles(latitudes.data() + piece.firstRow, piece.rows);
   const double solarConstantOverPi = request.solarConstant / pi;
-  slab.trueLongitudes.resize(columns);
-  slab.insolation.resize(latitudes.size() * columns);
-  slab.dayLength.resize(latitudes.size() * columns);
-  for (std::size_t column = 0; column < columns; ++column) {
-    const double TLS =
-        request.byDate() ? trueLongitudeFromDate(request.dates[column].month,
-                                                 request.dates[column].day, slab.orbit.eccentricity,
-                                                 slab.orbit.perihelionPlus180, degreesToRadians)
-                         : request.longitudes[column];
-    slab.trueLongitudes[column] = TLS;
+  piece.trueLongitudes.resize(piece.columns);
+  piece.insolation.resize(piece.rows * piece.columns);
+  piece.dayLength.resize(piece.rows * piece.columns);
+  piece.days.resize(piece.rows);
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const std::size_t c = piece.firstColumn + column;
+    const double TLS = request.byDate()
+                           ? trueLongitudeFromDate(request.dates[c].month, request.dates[c].day,
+                                                   piece.orbit.eccentricity,
+                                                   piece.orbit.perihelionPlus180, degreesToRadians)
+                           : request.longitudes[c];
+    piece.trueLongitudes[column] = TLS;
     const SunPosition sun =
-        sunPosition(slab.orbit.eccentricity, slab.orbit.perihelionPlus180, slab.orbit.sinObliquity,
-                    TLS, degreesToRadians, solarConstantOverPi);
-    slab.days.resize(latitudes.size());
-    dailyInsolationRow(sun, latitudes, pi, angleTolerance, slab.days);
-    for (std::size_t row = 0; row < latitudes.size(); ++row) {
-      slab.insolation[row * columns + column] = slab.days[row].insolation;
-      slab.dayLength[row * columns + column] = slab.days[row].dayLength;
+        sunPosition(piece.orbit.eccentricity, piece.orbit.perihelionPlus180,
+                    piece.orbit.sinObliquity, TLS, degreesToRadians, solarConstantOverPi);
+    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days);
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      piece.insolation[row * piece.columns + column] = piece.days[row].insolation;
+      piece.dayLength[row * piece.columns + column] = piece.days[row].dayLength;
     }
   }
 }
 
 namespace {
 
-// Slabs in flight: a ring of slots, each holding the slab of one epoch from its computation to
-// its consumption. Epochs are claimed with one atomic counter; each slot's state says which epoch
-// it holds, so a computing thread waits only when the ring is full and the consumer only for the
-// slab it needs next, without a lock shared by all.
-class SlabRing {
+// Pieces in flight: a ring of slots, each holding one piece from its computation to its
+// consumption. Pieces are claimed with one atomic counter; each slot's state says which piece it
+// holds, so a computing thread waits only when the ring is full and the consumer only for the
+// piece it needs next, without a lock shared by all.
+class PieceRing {
  public:
-  SlabRing(std::size_t slots, std::size_t total) : slabs_(slots), states_(slots), total_(total) {}
+  PieceRing(std::size_t slots, std::size_t total) : pieces_(slots), states_(slots), total_(total) {}
 
-  // The next epoch to compute, once its slot is free; false when there is none or work stopped.
+  // The next piece to compute, once its slot is free; false when there is none or work stopped.
   bool claim(std::size_t& index) {
     index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= total_) return false;
     for (std::size_t done = consumed_.load(std::memory_order_acquire);
-         done + slabs_.size() <= index; done = consumed_.load(std::memory_order_acquire)) {
+         done + pieces_.size() <= index; done = consumed_.load(std::memory_order_acquire)) {
       if (stopped_.load(std::memory_order_acquire)) return false;
       consumed_.wait(done, std::memory_order_acquire);
     }
     return !stopped_.load(std::memory_order_acquire);
   }
 
-  EpochSlab& slot(std::size_t index) { return slabs_[index % slabs_.size()]; }
+  GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
 
   void publish(std::size_t index) {
-    std::atomic<std::size_t>& state = states_[index % slabs_.size()];
+    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
     state.store(index + 1, std::memory_order_release);
     state.notify_one();
   }
 
-  // Waits for the slab of `index`; false if the work was stopped.
+  // Waits for the piece `index`; false if the work was stopped.
   bool await(std::size_t index) {
-    std::atomic<std::size_t>& state = states_[index % slabs_.size()];
+    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
     for (std::size_t held = state.load(std::memory_order_acquire); held != index + 1;
          held = state.load(std::memory_order_acquire)) {
       if (held == stoppedState) return false;
@@ -121,8 +163,8 @@ class SlabRing {
   static constexpr std::size_t stoppedState = ~std::size_t{0};
   static constexpr std::size_t stoppedConsumed = ~std::size_t{0} / 2;
 
-  std::vector<EpochSlab> slabs_;
-  std::vector<std::atomic<std::size_t>> states_;  // epoch + 1 held by the slot, 0 for none
+  std::vector<GridPiece> pieces_;
+  std::vector<std::atomic<std::size_t>> states_;  // piece + 1 held by the slot, 0 for none
   std::size_t total_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> consumed_{0};
@@ -134,25 +176,29 @@ class SlabRing {
 }  // namespace
 
 void computeGrid(const CoefficientTables& tables, const GridRequest& request,
-                 const std::function<void(EpochSlab&)>& prepare,
-                 const std::function<void(const EpochSlab&)>& consume) {
+                 const std::function<void(GridPiece&)>& prepare,
+                 const std::function<void(const GridPiece&)>& consume) {
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(request.latitudes);
-  const auto total = static_cast<std::size_t>(request.epochs.count);
+  const PieceLayout layout = pieceLayout(request);
+  const std::size_t total = static_cast<std::size_t>(request.epochs.count) * layout.piecesPerEpoch;
   const unsigned threads = std::max(1u, request.threads);
-  // Slabs in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
-  // point, numbers and their text), so that computing goes on while the writer stores a block.
-  const std::size_t points = std::max<std::size_t>(1, request.latitudes.size() * request.columns());
-  const std::size_t slots =
+  // Pieces in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
+  // point, numbers and their text), so that computing goes on while the writer stores a block;
+  // never more than memoryInFlight allows.
+  const std::size_t pieceBytes =
+      layout.rowsPerPiece * layout.columnsPerPiece * 100 + sizeof(GridPiece) + 256;
+  const std::size_t wanted =
       std::max<std::size_t>(4 * static_cast<std::size_t>(threads),
-                            std::min<std::size_t>(256, (std::size_t{16} << 20) / (points * 100)));
-  SlabRing ring(slots, total);
+                            std::min<std::size_t>(256, (std::size_t{16} << 20) / pieceBytes));
+  const std::size_t slots = std::clamp<std::size_t>(wanted, 2, memoryInFlight / pieceBytes);
+  PieceRing ring(slots, total);
   auto work = [&] {
     try {
       std::size_t index = 0;
       while (ring.claim(index)) {
-        EpochSlab& slab = ring.slot(index);
-        computeSlab(tables, request, latitudes, index, slab);
-        prepare(slab);
+        GridPiece& piece = ring.slot(index);
+        computePiece(tables, request, layout, latitudes, index, piece);
+        prepare(piece);
         ring.publish(index);
       }
     } catch (...) {
@@ -160,8 +206,15 @@ void computeGrid(const CoefficientTables& tables, const GridRequest& request,
     }
   };
   std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i)
-    workers.emplace_back(work);
+  workers.reserve(threads);
+  try {
+    for (unsigned i = 0; i < threads; ++i)
+      workers.emplace_back(work);
+  } catch (const std::system_error& error) {
+    // A thread that cannot be started: the others end, and the failure says what it was.
+    ring.stop(std::make_exception_ptr(
+        Error("cannot start " + std::to_string(threads) + " threads: " + error.what())));
+  }
   try {
     for (std::size_t index = 0; index < total; ++index) {
       if (!ring.await(index)) break;

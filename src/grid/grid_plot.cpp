@@ -1,6 +1,7 @@
 #include "grid/grid_plot.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
@@ -51,25 +52,70 @@ std::vector<std::size_t> ascending(const std::vector<double>& values) {
 }  // namespace
 
 void checkPlot(const GridRequest& request) {
-  if (request.plot.empty() || request.elements) return;
+  if (request.plot.empty()) return;
+  const double epochs = static_cast<double>(request.epochs.count);
+  if (request.elements) {
+    if (3.0 * epochs > maximumPictureValues) {
+      throw UsageError("--plot", "expected at most " + shortNumber(maximumPictureValues / 3) +
+                                     " epochs to draw the elements, got " + shortNumber(epochs));
+    }
+    return;
+  }
   const std::size_t curves = request.latitudes.size() * request.columns();
   if (request.epochs.count > 1 && curves > maximumCurves) {
-    throw UsageError{"--plot", "expected at most " + std::to_string(maximumCurves) +
+    throw UsageError("--plot", "expected at most " + std::to_string(maximumCurves) +
                                    " curves over several epochs (latitudes x longitudes or "
-                                   "dates), or one epoch for a map"};
+                                   "dates), or one epoch for a map");
   }
-  if (static_cast<double>(request.epochs.count) * static_cast<double>(curves) > 2e7) {
-    throw UsageError{"--plot", "expected a grid of at most 20 million values to draw"};
+  if (epochs * static_cast<double>(curves) > maximumPictureValues) {
+    throw UsageError("--plot", "expected a grid of at most " + shortNumber(maximumPictureValues) +
+                                   " values to draw");
+  }
+  // The axes that the picture scales: they must span a finite extent.
+  auto finiteExtent = [](const std::vector<double>& values) {
+    if (values.empty()) return true;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return std::isfinite(*high - *low);
+  };
+  if (!finiteExtent(request.latitudes) || !finiteExtent(request.longitudes)) {
+    throw UsageError("--plot",
+                     "expected latitudes and longitudes within a range the picture can "
+                     "scale");
+  }
+  const bool map = request.epochs.count == 1 && request.latitudes.size() > 1 && curves > 1 &&
+                   request.columns() > 1;
+  if (map) {
+    auto repeated = [](std::vector<double> values) {
+      std::sort(values.begin(), values.end());
+      return std::adjacent_find(values.begin(), values.end()) != values.end();
+    };
+    std::vector<double> dates;
+    for (const CalendarDate& date : request.dates)
+      dates.push_back(date.month * 100.0 + date.day);
+    if (repeated(request.latitudes)) {
+      throw UsageError("--plot", "expected each latitude once in a map");
+    }
+    if (repeated(request.longitudes) || repeated(dates)) {
+      throw UsageError("--plot", std::string("expected each ") +
+                                     (request.byDate() ? "date" : "longitude") + " once in a map");
+    }
   }
 }
 
 GridPlot::GridPlot(const GridRequest& request) : request_(request) {}
 
-void GridPlot::add(const EpochSlab& slab) {
-  epochs_.push_back(static_cast<double>(slab.epochKyr));
-  elements_.push_back(slab.orbit);
-  insolation_.insert(insolation_.end(), slab.insolation.begin(), slab.insolation.end());
-  if (trueLongitudes_.empty()) trueLongitudes_ = slab.trueLongitudes;
+void GridPlot::add(const GridPiece& piece) {
+  if (piece.firstOfEpoch) {
+    epochs_.push_back(static_cast<double>(piece.epochKyr));
+    elements_.push_back(piece.orbit);
+  }
+  // Pieces come row by row, and column by column within a row: appending keeps the layout
+  // [epoch][latitude][column].
+  insolation_.insert(insolation_.end(), piece.insolation.begin(), piece.insolation.end());
+  if (piece.epochIndex == 0 && piece.firstRow == 0) {
+    trueLongitudes_.insert(trueLongitudes_.end(), piece.trueLongitudes.begin(),
+                           piece.trueLongitudes.end());
+  }
 }
 
 std::string GridPlot::svg() const {

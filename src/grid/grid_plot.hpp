@@ -12,8 +12,13 @@ namespace insol::grid {
 /// The most curves one picture holds.
 inline constexpr std::size_t maximumCurves = 12;
 
-/// The rules for --plot: over several epochs at most maximumCurves latitude and column pairs;
-/// at most 20 million values in all. Throws UsageError.
+/// The most values one picture holds (the points of its curves, or the cells of its map).
+inline constexpr double maximumPictureValues = 2e6;
+
+/// The rules for --plot, checked before anything is computed: over several epochs at most
+/// maximumCurves latitude and column pairs; at most maximumPictureValues values in all, the
+/// orbital elements' three curves included; for a map, no latitude or longitude (or date) given
+/// twice; axes whose extent is finite. Throws UsageError.
 void checkPlot(const GridRequest& request);
 
 /// Collects the grid epoch by epoch and draws it:
@@ -28,7 +33,8 @@ class GridPlot {
  public:
   explicit GridPlot(const GridRequest& request);
 
-  void add(const EpochSlab& slab);
+  /// Takes one piece; pieces come in the order of the output.
+  void add(const GridPiece& piece);
 
   /// The SVG document.
   std::string svg() const;

@@ -1,17 +1,22 @@
 #include "grid/grid_request.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "common/constants.hpp"
+#include "io/output_file.hpp"
 
 namespace insol::grid {
 namespace {
 
 [[noreturn]] void refuse(std::string_view option, std::string message) {
-  throw UsageError{std::string(option), std::move(message)};
+  throw UsageError(std::string(option), std::move(message));
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -25,17 +30,42 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-template <typename Number>
-bool parseWhole(std::string_view text, Number& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+// The text after one optional sign; the callers then refuse a second sign, a hexadecimal prefix
+// or a blank ("+-5", "0x10").
+std::string_view withoutSign(std::string_view text, bool& negative) {
+  negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  return text;
 }
 
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+template <typename Number>
+bool parseWhole(std::string_view text, Number& value) {
+  bool negative = false;
+  const std::string_view digits = withoutSign(text, negative);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), isDigit)) return false;
+  const std::string_view signedText = negative ? text : digits;  // from_chars takes '-' only
+  const auto [end, error] =
+      std::from_chars(signedText.data(), signedText.data() + signedText.size(), value);
+  return error == std::errc{} && end == signedText.data() + signedText.size();
+}
+
+// A decimal number: digits with at most one point and an optional exponent (1361, -0.5, 1e3);
+// no second sign, no hexadecimal, no infinity or NaN.
 bool parseReal(std::string_view text, double& value) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc{} && end == text.data() + text.size() && !text.empty() &&
+  bool negative = false;
+  const std::string_view rest = withoutSign(text, negative);
+  if (rest.empty() || !(isDigit(rest.front()) || rest.front() == '.')) return false;
+  const std::string_view signedText = negative ? text : rest;
+  const auto [end, error] = std::from_chars(
+      signedText.data(), signedText.data() + signedText.size(), value, std::chars_format::general);
+  return error == std::errc{} && end == signedText.data() + signedText.size() &&
          std::isfinite(value);
 }
 
@@ -127,8 +157,12 @@ std::vector<CalendarDate> parseDates(std::string_view text) {
         "expected calendar dates MM-DD of the 365-day calendar (for example 06-21,12-21), got " +
         quoted(part);
     const std::vector<std::string_view> fields = split(part, '-');
+    auto twoDigits = [](std::string_view field) {
+      return !field.empty() && field.size() <= 2 &&
+             std::all_of(field.begin(), field.end(), isDigit);
+    };
     CalendarDate date;
-    if (fields.size() != 2 || fields[0].size() > 2 || fields[1].size() > 2 ||
+    if (fields.size() != 2 || !twoDigits(fields[0]) || !twoDigits(fields[1]) ||
         !parseWhole(fields[0], date.month) || !parseWhole(fields[1], date.day)) {
       refuse(option, expected);
     }
@@ -141,6 +175,67 @@ std::vector<CalendarDate> parseDates(std::string_view text) {
   if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");
   return dates;
 }
+
+namespace {
+
+// The largest file NetCDF-4 can address (HDF5 addresses its files with signed 64-bit offsets).
+constexpr double netcdfLimitBytes = 9.2e18;
+
+std::string sizeText(double bytes) {
+  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+  std::size_t unit = 0;
+  while (bytes >= 1000.0 && unit + 1 < std::size(units)) {
+    bytes /= 1000.0;
+    ++unit;
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+  return text;
+}
+
+void checkFiles(const GridRequest& request) {
+  const io::OutputKind dataKind =
+      request.format == OutputFormat::netcdf ? io::OutputKind::named : io::OutputKind::stream;
+  if (request.coefficientFile.empty()) refuse("--coefficients", "expected a file name");
+  struct Output {
+    const char* option;
+    const std::string& path;
+    io::OutputKind kind;
+  };
+  const Output outputs[] = {
+      {"--output", request.output, dataKind},
+      {"--plot", request.plot, io::OutputKind::stream},
+  };
+  for (const Output& output : outputs) {
+    if (output.path.empty()) continue;
+    if (const std::optional<std::string> refusal = io::outputRefusal(output.path, output.kind)) {
+      refuse(std::string(output.option) + " " + output.path, *refusal);
+    }
+    if (io::samePath(output.path, request.coefficientFile)) {
+      refuse(std::string(output.option) + " " + output.path,
+             "is the coefficient file, which it would overwrite");
+    }
+  }
+  if (!request.output.empty() && !request.plot.empty() &&
+      io::samePath(request.output, request.plot)) {
+    refuse("--plot " + request.plot, "is the same file as --output");
+  }
+  const double needed = minimumOutputBytes(request);
+  if (needed > 0.0) {
+    if (request.format == OutputFormat::netcdf && needed > netcdfLimitBytes) {
+      refuse("--output " + request.output, "the grid needs " + sizeText(needed) +
+                                               ", beyond what one file of this format can hold");
+    }
+    const std::optional<double> available = io::availableBytes(request.output);
+    if (available && needed > *available) {
+      refuse("--output " + request.output, "the grid needs at least " + sizeText(needed) +
+                                               " and the file system has " + sizeText(*available) +
+                                               " free");
+    }
+  }
+}
+
+}  // namespace
 
 void checkRequest(const GridRequest& request) {
   if (request.elements) {
@@ -163,13 +258,43 @@ void checkRequest(const GridRequest& request) {
       refuse("--dates", "expected either --longitudes or --dates, not both");
     }
   }
-  if (!(request.solarConstant > 0.0) || !std::isfinite(request.solarConstant)) {
-    refuse("--solar-constant", "expected a positive number of W/m2 (for example 1361)");
-  }
   if (request.format == OutputFormat::netcdf && request.output.empty() && request.plot.empty()) {
     refuse("--output", "expected a file name for NetCDF output (for example --output grid.nc)");
   }
-  if (request.threads < 1) refuse("--threads", "expected 1 or more threads");
+  if (request.threads < 1 || request.threads > maximumThreads) {
+    refuse("--threads", "expected 1 to " + std::to_string(maximumThreads) + " threads");
+  }
+  checkFiles(request);
+}
+
+double parseSolarConstant(std::string_view text) {
+  double value = 0.0;
+  if (!parseReal(text, value) || !(value > 0.0) || text.front() == '-') {
+    refuse("--solar-constant",
+           "expected a positive number of W/m2 (for example 1361), got " + quoted(text));
+  }
+  return value;
+}
+
+unsigned parseThreads(std::string_view text) {
+  unsigned value = 0;
+  if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit) || !parseWhole(text, value) ||
+      value < 1 || value > maximumThreads) {
+    refuse("--threads",
+           "expected 1 to " + std::to_string(maximumThreads) + " threads, got " + quoted(text));
+  }
+  return value;
+}
+
+double minimumOutputBytes(const GridRequest& request) {
+  const bool data = request.plot.empty() || !request.output.empty();
+  if (request.output.empty() || !data) return 0.0;
+  const double epochs = static_cast<double>(request.epochs.count);
+  if (request.elements) return epochs * (request.format == OutputFormat::netcdf ? 36.0 : 10.0);
+  const double points = epochs * static_cast<double>(request.latitudes.size()) *
+                        static_cast<double>(request.columns());
+  // NetCDF: two doubles a point; CSV: at least "0,0,0,0,0" and a line end.
+  return points * (request.format == OutputFormat::netcdf ? 16.0 : 10.0);
 }
 
 }  // namespace insol::grid

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.hpp"
+
 namespace insol::grid {
 
 /// Whole thousands of years, first + i * step for i < count; negative in the past.
@@ -48,14 +50,12 @@ struct GridRequest {
   std::size_t columns() const { return byDate() ? dates.size() : longitudes.size(); }
 };
 
-/// A request that cannot be run: the option, and what was expected of it. Reported as one line.
-struct UsageError {
-  std::string option;
-  std::string message;
-};
-
 /// The most values one axis may hold.
 inline constexpr std::size_t maximumAxisValues = 1'000'000;
+
+/// The most computing threads: far more than the cores of any machine that runs this, and few
+/// enough that starting them cannot exhaust the system.
+inline constexpr unsigned maximumThreads = 256;
 
 /// `FIRST:LAST[:STEP]` in whole thousands of years, FIRST <= LAST, STEP > 0 (default 1); the
 /// range includes LAST when the steps reach it. A single whole number is one epoch. Every epoch
@@ -71,8 +71,22 @@ std::vector<double> parseDegrees(std::string_view option, std::string_view text,
 /// A list of calendar dates `MM-DD` (`06-21,12-21`), each a real date of the 365-day calendar.
 std::vector<CalendarDate> parseDates(std::string_view text);
 
+/// A positive decimal number of W/m2 (no sign, no hexadecimal, finite), for --solar-constant.
+double parseSolarConstant(std::string_view text);
+
+/// A whole number of threads from 1 to maximumThreads, for --threads.
+unsigned parseThreads(std::string_view text);
+
 /// The rules between options: latitudes and one of longitudes or dates for insolation, neither
-/// with --elements; an output file for NetCDF; a positive, finite solar constant; threads >= 1.
+/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]. Then the
+/// files: each output can take its format (a folder, a dangling link or, for NetCDF, anything
+/// but a regular file or a new name is refused), no two of the coefficient file and the outputs
+/// are the same file, and a grid written to a file fits the free space of its file system.
+/// Throws UsageError.
 void checkRequest(const GridRequest& request);
+
+/// The fewest bytes the grid's output file can take (its numbers alone), for the check against
+/// the free space; 0 without an output file.
+double minimumOutputBytes(const GridRequest& request);
 
 }  // namespace insol::grid

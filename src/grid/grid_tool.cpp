@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,21 +19,14 @@
 #include "grid/grid_plot.hpp"
 #include "grid/grid_request.hpp"
 #include "grid/netcdf_writer.hpp"
-#include "grid/output_file.hpp"
 #include "grid/progress.hpp"
+#include "io/descriptors.hpp"
+#include "io/output_file.hpp"
+#include "io/tool_failure.hpp"
 #include "run/coefficient_input.hpp"
 
 namespace insol::grid {
 namespace {
-
-constexpr int exitDone = 0;
-constexpr int exitOutputFailed = 1;
-constexpr int exitBadInput = 2;
-
-int refuse(const std::string& line) {
-  std::fprintf(stderr, "insol-grid: %s\n", line.c_str());
-  return exitBadInput;
-}
 
 // The failure of the coefficient file in the words of the interactive program's report.
 std::string describe(const IoFailure& failure) {
@@ -48,29 +41,38 @@ double seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-// Writes the grid, and its picture; throws OutputError.
+void writeStandardOutput(std::string_view text) {
+  if (const int code = io::writeAll(STDOUT_FILENO, text.data(), text.size())) {
+    throw io::OutputError("standard output", std::strerror(code));
+  }
+}
+
+// Writes the grid, and its picture; throws io::OutputError.
 void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   // With a picture and no --output, the picture is the only output.
   const bool data = request.plot.empty() || !request.output.empty();
+  const bool netcdf = data && request.format == OutputFormat::netcdf;
+  const bool csv = data && request.format == OutputFormat::csv;
   std::optional<GridPlot> picture;
-  std::optional<OutputFile> pictureFile;
+  std::optional<io::OutputFile> pictureFile;
   if (!request.plot.empty()) {
     picture.emplace(request);
-    pictureFile.emplace(request.plot);
+    pictureFile.emplace(request.plot, io::OutputKind::stream);
   }
-  std::optional<OutputFile> file;
-  if (!request.output.empty()) file.emplace(request.output);
-  std::unique_ptr<NetcdfWriter> netcdf;
-  if (data && request.format == OutputFormat::netcdf) {
-    netcdf = std::make_unique<NetcdfWriter>(request, file->temporaryPath());
+  std::optional<io::OutputFile> file;
+  if (!request.output.empty() && data) {
+    file.emplace(request.output, netcdf ? io::OutputKind::named : io::OutputKind::stream);
   }
-  const bool csv = data && request.format == OutputFormat::csv;
+  std::unique_ptr<NetcdfWriter> netcdfWriter;
+  if (netcdf) {
+    netcdfWriter = std::make_unique<NetcdfWriter>(request, request.output, file->libraryPath());
+  }
   // CSV text goes to the output file, or to standard output without one.
   auto emit = [&](std::string_view text) {
     if (file) {
       file->write(text);
     } else {
-      writeAll(STDOUT_FILENO, text.data(), text.size());
+      writeStandardOutput(text);
     }
   };
   if (csv) emit(csvHeader(request));
@@ -79,24 +81,24 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   computeGrid(
       tables, request,
-      [&](EpochSlab& slab) {
+      [&](GridPiece& piece) {
         if (!csv) return;
-        slab.text.clear();
-        appendCsvRows(request, slab, slab.text);
+        piece.text.clear();
+        appendCsvRows(request, piece, piece.text);
       },
-      [&](const EpochSlab& slab) {
+      [&](const GridPiece& piece) {
         const auto before = std::chrono::steady_clock::now();
         if (csv) {
-          emit(slab.text);
-        } else if (netcdf) {
-          netcdf->write(slab);
+          emit(piece.text);
+        } else if (netcdfWriter) {
+          netcdfWriter->write(piece);
         }
-        if (picture) picture->add(slab);
+        if (picture) picture->add(piece);
         writing += std::chrono::steady_clock::now() - before;
-        progress.advance(slab.index + 1);
+        if (piece.lastOfEpoch) progress.advance(piece.epochIndex + 1);
       });
   const auto before = std::chrono::steady_clock::now();
-  if (netcdf) netcdf->close();
+  if (netcdfWriter) netcdfWriter->close();
   if (file) file->commit();
   if (picture) {
     pictureFile->write(picture->svg());
@@ -110,33 +112,48 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   }
 }
 
-}  // namespace
-
-int runGridTool(int argc, char** argv) {
-  CLI::App app{
-      "insol-grid: daily mean insolation at the top of the atmosphere (W/m2) and length of day\n"
-      "(hours) over a grid of epochs x latitudes x true longitudes of the Sun (or calendar "
-      "dates),\n"
-      "or the Earth's orbital elements per epoch, computed exactly as the interactive program\n"
-      "insol does.",
-      "insol-grid"};
+// The command line's options, as text until they are checked.
+struct Options {
   std::string epochs = "0:0";
   std::string latitudes;
   std::string longitudes;
   std::string dates;
   std::string format = "csv";
+  std::string solarConstant;
+  std::string threads;
+};
+
+constexpr const char* description =
+    "insol-grid: daily mean insolation at the top of the atmosphere (W/m2) and length of day\n"
+    "(hours) over a grid of epochs x latitudes x true longitudes of the Sun (or calendar dates),\n"
+    "or the Earth's orbital elements per epoch, computed exactly as the interactive program\n"
+    "insol does.";
+
+constexpr const char* footer =
+    "Example, the classic figure (65N at the June solstice over the last million years):\n"
+    "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --output curve.csv\n"
+    "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --format netcdf --output "
+    "curve.nc";
+
+// The flags, which take no value ("--elements=yes" is refused).
+constexpr const char* flags[] = {"--elements", "--timing", "--help"};
+
+}  // namespace
+
+int runGridTool(int argc, char** argv) {
+  CLI::App app{description, "insol-grid"};
+  Options options;
   GridRequest request;
-  request.threads = std::max(1u, std::thread::hardware_concurrency());
-  app.add_option("--epochs", epochs,
+  app.add_option("--epochs", options.epochs,
                  "FIRST:LAST[:STEP] in thousands of years, whole numbers, negative for the past\n"
                  "(default 0:0, the present). Example: --epochs -1000:0 (the last million years)");
-  app.add_option("--latitudes", latitudes,
+  app.add_option("--latitudes", options.latitudes,
                  "latitudes in degrees (-90 to 90, north positive), a list or a range.\n"
                  "Examples: --latitudes 65,45 or --latitudes -90:90:5");
-  app.add_option("--longitudes", longitudes,
+  app.add_option("--longitudes", options.longitudes,
                  "true longitudes of the Sun in degrees (0 March equinox, 90 June solstice), a\n"
                  "list or a range. Example: --longitudes 0:330:30");
-  app.add_option("--dates", dates,
+  app.add_option("--dates", options.dates,
                  "calendar dates MM-DD of the 365-day calendar, instead of --longitudes; each is\n"
                  "turned into a true longitude for the orbit of every epoch. Example: --dates "
                  "06-21,12-21");
@@ -147,74 +164,79 @@ int runGridTool(int argc, char** argv) {
   app.add_option("--coefficients", request.coefficientFile,
                  "the coefficient file, read as insol reads it (default INSOL.IN in the current\n"
                  "folder). Example: --coefficients data/INSOL.IN");
-  app.add_option("--solar-constant", request.solarConstant,
+  app.add_option("--solar-constant", options.solarConstant,
                  "the solar constant in W/m2 (default 1367, as insol). Example: --solar-constant "
                  "1361");
-  app.add_option("--format", format,
+  app.add_option("--format", options.format,
                  "csv or netcdf (default csv). Example: --format netcdf --output grid.nc");
   app.add_option("--output", request.output,
                  "the file to write (CSV goes to standard output without it). Example: --output "
                  "grid.csv");
-  app.add_option("--threads", request.threads,
-                 "threads to compute with (default: the machine's cores). Example: --threads 1");
+  app.add_option("--threads", options.threads,
+                 "threads to compute with, 1 to " + std::to_string(maximumThreads) +
+                     " (default: the machine's cores). Example: --threads 1");
   app.add_option("--plot", request.plot,
                  "also draw the grid as an SVG picture: curves over epochs, a map of latitude\n"
                  "against longitude for one epoch, or the elements in three panels; without\n"
                  "--output only the picture is written. Example: --plot curve.svg");
   app.add_flag("--timing", request.timing,
                "report on standard error the time spent computing and writing");
-  app.footer(
-      "Example, the classic figure (65N at the June solstice over the last million years):\n"
-      "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --output curve.csv\n"
-      "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --format netcdf --output "
-      "curve.nc");
+  app.footer(footer);
 
+  for (int i = 1; i < argc; ++i) {
+    for (const char* flag : flags) {
+      const std::size_t length = std::strlen(flag);
+      if (std::strncmp(argv[i], flag, length) == 0 && argv[i][length] == '=') {
+        throw UsageError(flag, "takes no value, got '" + std::string(argv[i]) + "'");
+      }
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::printf("%s", app.help().c_str());
-    return exitDone;
+    writeStandardOutput(app.help());
+    return io::exitDone;
   } catch (const CLI::ParseError& error) {
-    return refuse(error.what());
+    throw UsageError("command line", error.what());
+  }
+  const std::pair<const char*, const std::string&> files[] = {
+      {"--output", request.output},
+      {"--plot", request.plot},
+      {"--coefficients", request.coefficientFile}};
+  for (const auto& [name, path] : files) {
+    if (app.count(name) > 0 && path.empty()) throw UsageError(name, "expected a file name, got ''");
   }
 
-  try {
-    request.epochs = parseEpochs(epochs);
-    if (!latitudes.empty()) request.latitudes = parseDegrees("--latitudes", latitudes, 90.0);
-    if (!longitudes.empty()) request.longitudes = parseDegrees("--longitudes", longitudes);
-    if (!dates.empty()) request.dates = parseDates(dates);
-    if (format == "netcdf") {
-      request.format = OutputFormat::netcdf;
-    } else if (format != "csv") {
-      throw UsageError{"--format", "expected csv or netcdf, got '" + format + "'"};
-    }
-    checkRequest(request);
-    checkPlot(request);
-  } catch (const UsageError& error) {
-    return refuse(error.option + ": " + error.message);
+  request.epochs = parseEpochs(options.epochs);
+  if (!options.latitudes.empty()) {
+    request.latitudes = parseDegrees("--latitudes", options.latitudes, 90.0);
   }
+  if (!options.longitudes.empty()) {
+    request.longitudes = parseDegrees("--longitudes", options.longitudes);
+  }
+  if (!options.dates.empty()) request.dates = parseDates(options.dates);
+  if (options.format == "netcdf") {
+    request.format = OutputFormat::netcdf;
+  } else if (options.format != "csv") {
+    throw UsageError("--format", "expected csv or netcdf, got '" + options.format + "'");
+  }
+  if (app.count("--solar-constant") > 0) {
+    request.solarConstant = parseSolarConstant(options.solarConstant);
+  }
+  request.threads = app.count("--threads") > 0
+                        ? parseThreads(options.threads)
+                        : std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads);
+  checkRequest(request);
+  checkPlot(request);
 
   CoefficientTables tables;
   try {
     tables = loadCoefficientFile(request.coefficientFile);
   } catch (const IoFailure& failure) {
-    return refuse("--coefficients " + request.coefficientFile + ": " + describe(failure));
+    throw UsageError("--coefficients " + request.coefficientFile, describe(failure));
   }
-
-  try {
-    writeGrid(tables, request);
-  } catch (const OutputError& error) {
-    const std::string name = !request.output.empty() ? request.output
-                             : !request.plot.empty() ? request.plot
-                                                     : "standard output";
-    std::fprintf(stderr, "insol-grid: cannot write %s: %s\n", name.c_str(), error.message.c_str());
-    if (error.libraryLeftOpen) {  // the temporary file is already removed
-      std::fflush(nullptr);
-      std::_Exit(exitOutputFailed);
-    }
-    return exitOutputFailed;
-  }
-  return exitDone;
+  writeGrid(tables, request);
+  return io::exitDone;
 }
 
 }  // namespace insol::grid

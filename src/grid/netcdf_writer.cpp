@@ -2,51 +2,55 @@
 
 #include <netcdf.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
-#include "grid/output_file.hpp"
-
 namespace insol::grid {
-namespace {
 
-void check(int status) {
-  if (status != NC_NOERR) throw OutputError{nc_strerror(status), true};
+// Runs one call of the library: errno is cleared first, so that a failure can name what the
+// library's last system call met (a full disk, a file size limit) instead of its own words.
+template <typename Function, typename... Arguments>
+void NetcdfWriter::call(Function function, Arguments... arguments) const {
+  errno = 0;
+  const int status = function(arguments...);
+  if (status == NC_NOERR) return;
+  const int cause = errno;
+  throw NetcdfFailure(path_, cause != 0 ? std::strerror(cause) : nc_strerror(status));
 }
 
-void putText(int file, int variable, const char* name, const std::string& text) {
-  check(nc_put_att_text(file, variable, name, text.size(), text.c_str()));
+void NetcdfWriter::putText(int variable, const char* name, const std::string& text) const {
+  call(nc_put_att_text, file_, variable, name, text.size(), text.c_str());
 }
 
-int defineVariable(int file, const char* name, nc_type type, const std::vector<int>& dimensions,
-                   const char* units, const char* longName) {
+int NetcdfWriter::defineVariable(const char* name, nc_type type, const std::vector<int>& dimensions,
+                                 const char* units, const char* longName) const {
   int variable = -1;
-  check(nc_def_var(file, name, type, static_cast<int>(dimensions.size()), dimensions.data(),
-                   &variable));
-  if (units != nullptr) putText(file, variable, "units", units);
-  putText(file, variable, "long_name", longName);
+  call(nc_def_var, file_, name, type, static_cast<int>(dimensions.size()), dimensions.data(),
+       &variable);
+  if (units != nullptr) putText(variable, "units", units);
+  putText(variable, "long_name", longName);
   return variable;
 }
 
-}  // namespace
-
-NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path)
-    : request_(request) {
-  check(nc_create(path.c_str(), NC_CLOBBER | NC_NETCDF4, &file_));
+NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
+                           const std::string& libraryPath)
+    : request_(request), path_(path) {
+  call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
   const auto epochs = static_cast<std::size_t>(request.epochs.count);
   int epochDim = -1;
-  check(nc_def_dim(file_, "epoch", epochs, &epochDim));
+  call(nc_def_dim, file_, "epoch", epochs, &epochDim);
   const int epochVar =
-      defineVariable(file_, "epoch", NC_INT, {epochDim}, "kyr",
+      defineVariable("epoch", NC_INT, {epochDim}, "kyr",
                      "time in thousands of years from the present, negative in the past");
-  eccentricity_ = defineVariable(file_, "eccentricity", NC_DOUBLE, {epochDim}, "1",
+  eccentricity_ = defineVariable("eccentricity", NC_DOUBLE, {epochDim}, "1",
                                  "eccentricity of the Earth's orbit");
-  perihelion_ = defineVariable(file_, "perihelion_longitude", NC_DOUBLE, {epochDim}, "degrees",
+  perihelion_ = defineVariable("perihelion_longitude", NC_DOUBLE, {epochDim}, "degrees",
                                "longitude of perihelion from the moving vernal equinox");
-  precession_ = defineVariable(file_, "precession_parameter", NC_DOUBLE, {epochDim}, "1",
+  precession_ = defineVariable("precession_parameter", NC_DOUBLE, {epochDim}, "1",
                                "eccentricity times the sine of the longitude of perihelion");
-  obliquity_ = defineVariable(file_, "obliquity", NC_DOUBLE, {epochDim}, "degrees",
-                              "obliquity of the ecliptic");
+  obliquity_ =
+      defineVariable("obliquity", NC_DOUBLE, {epochDim}, "degrees", "obliquity of the ecliptic");
 
   int latitudeVar = -1;
   int columnVar = -1;
@@ -55,42 +59,41 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path)
     const std::size_t columns = request.columns();
     int latitudeDim = -1;
     int columnDim = -1;
-    check(nc_def_dim(file_, "latitude", request.latitudes.size(), &latitudeDim));
-    check(nc_def_dim(file_, request.byDate() ? "date" : "longitude", columns, &columnDim));
-    latitudeVar =
-        defineVariable(file_, "latitude", NC_DOUBLE, {latitudeDim}, "degrees_north", "latitude");
+    call(nc_def_dim, file_, "latitude", request.latitudes.size(), &latitudeDim);
+    call(nc_def_dim, file_, request.byDate() ? "date" : "longitude", columns, &columnDim);
+    latitudeVar = defineVariable("latitude", NC_DOUBLE, {latitudeDim}, "degrees_north", "latitude");
     if (request.byDate()) {
-      columnVar = defineVariable(file_, "month", NC_INT, {columnDim}, nullptr,
+      columnVar = defineVariable("month", NC_INT, {columnDim}, nullptr,
                                  "calendar month (365-day calendar)");
-      dayVar = defineVariable(file_, "day", NC_INT, {columnDim}, nullptr, "day of the month");
-      trueLongitude_ = defineVariable(file_, "true_longitude", NC_DOUBLE, {epochDim, columnDim},
-                                      "degrees", "true longitude of the Sun on the date");
+      dayVar = defineVariable("day", NC_INT, {columnDim}, nullptr, "day of the month");
+      trueLongitude_ = defineVariable("true_longitude", NC_DOUBLE, {epochDim, columnDim}, "degrees",
+                                      "true longitude of the Sun on the date");
     } else {
-      columnVar = defineVariable(file_, "longitude", NC_DOUBLE, {columnDim}, "degrees",
+      columnVar = defineVariable("longitude", NC_DOUBLE, {columnDim}, "degrees",
                                  "true longitude of the Sun from the vernal equinox");
     }
     const std::vector<int> grid{epochDim, latitudeDim, columnDim};
-    insolation_ = defineVariable(file_, "insolation", NC_DOUBLE, grid, "W m-2",
+    insolation_ = defineVariable("insolation", NC_DOUBLE, grid, "W m-2",
                                  "daily mean insolation at the top of the atmosphere");
     // Units "h" (hours): a unit spelled "hours" would make readers decode the lengths as time
     // spans instead of numbers.
-    dayLength_ = defineVariable(file_, "day_length", NC_DOUBLE, grid, "h",
+    dayLength_ = defineVariable("day_length", NC_DOUBLE, grid, "h",
                                 "length of the day in hours, sunrise to sunset");
     // Contiguous storage: the grid is written once, epoch after epoch, and read whole.
     // Every value is written, so the file is not first filled with fill values.
-    check(nc_def_var_chunking(file_, insolation_, NC_CONTIGUOUS, nullptr));
-    check(nc_def_var_chunking(file_, dayLength_, NC_CONTIGUOUS, nullptr));
-    check(nc_def_var_fill(file_, insolation_, NC_NOFILL, nullptr));
-    check(nc_def_var_fill(file_, dayLength_, NC_NOFILL, nullptr));
+    call(nc_def_var_chunking, file_, insolation_, NC_CONTIGUOUS, nullptr);
+    call(nc_def_var_chunking, file_, dayLength_, NC_CONTIGUOUS, nullptr);
+    call(nc_def_var_fill, file_, insolation_, NC_NOFILL, nullptr);
+    call(nc_def_var_fill, file_, dayLength_, NC_NOFILL, nullptr);
   }
 
-  putText(file_, NC_GLOBAL, "title", "Daily mean insolation at the top of the atmosphere");
-  putText(file_, NC_GLOBAL, "source", "insol-grid");
-  putText(file_, NC_GLOBAL, "coefficient_file", request.coefficientFile);
-  check(
-      nc_put_att_double(file_, NC_GLOBAL, "solar_constant", NC_DOUBLE, 1, &request.solarConstant));
-  putText(file_, NC_GLOBAL, "solar_constant_units", "W m-2");
-  check(nc_enddef(file_));
+  putText(NC_GLOBAL, "title", "Daily mean insolation at the top of the atmosphere");
+  putText(NC_GLOBAL, "source", "insol-grid");
+  putText(NC_GLOBAL, "coefficient_file", request.coefficientFile);
+  call(nc_put_att_double, file_, NC_GLOBAL, "solar_constant", NC_DOUBLE, std::size_t{1},
+       &request.solarConstant);
+  putText(NC_GLOBAL, "solar_constant_units", "W m-2");
+  call(nc_enddef, file_);
 
   // Coordinates: the epochs in blocks, so that memory stays bounded for long axes.
   std::vector<int> block;
@@ -100,10 +103,10 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path)
       block.push_back(request.epochs.at(i));
     }
     const std::size_t count = block.size();
-    check(nc_put_vara_int(file_, epochVar, &start, &count, block.data()));
+    call(nc_put_vara_int, file_, epochVar, &start, &count, block.data());
   }
   if (!request.elements) {
-    check(nc_put_var_double(file_, latitudeVar, request.latitudes.data()));
+    call(nc_put_var_double, file_, latitudeVar, request.latitudes.data());
     if (request.byDate()) {
       std::vector<int> months;
       std::vector<int> days;
@@ -111,10 +114,10 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path)
         months.push_back(date.month);
         days.push_back(date.day);
       }
-      check(nc_put_var_int(file_, columnVar, months.data()));
-      check(nc_put_var_int(file_, dayVar, days.data()));
+      call(nc_put_var_int, file_, columnVar, months.data());
+      call(nc_put_var_int, file_, dayVar, days.data());
     } else {
-      check(nc_put_var_double(file_, columnVar, request.longitudes.data()));
+      call(nc_put_var_double, file_, columnVar, request.longitudes.data());
     }
   }
 }
@@ -122,7 +125,7 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path)
 NetcdfWriter::~NetcdfWriter() {
   // Not closed: a failure came first. After a failed write the HDF5 layer underneath cannot be
   // trusted to close the file (it crashes, here and again at exit), so the file is left to the
-  // process's end, which then must not run the library's exit handlers (see OutputError).
+  // process's end, which then must not run the library's exit handlers (see NetcdfFailure).
 }
 
 void NetcdfWriter::flushElements() {
@@ -138,7 +141,7 @@ void NetcdfWriter::flushElements() {
   for (const auto& [variable, field] : fields) {
     for (std::size_t i = 0; i < count; ++i)
       values[i] = elements_[i].*field;
-    check(nc_put_vara_double(file_, variable, &start, &count, values.data()));
+    call(nc_put_vara_double, file_, variable, &start, &count, values.data());
   }
   elementsStart_ += count;
   elements_.clear();
@@ -149,13 +152,13 @@ void NetcdfWriter::flushGrid() {
   const std::size_t columns = request_.columns();
   const std::size_t start[3] = {blockStart_, 0, 0};
   const std::size_t count[3] = {blockEpochs_, request_.latitudes.size(), columns};
-  check(nc_put_vara_double(file_, insolation_, start, count, insolationBlock_.data()));
-  check(nc_put_vara_double(file_, dayLength_, start, count, dayLengthBlock_.data()));
+  call(nc_put_vara_double, file_, insolation_, start, count, insolationBlock_.data());
+  call(nc_put_vara_double, file_, dayLength_, start, count, dayLengthBlock_.data());
   if (request_.byDate()) {
     const std::size_t lineStart[2] = {blockStart_, 0};
     const std::size_t lineCount[2] = {blockEpochs_, columns};
-    check(nc_put_vara_double(file_, trueLongitude_, lineStart, lineCount,
-                             trueLongitudeBlock_.data()));
+    call(nc_put_vara_double, file_, trueLongitude_, lineStart, lineCount,
+         trueLongitudeBlock_.data());
   }
   blockStart_ += blockEpochs_;
   blockEpochs_ = 0;
@@ -164,17 +167,36 @@ void NetcdfWriter::flushGrid() {
   trueLongitudeBlock_.clear();
 }
 
-void NetcdfWriter::write(const EpochSlab& slab) {
-  elements_.push_back(slab.orbit);
-  if (elements_.size() == elementBlock) flushElements();
+void NetcdfWriter::write(const GridPiece& piece) {
+  if (piece.firstOfEpoch) {
+    elements_.push_back(piece.orbit);
+    if (elements_.size() == elementBlock) flushElements();
+  }
   if (request_.elements) return;
-  insolationBlock_.insert(insolationBlock_.end(), slab.insolation.begin(), slab.insolation.end());
-  dayLengthBlock_.insert(dayLengthBlock_.end(), slab.dayLength.begin(), slab.dayLength.end());
-  trueLongitudeBlock_.insert(trueLongitudeBlock_.end(), slab.trueLongitudes.begin(),
-                             slab.trueLongitudes.end());
-  ++blockEpochs_;
-  // Blocks of about a megabyte: large writes go straight to the file.
-  if (insolationBlock_.size() * sizeof(double) >= (1u << 20)) flushGrid();
+  if (piece.wholeEpoch()) {
+    insolationBlock_.insert(insolationBlock_.end(), piece.insolation.begin(),
+                            piece.insolation.end());
+    dayLengthBlock_.insert(dayLengthBlock_.end(), piece.dayLength.begin(), piece.dayLength.end());
+    trueLongitudeBlock_.insert(trueLongitudeBlock_.end(), piece.trueLongitudes.begin(),
+                               piece.trueLongitudes.end());
+    ++blockEpochs_;
+    // Blocks of about a megabyte: large writes go straight to the file.
+    if (insolationBlock_.size() * sizeof(double) >= (1u << 20)) flushGrid();
+    return;
+  }
+  // A piece of a larger epoch, itself large enough for one write of its own.
+  flushGrid();
+  const std::size_t start[3] = {piece.epochIndex, piece.firstRow, piece.firstColumn};
+  const std::size_t count[3] = {1, piece.rows, piece.columns};
+  call(nc_put_vara_double, file_, insolation_, start, count, piece.insolation.data());
+  call(nc_put_vara_double, file_, dayLength_, start, count, piece.dayLength.data());
+  if (request_.byDate() && piece.firstRow == 0) {
+    const std::size_t lineStart[2] = {piece.epochIndex, piece.firstColumn};
+    const std::size_t lineCount[2] = {1, piece.columns};
+    call(nc_put_vara_double, file_, trueLongitude_, lineStart, lineCount,
+         piece.trueLongitudes.data());
+  }
+  blockStart_ = piece.epochIndex + 1;
 }
 
 void NetcdfWriter::close() {
@@ -182,7 +204,7 @@ void NetcdfWriter::close() {
   if (!request_.elements) flushGrid();
   const int file = file_;
   file_ = -1;
-  check(nc_close(file));
+  call(nc_close, file);
 }
 
 }  // namespace insol::grid

@@ -7,8 +7,17 @@
 
 #include "grid/grid_compute.hpp"
 #include "grid/grid_request.hpp"
+#include "io/output_file.hpp"
 
 namespace insol::grid {
+
+/// A failure of the NetCDF library. The library keeps the file open and cannot be trusted to
+/// close it after a failed write (its exit handlers crash on it), so the program must end without
+/// them (std::_Exit) once it has reported the failure and removed its temporary files.
+class NetcdfFailure : public io::OutputError {
+ public:
+  using io::OutputError::OutputError;
+};
 
 /// Writes one grid to `path`, one epoch slab at a time:
 /// - dimensions `epoch`, and for insolation `latitude` and `longitude` (or `date`);
@@ -19,15 +28,18 @@ namespace insol::grid {
 /// - the orbital elements `eccentricity`, `perihelion_longitude`, `precession_parameter` and
 ///   `obliquity` over `epoch`;
 /// - global attributes `title`, `solar_constant` (W m-2) and `coefficient_file`.
-/// Failures throw OutputError with the library's description.
+/// The library creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure,
+/// which names the file as the user gave it (`path`) and the cause: the system's when the library
+/// met one (a full disk, a file size limit), the library's otherwise.
 class NetcdfWriter {
  public:
-  NetcdfWriter(const GridRequest& request, const std::string& path);
+  NetcdfWriter(const GridRequest& request, const std::string& path, const std::string& libraryPath);
   ~NetcdfWriter();
   NetcdfWriter(const NetcdfWriter&) = delete;
   NetcdfWriter& operator=(const NetcdfWriter&) = delete;
 
-  void write(const EpochSlab& slab);
+  /// Writes one piece; pieces come in the order of the output.
+  void write(const GridPiece& piece);
 
   /// Closes the file, writing what is pending.
   void close();
@@ -36,10 +48,16 @@ class NetcdfWriter {
   // The orbital elements are written in blocks of epochs.
   static constexpr std::size_t elementBlock = 4096;
   void flushElements();
-  // The grid values are written in blocks of whole epochs.
+  // The grid values of whole epochs are written in blocks of several epochs.
   void flushGrid();
+  template <typename Function, typename... Arguments>
+  void call(Function function, Arguments... arguments) const;
+  void putText(int variable, const char* name, const std::string& text) const;
+  int defineVariable(const char* name, int type, const std::vector<int>& dimensions,
+                     const char* units, const char* longName) const;
 
   const GridRequest& request_;
+  std::string path_;
   int file_ = -1;
   int insolation_ = -1;
   int dayLength_ = -1;

@@ -1,13 +1,23 @@
 // insol-plot: the picture of a results file Insol.out of an interactive run of insol.
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "common/error.hpp"
+#include "io/descriptors.hpp"
+#include "io/output_file.hpp"
+#include "io/tool_failure.hpp"
 #include "plot/charts.hpp"
 #include "plot/results_file.hpp"
 
 namespace {
+
+constexpr const char* program = "insol-plot";
 
 constexpr const char* usage =
     "usage: insol-plot RESULTS [-o PICTURE.svg]\n"
@@ -16,66 +26,115 @@ constexpr const char* usage =
     "beside the results file, with the extension .svg.\n"
     "Example: insol-plot Insol.out -o insolation.svg\n";
 
-std::string degrees(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f\xC2\xB0", value);
-  return text;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Arguments {
   std::string input;
   std::string output;
+  bool help = false;
+};
+
+Arguments parseArguments(int argc, char** argv) {
+  Arguments arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "-h" || argument == "--help") {
-      std::printf("%s", usage);
-      return 0;
-    }
-    if (argument == "-o" && i + 1 < argc) {
-      output = argv[++i];
-    } else if (input.empty() && !argument.empty() && argument[0] != '-') {
-      input = argument;
+      arguments.help = true;
+    } else if (argument == "-o" && i + 1 < argc) {
+      arguments.output = argv[++i];
+      if (arguments.output.empty()) throw insol::UsageError("-o", "expected a file name, got ''");
+    } else if (arguments.input.empty() && !argument.empty() && argument[0] != '-') {
+      arguments.input = argument;
     } else {
-      std::fprintf(stderr, "insol-plot: unexpected argument '%s'\n%s", argument.c_str(), usage);
-      return 2;
+      throw insol::UsageError("'" + argument + "'", std::string("unexpected argument\n") + usage);
     }
   }
-  if (input.empty()) {
-    std::fprintf(stderr, "insol-plot: no results file given\n%s", usage);
-    return 2;
-  }
-  if (output.empty()) {
+  if (arguments.help) return arguments;
+  if (arguments.input.empty()) throw insol::UsageError("insol-plot", "no results file given");
+  if (arguments.output.empty()) {
+    const std::string& input = arguments.input;
     const std::size_t dot = input.find_last_of('.');
     const std::size_t slash = input.find_last_of('/');
-    output = (dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                  ? input.substr(0, dot)
-                  : input) +
-             ".svg";
+    arguments.output = (dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                            ? input.substr(0, dot)
+                            : input) +
+                       ".svg";
   }
-
-  std::ifstream file(input, std::ios::binary);
-  if (!file) {
-    std::fprintf(stderr, "insol-plot: cannot read %s\n", input.c_str());
-    return 2;
+  if (const auto refusal =
+          insol::io::outputRefusal(arguments.output, insol::io::OutputKind::stream)) {
+    throw insol::UsageError(arguments.output, *refusal);
   }
-  std::ostringstream text;
-  text << file.rdbuf();
+  if (insol::io::samePath(arguments.input, arguments.output)) {
+    throw insol::UsageError(arguments.output,
+                            "is the results file itself, which it would "
+                            "overwrite");
+  }
+  return arguments;
+}
 
+// Reads the results file line by line, in blocks, so that no more than one line of it is held;
+// a file that cannot be read, or a folder, is refused.
+insol::plot::ResultsFile readResults(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw insol::UsageError(path, std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    throw insol::UsageError(path, "is a folder, not a results file");
+  }
+  insol::plot::ResultsReader reader;
+  std::string line;
+  std::vector<char> block(64 * 1024);
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw insol::UsageError(path, std::strerror(errno));
+    }
+    if (got == 0) break;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (block[static_cast<std::size_t>(i)] == '\n') {
+        reader.add(line);
+        line.clear();
+      } else if (line.size() <= insol::plot::maximumResultsLine) {
+        line.push_back(block[static_cast<std::size_t>(i)]);
+      }
+    }
+    if (line.size() > insol::plot::maximumResultsLine) reader.add(line);  // refused there
+  }
+  if (!line.empty()) reader.add(line);
+  return reader.finish();
+}
+
+// A field of the latitude line as the title shows it: a number with its degree sign, anything
+// else (NaN, INF) as insol writes it, asterisks said in words.
+std::string fieldPhrase(const std::string& text) {
+  if (text.find_first_not_of('*') == std::string::npos) return "too wide to print";
+  const bool number = text.find_first_of("0123456789") != std::string::npos;
+  return number ? text + "\xC2\xB0" : text;
+}
+
+int run(int argc, char** argv) {
+  const Arguments arguments = parseArguments(argc, argv);
+  if (arguments.help) {
+    if (const int code = insol::io::writeAll(STDOUT_FILENO, usage, std::strlen(usage))) {
+      throw insol::io::OutputError("standard output", std::strerror(code));
+    }
+    return insol::io::exitDone;
+  }
   insol::plot::ResultsFile results;
   try {
-    results = insol::plot::readResultsFile(text.str());
+    results = readResults(arguments.input);
   } catch (const insol::plot::NotResultsFile& refusal) {
-    std::fprintf(stderr, "insol-plot: %s is %s\n", input.c_str(), refusal.message.c_str());
-    return 2;
+    throw insol::UsageError(arguments.input, refusal.what());
   }
 
   insol::plot::LineChart chart;
   chart.title = "Daily insolation at the top of the atmosphere";
-  if (results.latitude && results.trueLongitude) {
-    chart.title += ", latitude " + degrees(*results.latitude) + ", true longitude " +
-                   degrees(*results.trueLongitude);
+  if (results.hasLatitudeLine) {
+    chart.title += ", latitude " + fieldPhrase(results.latitudeText) + ", true longitude " +
+                   fieldPhrase(results.trueLongitudeText);
   } else if (results.hasHeader) {
     chart.title += ", calendar dates";
   }
@@ -84,16 +143,23 @@ int main(int argc, char** argv) {
   if (results.leftOut > 0) {
     chart.note = std::to_string(results.leftOut) + " result line" +
                  (results.leftOut == 1 ? "" : "s") +
-                 " left out: a field of asterisks (too wide), NaN or INF";
+                 " left out: a field of asterisks (too wide), NaN, INF or a number out of range";
   }
   chart.series.push_back({"insolation", results.timesKyr, results.insolation});
 
-  std::ofstream picture(output, std::ios::binary | std::ios::trunc);
-  picture << insol::plot::drawLineChart(chart);
-  picture.close();
-  if (!picture) {
-    std::fprintf(stderr, "insol-plot: cannot write %s\n", output.c_str());
-    return 1;
+  insol::io::OutputFile picture(arguments.output, insol::io::OutputKind::stream);
+  picture.write(insol::plot::drawLineChart(chart));
+  picture.commit();
+  return insol::io::exitDone;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  insol::io::startProgram();
+  try {
+    return run(argc, argv);
+  } catch (...) {
+    return insol::io::reportFailure(program);
   }
-  return 0;
 }

@@ -1,8 +1,8 @@
 #include "plot/results_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string_view>
 
 namespace insol::plot {
 namespace {
@@ -17,78 +17,113 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// A fixed-point field as the report writes it; nothing for blanks-only or malformed fields.
-std::optional<double> fieldValue(std::string_view field) {
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A fixed-point field exactly as the report writes one with `decimals` decimals: blanks, an
+// optional minus, digits, the point and the decimals.
+std::optional<double> reportNumber(std::string_view field, std::size_t decimals) {
   const std::string_view text = trimmed(field);
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos || text.size() - point - 1 != decimals) return std::nullopt;
+  const std::size_t first = !text.empty() && text.front() == '-' ? 1 : 0;
+  const std::string_view integer = text.substr(first, point - first);
+  const std::string_view fraction = text.substr(point + 1);
+  if (!std::all_of(integer.begin(), integer.end(), isDigit) ||
+      !std::all_of(fraction.begin(), fraction.end(), isDigit) ||
+      (integer.empty() && fraction.empty())) {
+    return std::nullopt;
+  }
   double value = 0.0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
 
-// Whether a field holds what the report writes for a number it cannot show.
-bool unshowable(std::string_view field) {
+// Whether a field holds something the report may write but a picture cannot draw: asterisks (a
+// number too wide), NaN or INF, or another form of number.
+bool undrawable(std::string_view field) {
   const std::string_view text = trimmed(field);
   if (text.empty()) return false;
   if (text.find_first_not_of('*') == std::string_view::npos) return true;
-  return text == "NaN" || text == "-NaN" || text == "INF" || text == "-INF";
+  if (text == "NaN" || text == "-NaN" || text == "INF" || text == "-INF") return true;
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
 }
 
 }  // namespace
 
-ResultsFile readResultsFile(const std::string& text) {
-  ResultsFile file;
-  std::size_t lineNumber = 0;
+void ResultsReader::refuse(const std::string& why) const {
+  throw NotResultsFile("not a results file of insol: line " + std::to_string(lineNumber_) + " " +
+                       why);
+}
+
+void ResultsReader::add(std::string_view line) {
+  ++lineNumber_;
+  if (line.size() > maximumResultsLine) refuse("is longer than any line of a results file");
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (blankLast_) refuse("follows an empty line");
+  if (line.empty()) {
+    blankLast_ = true;
+    return;
+  }
+
+  if (lineNumber_ == 1 && line.size() == 40 && line.substr(0, 10) == "Latitude =" &&
+      line.substr(16, 17) == " True Long. Sun =") {
+    file_.hasLatitudeLine = true;
+    file_.latitudeText = trimmed(line.substr(10, 6));
+    file_.trueLongitudeText = trimmed(line.substr(33, 7));
+    return;
+  }
+  if (line == header && !resultsStarted_ && !file_.hasHeader) {
+    file_.hasHeader = true;
+    return;
+  }
+  if (line.size() == 26 && line[0] == ' ' && trimmed(line.substr(11, 6)).empty()) {
+    const std::string_view time = line.substr(1, 10);
+    const std::string_view insolation = line.substr(17, 9);
+    const std::optional<double> t = reportNumber(time, 3);
+    const std::optional<double> w = reportNumber(insolation, 2);
+    if (t && w) {
+      if (file_.timesKyr.size() == maximumResultLines) {
+        refuse("is beyond the " + std::to_string(maximumResultLines) +
+               " result lines that a picture draws");
+      }
+      file_.timesKyr.push_back(*t);
+      file_.insolation.push_back(*w);
+    } else if ((t || undrawable(time)) && (w || undrawable(insolation))) {
+      ++file_.leftOut;
+    } else {
+      refuse("is neither a result line nor a header of the report");
+    }
+    resultsStarted_ = true;
+    return;
+  }
+  refuse("is neither a result line nor a header of the report");
+}
+
+ResultsFile ResultsReader::finish() {
+  if (file_.timesKyr.empty() && file_.leftOut == 0) {
+    throw NotResultsFile("not a results file of insol: it holds no result line");
+  }
+  if (file_.hasLatitudeLine && !file_.hasHeader) {
+    throw NotResultsFile("not a results file of insol: the latitude line has no column header");
+  }
+  return std::move(file_);
+}
+
+ResultsFile readResultsFile(std::string_view text) {
+  ResultsReader reader;
   std::size_t start = 0;
-  bool resultsStarted = false;
-  auto refuse = [&](const std::string& why) -> NotResultsFile {
-    return NotResultsFile{"not a results file of insol: line " + std::to_string(lineNumber) + " " +
-                          why};
-  };
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
+    if (end == std::string_view::npos) end = text.size();
+    reader.add(text.substr(start, end - start));
     start = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-
-    if (line.rfind("Latitude =", 0) == 0 && lineNumber == 1 && line.size() == 40 &&
-        line.substr(16, 17) == " True Long. Sun =") {
-      file.latitude = fieldValue(line.substr(10, 6));
-      file.trueLongitude = fieldValue(line.substr(33, 7));
-      continue;
-    }
-    if (line == header && !resultsStarted && !file.hasHeader) {
-      file.hasHeader = true;
-      continue;
-    }
-    if (line.size() == 26 && line[0] == ' ' && trimmed(line.substr(11, 6)).empty()) {
-      const std::string_view time = line.substr(1, 10);
-      const std::string_view insolation = line.substr(17, 9);
-      const std::optional<double> t = fieldValue(time);
-      const std::optional<double> w = fieldValue(insolation);
-      if (t && w && std::isfinite(*t) && std::isfinite(*w)) {
-        file.timesKyr.push_back(*t);
-        file.insolation.push_back(*w);
-      } else if ((t || unshowable(time)) && (w || unshowable(insolation))) {
-        ++file.leftOut;
-      } else {
-        throw refuse("is neither a result line nor a header of the report");
-      }
-      resultsStarted = true;
-      continue;
-    }
-    if (line.empty() && start >= text.size()) break;
-    throw refuse("is neither a result line nor a header of the report");
   }
-  if (file.timesKyr.empty() && file.leftOut == 0) {
-    throw NotResultsFile{"not a results file of insol: it holds no result line"};
-  }
-  if (file.latitude && !file.hasHeader) {
-    throw NotResultsFile{"not a results file of insol: the latitude line has no column header"};
-  }
-  return file;
+  return reader.finish();
 }
 
 }  // namespace insol::plot

@@ -9,7 +9,7 @@ std::string refusal(auto&& parse) {
   try {
     parse();
   } catch (const UsageError& error) {
-    return error.option + ": " + error.message;
+    return std::string(error.what());
   }
   return "";
 }
@@ -89,16 +89,53 @@ TEST(GridRequest, ChecksTheRulesBetweenOptions) {
        },
        "--dates"},
       {[](GridRequest& r) { r.elements = true; }, "--latitudes"},
-      {[](GridRequest& r) { r.solarConstant = 0.0; }, "--solar-constant"},
-      {[](GridRequest& r) { r.solarConstant = -1367.0; }, "--solar-constant"},
       {[](GridRequest& r) { r.format = OutputFormat::netcdf; }, "--output"},
       {[](GridRequest& r) { r.threads = 0; }, "--threads"},
+      {[](GridRequest& r) { r.threads = maximumThreads + 1; }, "--threads"},
   };
   for (const auto& row : rows) {
     GridRequest request = insolation;
     row.change(request);
     EXPECT_EQ(0u, refusal([&] { checkRequest(request); }).find(row.option)) << row.option;
   }
+}
+
+// Numbers with two signs, hexadecimal numbers, infinities and out-of-range counts were accepted.
+TEST(GridRequest, NumbersWithTwoSignsOrHexadecimalDigitsAreRefused) {
+  const struct {
+    const char* option;
+    void (*parse)(const char*);
+    const char* text;
+  } refused[] = {
+      {"--epochs", [](const char* t) { parseEpochs(t); }, "+-5"},
+      {"--epochs", [](const char* t) { parseEpochs(t); }, "-+5:0"},
+      {"--epochs", [](const char* t) { parseEpochs(t); }, "0x10"},
+      {"--epochs", [](const char* t) { parseEpochs(t); }, " 5"},
+      {"--latitudes", [](const char* t) { parseDegrees("--latitudes", t, 90.0); }, "+-5"},
+      {"--latitudes", [](const char* t) { parseDegrees("--latitudes", t, 90.0); }, "0x10"},
+      {"--longitudes", [](const char* t) { parseDegrees("--longitudes", t); }, "--5"},
+      {"--dates", [](const char* t) { parseDates(t); }, "+6-+2"},
+      {"--dates", [](const char* t) { parseDates(t); }, "06-+2"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "0x10"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "+-1361"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "-1367"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "0"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "inf"},
+      {"--solar-constant", [](const char* t) { parseSolarConstant(t); }, "1e400"},
+      {"--threads", [](const char* t) { parseThreads(t); }, "0x10"},
+      {"--threads", [](const char* t) { parseThreads(t); }, "+4"},
+      {"--threads", [](const char* t) { parseThreads(t); }, "0"},
+      {"--threads", [](const char* t) { parseThreads(t); }, "257"},
+      {"--threads", [](const char* t) { parseThreads(t); }, "4294967295"},
+  };
+  for (const auto& row : refused) {
+    EXPECT_EQ(0u, refusal([&] { row.parse(row.text); }).find(row.option)) << row.text;
+  }
+  EXPECT_EQ(1361.0, parseSolarConstant("1361"));
+  EXPECT_EQ(1.5, parseSolarConstant("+1.5"));
+  EXPECT_EQ(256u, parseThreads("256"));
+  EXPECT_EQ(-5, parseEpochs("-5").first);
+  EXPECT_EQ(5, parseEpochs("+5").first);
 }
 
 }  // namespace

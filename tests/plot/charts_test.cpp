@@ -55,14 +55,15 @@ TEST(ResultsFile, ReadsEveryShapeOfInsolOut) {
       "    -10.000         526.29\r\n"
       "     -9.000         523.07\r\n";
   ResultsFile file = readResultsFile(detailed);
-  EXPECT_EQ(45.0, file.latitude.value());
-  EXPECT_EQ(90.0, file.trueLongitude.value());
+  EXPECT_TRUE(file.hasLatitudeLine);
+  EXPECT_EQ("45.0", file.latitudeText);
+  EXPECT_EQ("90.0", file.trueLongitudeText);
   EXPECT_TRUE(file.hasHeader);
   EXPECT_EQ((std::vector<double>{-10.0, -9.0}), file.timesKyr);
   EXPECT_EQ((std::vector<double>{526.29, 523.07}), file.insolation);
 
   file = readResultsFile("Time(x10^3 year)   Insolation(Watts/m^2)\n     -2.000         136.68\n");
-  EXPECT_FALSE(file.latitude.has_value());
+  EXPECT_FALSE(file.hasLatitudeLine);
   EXPECT_TRUE(file.hasHeader);
   EXPECT_EQ(1u, file.timesKyr.size());
 

@@ -1,0 +1,285 @@
+#include "io/output_file.hpp"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "io/descriptors.hpp"
+
+namespace insol::io {
+namespace {
+
+// What a path names, for an output.
+struct Target {
+  enum Kind { newName, regularFile, otherFile, folder, missingLinkTarget, unreachable } kind;
+  int error = 0;            // unreachable: why
+  bool descriptor = false;  // one of the process's descriptors (/dev/stdout, /proc/self/fd/1)
+  struct stat status {};    // regularFile, otherFile
+};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Whether a name stands for a descriptor of the process rather than for a file of its own.
+bool namesDescriptor(std::string_view path) {
+  if (startsWith(path, "/dev/fd/") || path == "/dev/stdout" || path == "/dev/stderr" ||
+      startsWith(path, "/proc/self/fd/") || startsWith(path, "/proc/thread-self/fd/")) {
+    return true;
+  }
+  if (!startsWith(path, "/proc/")) return false;
+  std::size_t i = 6;
+  while (i < path.size() && path[i] >= '0' && path[i] <= '9')
+    ++i;
+  return i > 6 && path.substr(i, 4) == "/fd/";
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string nameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows the symbolic links of the last component and says whether any of them, or the path
+// itself, names a descriptor.
+bool leadsToDescriptor(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (namesDescriptor(current)) return true;
+    std::array<char, PATH_MAX> target{};
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return false;
+    const std::string next(target.data(), static_cast<std::size_t>(length));
+    current = !next.empty() && next.front() == '/' ? next : folderOf(current) + "/" + next;
+  }
+  return false;
+}
+
+Target examine(const std::string& path) {
+  Target target{Target::newName};
+  if (!path.empty() && path.back() == '/') return Target{Target::folder};
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0) {
+    if (errno == ENOENT) return target;
+    return Target{Target::unreachable, errno};
+  }
+  if (::stat(path.c_str(), &target.status) != 0) {
+    if (errno == ENOENT && S_ISLNK(link.st_mode)) return Target{Target::missingLinkTarget};
+    return Target{Target::unreachable, errno};
+  }
+  target.descriptor = leadsToDescriptor(path);
+  if (S_ISDIR(target.status.st_mode)) {
+    target.kind = Target::folder;
+  } else if (S_ISREG(target.status.st_mode) && !target.descriptor) {
+    target.kind = Target::regularFile;
+  } else {
+    target.kind = Target::otherFile;
+  }
+  return target;
+}
+
+// Eight random letters and digits for a temporary name.
+std::string randomSuffix() {
+  static constexpr char letters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::string suffix(8, 'x');
+  for (char& c : suffix)
+    c = letters[generator() % (sizeof letters - 1)];
+  return suffix;
+}
+
+// A hidden name beside `name` in `folder`, within NAME_MAX whatever the length of `name`.
+std::string temporaryName(const std::string& folder, const std::string& name,
+                          std::string_view ending) {
+  constexpr std::size_t keptName = NAME_MAX - 32;
+  return folder + "/." + name.substr(0, keptName) + "." + randomSuffix() + std::string(ending);
+}
+
+}  // namespace
+
+std::optional<std::string> outputRefusal(const std::string& path, OutputKind kind) {
+  if (path.empty()) return "expected a file name";
+  const Target target = examine(path);
+  switch (target.kind) {
+    case Target::folder:
+      return "is a folder";
+    case Target::missingLinkTarget:
+      return "is a symbolic link to a file that does not exist";
+    case Target::otherFile:
+      if (kind == OutputKind::named) {
+        return "is not a regular file (a device, a FIFO or a descriptor), and this format must "
+               "be written to a file";
+      }
+      return std::nullopt;
+    case Target::unreachable:
+      return std::string(std::strerror(target.error));
+    case Target::newName:
+    case Target::regularFile:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  auto canonical = [](const std::string& path) {
+    std::array<char, PATH_MAX> folder{};
+    if (::realpath(folderOf(path).c_str(), folder.data()) == nullptr) return path;
+    return std::string(folder.data()) + "/" + nameOf(path);
+  };
+  return canonical(a) == canonical(b);
+}
+
+std::optional<double> availableBytes(const std::string& path) {
+  const Target target = examine(path);
+  if (target.kind != Target::newName && target.kind != Target::regularFile) return std::nullopt;
+  struct statvfs space {};
+  if (::statvfs(folderOf(path).c_str(), &space) != 0) return std::nullopt;
+  // A replaced file keeps its space until the new one is complete.
+  return static_cast<double>(space.f_bavail) * static_cast<double>(space.f_frsize);
+}
+
+OutputFile::OutputFile(std::string path, OutputKind kind) : path_(std::move(path)), kind_(kind) {
+  if (const std::optional<std::string> refusal = outputRefusal(path_, kind_)) {
+    throw OutputError(path_, *refusal);
+  }
+  const Target target = examine(path_);
+  if (target.kind == Target::otherFile) {
+    direct_ = true;
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (target.descriptor ? O_APPEND : 0);
+    fd_ = ::open(path_.c_str(), flags);
+    if (fd_ < 0) fail(errno);
+    return;
+  }
+  finalPath_ = path_;
+  if (target.kind == Target::regularFile) {
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(path_.c_str(), resolved.data()) == nullptr) fail(errno);
+    finalPath_ = resolved.data();
+    replacing_ = true;
+    keptMode_ = target.status.st_mode & 07777;
+    keptOwner_ = target.status.st_uid;
+    keptGroup_ = target.status.st_gid;
+  }
+  folder_ = folderOf(finalPath_);
+  if (kind_ == OutputKind::stream) {
+    createTemporary();
+  } else {
+    createPrivateFolder();
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+  // Not committed: the temporary file and folder go; an existing file is untouched.
+  temporary_.remove();
+  privateFolder_.remove();
+}
+
+void OutputFile::fail(int code) const {
+  throw OutputError(path_, std::strerror(code));
+}
+
+void OutputFile::createTemporary() {
+  // A new file is created with mode 0666 less the umask; a replaced one takes its old mode.
+  const mode_t mode = replacing_ ? 0600 : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporaryName(folder_, nameOf(finalPath_), ".part");
+    SignalBlock block;
+    temporary_.hold(name, false);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      const int code = errno;
+      temporary_.release();  // not ours: never removed
+      if (code == EEXIST) continue;
+      fail(code);
+    }
+    fd_ = fd;
+    if (replacing_) {
+      (void)::fchown(fd_, keptOwner_, keptGroup_);  // kept where permitted
+      if (::fchmod(fd_, keptMode_) != 0) fail(errno);
+    }
+    return;
+  }
+  fail(EEXIST);
+}
+
+void OutputFile::createPrivateFolder() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporaryName(folder_, nameOf(finalPath_), ".dir");
+    SignalBlock block;
+    privateFolder_.hold(name, true);
+    if (::mkdir(name.c_str(), 0700) != 0) {
+      const int code = errno;
+      privateFolder_.release();
+      if (code == EEXIST) continue;
+      fail(code);
+    }
+    libraryPath_ = name + "/" + nameOf(finalPath_);
+    temporary_.hold(libraryPath_, false);
+    return;
+  }
+  fail(EEXIST);
+}
+
+void OutputFile::write(std::string_view text) {
+  if (const int code = writeAll(fd_, text.data(), text.size())) fail(code);
+}
+
+void OutputFile::commit() {
+  if (direct_) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail(errno);
+    committed_ = true;
+    return;
+  }
+  if (kind_ == OutputKind::named) {
+    // The library has closed its file: store it and give it its mode.
+    fd_ = ::open(libraryPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) fail(errno);
+    if (replacing_) {
+      (void)::fchown(fd_, keptOwner_, keptGroup_);
+      if (::fchmod(fd_, keptMode_) != 0) fail(errno);
+    }
+  }
+  if (::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(errno);
+  {
+    SignalBlock block;
+    if (std::rename(temporary_.path().c_str(), finalPath_.c_str()) != 0) fail(errno);
+    temporary_.release();
+    privateFolder_.remove();
+  }
+  committed_ = true;
+  // The new name itself reaches the disk with its folder.
+  const int folder = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    ::close(folder);
+  }
+}
+
+}  // namespace insol::io

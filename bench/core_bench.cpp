@@ -224,7 +224,7 @@ void wholeRun2001Epochs(benchmark::State& state) {
   for (auto _ : state) {
     console.clear();
     results.clear();
-    TextLineSource noInput("");
+    TextBlocks noInput("");
     runTimeSteps(answers, tables, solarConstant / pi, console, noInput, results);
     benchmark::DoNotOptimize(results.text().data());
   }

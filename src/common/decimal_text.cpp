@@ -1,9 +1,7 @@
 #include "common/decimal_text.hpp"
 
 #include <charconv>
-#include <cstdint>
 #include <limits>
-#include <string>
 #include <system_error>
 
 namespace insol {
@@ -30,11 +28,9 @@ bool isAllowed(char c) {
   }
 }
 
-// A decimal significand, split by the decimal point into two runs of digits of the text.
-struct Significand {
-  std::string_view integerDigits;
-  std::string_view fractionDigits;
-};
+bool isExponentLetter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 // Significant digits kept for the conversion. Any value whose exact decimal expansion is longer
 // than this is rounded exactly as the value made of its first kept digits followed by a single
@@ -46,110 +42,131 @@ constexpr std::size_t keptDigits = 780;
 constexpr std::int64_t overflowMagnitude = 310;
 constexpr std::int64_t underflowMagnitude = -330;
 
-// The correctly rounded double of (significand digits) * 10^exponent10, with the given sign.
-double toDouble(const Significand& significand, std::int64_t exponent10, bool negative) {
-  const double zero = negative ? -0.0 : 0.0;
-  const double infinity =
-      negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-
-  std::string kept;
-  std::size_t significantCount = 0;  // significant digits seen, kept or not
-  bool droppedNonZero = false;
-  for (const std::string_view run : {significand.integerDigits, significand.fractionDigits}) {
-    for (const char c : run) {
-      if (significantCount == 0 && c == '0') continue;  // leading zeros carry no value
-      ++significantCount;
-      if (kept.size() < keptDigits) {
-        kept.push_back(c);
-      } else if (c != '0') {
-        droppedNonZero = true;
-      }
-    }
-  }
-  if (significantCount == 0) return zero;
-
-  // kept * 10^exponent10 equals the value, up to the sticky digit.
-  exponent10 += static_cast<std::int64_t>(significantCount - kept.size());
-  if (droppedNonZero) {
-    kept.push_back('1');
-    exponent10 -= 1;
-  }
-  const std::int64_t magnitude = static_cast<std::int64_t>(kept.size()) - 1 + exponent10;
-  if (magnitude > overflowMagnitude) return infinity;
-  if (magnitude < underflowMagnitude) return zero;
-
-  kept.push_back('e');
-  kept += std::to_string(exponent10);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(kept.data(), kept.data() + kept.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) return magnitude > 0 ? infinity : zero;
-  return negative ? -value : value;
-}
+// An exponent that has grown beyond this stays there: far beyond any double's range.
+constexpr std::int64_t exponentSaturation = 1'000'000'000;
 
 }  // namespace
 
+void DecimalReader::digit(char c, bool fraction) {
+  anyDigit_ = true;
+  if (fraction) ++fractionCount_;
+  if (significantCount_ == 0 && c == '0') return;  // leading zeros carry no value
+  ++significantCount_;
+  if (kept_.size() < keptDigits) {
+    kept_.push_back(c);
+  } else if (c != '0') {
+    droppedNonZero_ = true;
+  }
+}
+
+void DecimalReader::take(char c) {
+  if (state_ == State::special) return;
+  if (!isAllowed(c)) {
+    const bool letter = c == 'I' || c == 'i' || c == 'N' || c == 'n';
+    if (letter && (state_ == State::start || state_ == State::afterSign)) {
+      state_ = State::special;
+      infinite_ = c == 'I' || c == 'i';
+      return;
+    }
+    legal_ = false;
+    return;
+  }
+  switch (state_) {
+    case State::start:
+      if (c == '+' || c == '-') {
+        negative_ = c == '-';
+        state_ = State::afterSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::afterSign:
+    case State::integerDigits:
+      if (isDigit(c)) {
+        digit(c, false);
+        state_ = State::integerDigits;
+      } else if (c == '.') {
+        hasPoint_ = true;
+        state_ = State::fractionDigits;
+      } else {
+        // An exponent or sign after the digits; with no digit before it the number is zero.
+        state_ = anyDigit_ && isExponentLetter(c)      ? State::exponentStart
+                 : anyDigit_ && (c == '+' || c == '-') ? State::exponentAfterSign
+                                                       : State::ended;
+        negativeExponent_ = c == '-';
+      }
+      return;
+    case State::fractionDigits:
+      if (isDigit(c)) {
+        digit(c, true);
+      } else {
+        state_ = anyDigit_ && isExponentLetter(c)      ? State::exponentStart
+                 : anyDigit_ && (c == '+' || c == '-') ? State::exponentAfterSign
+                                                       : State::ended;
+        negativeExponent_ = c == '-';
+      }
+      return;
+    case State::exponentStart:
+      if (c == '+' || c == '-') {
+        negativeExponent_ = c == '-';
+        state_ = State::exponentAfterSign;
+        return;
+      }
+      [[fallthrough]];
+    case State::exponentAfterSign:
+    case State::exponentDigits:
+      if (isDigit(c)) {
+        if (exponent_ < exponentSaturation) exponent_ = exponent_ * 10 + (c - '0');
+        state_ = State::exponentDigits;
+      } else {
+        state_ = State::ended;
+      }
+      return;
+    case State::special:
+    case State::ended:
+      return;
+  }
+}
+
+double DecimalReader::value() const {
+  const double infinity = std::numeric_limits<double>::infinity();
+  if (state_ == State::special) {
+    if (!infinite_) return std::numeric_limits<double>::quiet_NaN();
+    return negative_ ? -infinity : infinity;
+  }
+  const double zero = negative_ ? -0.0 : 0.0;
+  if (significantCount_ == 0) return zero;
+
+  const std::int64_t exponent = negativeExponent_ ? -exponent_ : exponent_;
+  const std::int64_t fractionCount = hasPoint_ ? fractionCount_ : impliedDecimals_;
+  // kept * 10^exponent10 equals the value, up to the sticky digit.
+  std::string digits = kept_;
+  std::int64_t exponent10 =
+      exponent - fractionCount + (significantCount_ - static_cast<std::int64_t>(digits.size()));
+  if (droppedNonZero_) {
+    digits.push_back('1');
+    exponent10 -= 1;
+  }
+  const std::int64_t magnitude = static_cast<std::int64_t>(digits.size()) - 1 + exponent10;
+  const double signedInfinity = negative_ ? -infinity : infinity;
+  if (magnitude > overflowMagnitude) return signedInfinity;
+  if (magnitude < underflowMagnitude) return zero;
+
+  digits.push_back('e');
+  digits += std::to_string(exponent10);
+  double value = 0.0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) return magnitude > 0 ? signedInfinity : zero;
+  return negative_ ? -value : value;
+}
+
 std::optional<double> decimalTextValue(std::string_view text, int impliedDecimals) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i < text.size()) {
-    const char first = text[i];
-    if (first == 'I' || first == 'i') {
-      return negative ? -std::numeric_limits<double>::infinity()
-                      : std::numeric_limits<double>::infinity();
-    }
-    if (first == 'N' || first == 'n') return std::numeric_limits<double>::quiet_NaN();
-  }
+  DecimalReader reader(impliedDecimals);
   for (const char c : text) {
-    if (!isAllowed(c)) return std::nullopt;
+    reader.take(c);
+    if (!reader.legal()) return std::nullopt;
   }
-
-  Significand significand;
-  const std::size_t integerStart = i;
-  while (i < text.size() && isDigit(text[i]))
-    ++i;
-  significand.integerDigits = text.substr(integerStart, i - integerStart);
-  bool hasPoint = false;
-  if (i < text.size() && text[i] == '.') {
-    hasPoint = true;
-    const std::size_t fractionStart = ++i;
-    while (i < text.size() && isDigit(text[i]))
-      ++i;
-    significand.fractionDigits = text.substr(fractionStart, i - fractionStart);
-  }
-  if (significand.integerDigits.empty() && significand.fractionDigits.empty()) {
-    return negative ? -0.0 : 0.0;
-  }
-
-  // Exponent: E/D with an optional sign, or a bare sign; digits may be absent (exponent 0).
-  std::int64_t exponent = 0;
-  if (i < text.size()) {
-    const char c = text[i];
-    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-    if (letter || c == '+' || c == '-') {
-      if (letter) ++i;
-      bool negativeExponent = false;
-      if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negativeExponent = text[i] == '-';
-        ++i;
-      }
-      constexpr std::int64_t saturation = 1'000'000'000;  // far beyond any double's range
-      while (i < text.size() && isDigit(text[i])) {
-        if (exponent < saturation) exponent = exponent * 10 + (text[i] - '0');
-        ++i;
-      }
-      if (negativeExponent) exponent = -exponent;
-    }
-  }
-
-  const std::int64_t fractionCount =
-      hasPoint ? static_cast<std::int64_t>(significand.fractionDigits.size())
-               : static_cast<std::int64_t>(impliedDecimals);
-  return toDouble(significand, exponent - fractionCount, negative);
+  return reader.value();
 }
 
 }  // namespace insol

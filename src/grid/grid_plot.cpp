@@ -51,6 +51,9 @@ std::vector<std::size_t> ascending(const std::vector<double>& values) {
 
 }  // namespace
 
+// The largest magnitude of a longitude that a picture's axis scales.
+constexpr double maximumAxisDegrees = 1e9;
+
 void checkPlot(const GridRequest& request) {
   if (request.plot.empty()) return;
   const double epochs = static_cast<double>(request.epochs.count);
@@ -71,19 +74,15 @@ void checkPlot(const GridRequest& request) {
     throw UsageError("--plot", "expected a grid of at most " + shortNumber(maximumPictureValues) +
                                    " values to draw");
   }
-  // The axes that the picture scales: they must span a finite extent.
-  auto finiteExtent = [](const std::vector<double>& values) {
-    if (values.empty()) return true;
-    const auto [low, high] = std::minmax_element(values.begin(), values.end());
-    return std::isfinite(*high - *low);
-  };
-  if (!finiteExtent(request.latitudes) || !finiteExtent(request.longitudes)) {
-    throw UsageError("--plot",
-                     "expected latitudes and longitudes within a range the picture can "
-                     "scale");
+  // The axes that the picture scales: within a billion degrees, so that their extent and its
+  // ticks are finite.
+  if (!std::all_of(request.longitudes.begin(), request.longitudes.end(),
+                   [](double value) { return std::fabs(value) <= maximumAxisDegrees; })) {
+    throw UsageError("--plot", "expected longitudes within " + shortNumber(maximumAxisDegrees) +
+                                   " degrees of 0 to draw them");
   }
-  const bool map = request.epochs.count == 1 && request.latitudes.size() > 1 && curves > 1 &&
-                   request.columns() > 1;
+  const bool map =
+      request.epochs.count == 1 && request.latitudes.size() > 1 && request.columns() > 1;
   if (map) {
     auto repeated = [](std::vector<double> values) {
       std::sort(values.begin(), values.end());

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -197,6 +198,10 @@ void checkFiles(const GridRequest& request) {
   const io::OutputKind dataKind =
       request.format == OutputFormat::netcdf ? io::OutputKind::named : io::OutputKind::stream;
   if (request.coefficientFile.empty()) refuse("--coefficients", "expected a file name");
+  std::error_code ignored;  // a path that cannot be examined is reported when it is opened
+  if (std::filesystem::is_directory(request.coefficientFile, ignored)) {
+    refuse("--coefficients " + request.coefficientFile, "is a folder, not a coefficient file");
+  }
   struct Output {
     const char* option;
     const std::string& path;

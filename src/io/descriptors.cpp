@@ -7,17 +7,28 @@
 
 namespace insol::io {
 
-int writeAll(int fd, const char* data, std::size_t size) noexcept {
+int writeAll(int fd, const char* data, std::size_t size, std::size_t* written) noexcept {
   std::size_t done = 0;
+  int code = 0;
   while (done < size) {
     const ssize_t put = ::write(fd, data + done, size - done);
     if (put >= 0) {
       done += static_cast<std::size_t>(put);
     } else if (errno != EINTR) {
-      return errno;
+      code = errno;
+      break;
     }
   }
-  return 0;
+  if (written != nullptr) *written = done;
+  return code;
+}
+
+long readSome(int fd, char* data, std::size_t size) noexcept {
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0) return static_cast<long>(got);
+    if (errno != EINTR) return -errno;
+  }
 }
 
 void reserveStandardDescriptors() noexcept {

@@ -1,11 +1,18 @@
 #include "plot/svg.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace insol::plot {
 namespace {
 
+// A coordinate or size in the picture's units, with at most two decimals. The charts never pass a
+// value that is not finite or beyond the picture's scale; if one came, the document would still
+// be valid: it is written as 0, and magnitudes are held within a million.
 std::string number(double value) {
+  if (!std::isfinite(value)) value = 0.0;
+  value = std::clamp(value, -1e6, 1e6);
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   std::string result(text);

@@ -5,14 +5,14 @@
 #include <span>
 #include <variant>
 
-#include "common/line_source.hpp"
+#include "common/text_stream.hpp"
 
 namespace insol {
 
 /// One variable that a read fills: a double or a 32-bit signed integer.
 using AnswerTarget = std::variant<double*, std::int32_t*>;
 
-/// One free-form read: takes a new line from `console` and fills `targets` in order.
+/// One free-form read: starts on a new line of `console` and fills `targets` in order.
 ///
 /// - Blanks, tabs and line ends separate values; carriage returns are dropped wherever they stand.
 ///   A comma, with the blanks and line ends around it, is one separator. Further lines are taken
@@ -30,12 +30,23 @@ using AnswerTarget = std::variant<double*, std::int32_t*>;
 ///   digits only (a lone sign is 0), its digits accumulated in wrapping 32-bit arithmetic.
 ///
 /// Throws IoFailure (READ, unit 5): "Illegal character in numeric input" for a character its
-/// target may not hold, "Attempt to read past end of file" when the console ends while a line
-/// is still needed. The time taken is linear in the length of the lines read.
-void readAnswers(LineSource& console, std::span<const AnswerTarget> targets);
+/// target may not hold, "Attempt to read past end of file" when the console ends before the line
+/// that the read needs has its line end (text after the last line end is not a line).
+///
+/// The text is taken as it arrives and is not held: blanks and discarded text are passed over,
+/// and a value keeps only what its conversion needs, so memory stays bounded however long a line
+/// is, and the time taken is linear in its length. A value with a character its target may not
+/// hold is refused as soon as that character is seen, unless a star may still come to make the
+/// text before it a repeat count: a value longer than repeatCountLength with such a character and
+/// no star is refused there (an endless line of such characters ends the read).
+void readAnswers(TextStream& console, std::span<const AnswerTarget> targets);
+
+/// The longest text before a star that can still be a repeat count whose characters are not all
+/// digits.
+inline constexpr std::size_t repeatCountLength = 4096;
 
 /// The same for a list of targets written in place: readAnswers(console, {&PHI, &IOPT}).
-inline void readAnswers(LineSource& console, std::initializer_list<AnswerTarget> targets) {
+inline void readAnswers(TextStream& console, std::initializer_list<AnswerTarget> targets) {
   readAnswers(console, std::span<const AnswerTarget>(targets.begin(), targets.size()));
 }
 

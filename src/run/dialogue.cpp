@@ -9,7 +9,7 @@ void writeLines(LineSink& sink, std::span<const std::string_view> lines) {
     sink.writeLine(line);
 }
 
-RunAnswers askRunAnswers(LineSink& console, LineSource& consoleInput) {
+RunAnswers askRunAnswers(LineSink& console, TextStream& consoleInput) {
   RunAnswers answers;
   writeLines(console, firstPromptLines);
   readAnswers(consoleInput, {&answers.PHI, &answers.TIMESTART, &answers.TIMEEND, &answers.IOPT});

@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
-#include "common/line_source.hpp"
 #include "common/records.hpp"
+#include "common/text_stream.hpp"
 #include "run/line_sink.hpp"
 
 namespace insol {
@@ -41,6 +41,6 @@ void writeLines(LineSink& sink, std::span<const std::string_view> lines);
 /// Asks both questions: the first prompt, one read of PHI, TIMESTART, TIMEEND and IOPT, the TLS
 /// prompt and one read of TLS. Nothing here looks at the answers. Failures of the console throw
 /// IoFailure (unit 5 or 6).
-RunAnswers askRunAnswers(LineSink& console, LineSource& consoleInput);
+RunAnswers askRunAnswers(LineSink& console, TextStream& consoleInput);
 
 }  // namespace insol

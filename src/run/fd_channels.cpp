@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
+
+#include "io/descriptors.hpp"
 
 namespace insol {
 namespace {
@@ -37,23 +40,11 @@ bool FdLineSource::fill() {
   } catch (const std::bad_alloc&) {
     throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
   }
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.data() + old, inputBlock);
-    if (got > 0) {
-      buffer_.resize(old + static_cast<std::size_t>(got));
-      return true;
-    }
-    if (got == 0) {
-      buffer_.resize(old);
-      ended_ = true;
-      return false;
-    }
-    if (errno != EINTR) {
-      const int code = errno;
-      buffer_.resize(old);
-      failSystem(Statement::read, unit_, code);
-    }
-  }
+  const long got = io::readSome(fd_, buffer_.data() + old, inputBlock);
+  buffer_.resize(old + static_cast<std::size_t>(std::max(got, 0L)));
+  if (got < 0) failSystem(Statement::read, unit_, static_cast<int>(-got));
+  if (got == 0) ended_ = true;
+  return got > 0;
 }
 
 bool FdLineSource::nextLine(std::string& line) {
@@ -101,19 +92,10 @@ void FdTextOutput::writeLine(std::string_view text) {
 }
 
 int FdTextOutput::store() {
-  std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (put >= 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (errno != EINTR) {
-      const int code = errno;
-      buffer_.erase(0, done);
-      return code;
-    }
-  }
-  buffer_.clear();
-  return 0;
+  std::size_t written = 0;
+  const int code = io::writeAll(fd_, buffer_.data(), buffer_.size(), &written);
+  buffer_.erase(0, written);  // after a failure, what was not written is still pending
+  return code;
 }
 
 int FdTextOutput::cutIfFirstStore() {
@@ -150,11 +132,22 @@ void FdTextOutput::closeAfterFailure() noexcept {
 }
 
 ConsoleInput::ConsoleInput(int fd, FdTextOutput& consoleOutput)
-    : input_(fd, Unit::consoleInput, false), consoleOutput_(consoleOutput) {}
+    : fd_(fd), consoleOutput_(consoleOutput) {}
 
-bool ConsoleInput::nextLine(std::string& line) {
+void ConsoleInput::startRead() {
   consoleOutput_.flush(Statement::write);
-  return input_.nextLine(line);
+}
+
+std::string_view ConsoleInput::nextBlock() {
+  consoleOutput_.flush(Statement::write);
+  try {
+    buffer_.resize(inputBlock);
+  } catch (const std::bad_alloc&) {
+    throw IoFailure{Statement::read, Unit::consoleInput, ProgramFailure::bufferAllocation};
+  }
+  const long got = io::readSome(fd_, buffer_.data(), buffer_.size());
+  if (got < 0) failSystem(Statement::read, Unit::consoleInput, static_cast<int>(-got));
+  return std::string_view(buffer_.data(), static_cast<std::size_t>(got));
 }
 
 }  // namespace insol

@@ -8,6 +8,7 @@
 
 #include "common/io_failure.hpp"
 #include "common/line_source.hpp"
+#include "common/text_stream.hpp"
 #include "run/line_sink.hpp"
 
 namespace insol {
@@ -85,17 +86,22 @@ class FdTextOutput final : public LineSink {
   std::string buffer_;
 };
 
-/// The console's input (unit 5): before every line it takes, the console's output is stored, so
-/// each prompt is shown in full before its answer is read.
-class ConsoleInput final : public LineSource {
+/// The console's input (unit 5), as it arrives: at the start of every read, and before every
+/// block it takes, the console's output is stored, so each prompt is shown in full before its
+/// answer is read. A refused read throws IoFailure (READ, unit 5, the system's code).
+class ConsoleInput final : public TextStream {
  public:
   ConsoleInput(int fd, FdTextOutput& consoleOutput);
 
-  bool nextLine(std::string& line) override;
+  void startRead() override;
+
+ protected:
+  std::string_view nextBlock() override;
 
  private:
-  FdLineSource input_;
+  int fd_;
   FdTextOutput& consoleOutput_;
+  std::string buffer_;
 };
 
 }  // namespace insol

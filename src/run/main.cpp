@@ -2,11 +2,15 @@
 #include <csignal>
 
 #include "common/io_failure.hpp"
+#include "io/descriptors.hpp"
 #include "run/failure_report.hpp"
 #include "run/program.hpp"
 #include "run/run_units.hpp"
 
 int main() {
+  // A closed console stays closed: its reads and writes fail as they would, and the files take
+  // descriptors of their own instead of its numbers.
+  insol::io::reserveStandardDescriptors();
   // A console that goes away is a failed write, reported like any other, not a silent signal.
   std::signal(SIGPIPE, SIG_IGN);
   insol::RunUnits units;

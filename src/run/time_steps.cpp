@@ -34,7 +34,7 @@ StepRange stepRange(double TIMESTART, double TIMEEND) {
 }
 
 void runTimeSteps(RunAnswers answers, const CoefficientTables& tables, double solarConstantOverPi,
-                  LineSink& console, LineSource& consoleInput, LineSink& results) {
+                  LineSink& console, TextStream& consoleInput, LineSink& results) {
   const StepRange range = stepRange(answers.TIMESTART, answers.TIMEEND);
   std::string line;
   TimeStep step;

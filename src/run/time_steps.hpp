@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/line_source.hpp"
 #include "common/records.hpp"
+#include "common/text_stream.hpp"
 #include "run/line_sink.hpp"
 
 namespace insol {
@@ -31,6 +31,6 @@ StepRange stepRange(double TIMESTART, double TIMEEND);
 /// result line, each to the console and/or `results` in the order of the report. Insol.out is
 /// left open for the caller to close. Failures of the channels throw IoFailure.
 void runTimeSteps(RunAnswers answers, const CoefficientTables& tables, double solarConstantOverPi,
-                  LineSink& console, LineSource& consoleInput, LineSink& results);
+                  LineSink& console, TextStream& consoleInput, LineSink& results);
 
 }  // namespace insol

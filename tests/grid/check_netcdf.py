@@ -55,6 +55,17 @@ def main():
         assert dates.true_longitude.dims == ("epoch", "date")
         assert float(dates.true_longitude.isel(epoch=4, date=0)) < 0
 
+        # Epochs too large for one piece are written piece by piece: the same numbers as CSV.
+        split = ["--epochs", "-1:0", "--latitudes", "-90:90:0.5", "--longitudes", "0:359:1",
+                 "--coefficients", coefficients]
+        run(grid, folder, *split, "--format", "netcdf", "--output", "s.nc")
+        run(grid, folder, *split, "--output", "s.csv")
+        pieces = xr.open_dataset(os.path.join(folder, "s.nc"))
+        table = np.loadtxt(os.path.join(folder, "s.csv"), delimiter=",", skiprows=1)
+        assert table.shape == (2 * 361 * 360, 5), table.shape
+        assert np.array_equal(pieces.insolation.values.reshape(-1), table[:, 3])
+        assert np.array_equal(pieces.day_length.values.reshape(-1), table[:, 4])
+
         elements = xr.open_dataset(os.path.join(folder, "e.nc"))
         assert dict(elements.sizes) == {"epoch": 5}, dict(elements.sizes)
         assert abs(float(elements.obliquity.sel(epoch=0)) - 23.446) < 0.0005

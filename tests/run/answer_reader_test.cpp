@@ -27,7 +27,7 @@ struct FirstAnswers {
   std::int32_t option = unsetInteger;
 };
 
-FirstAnswers readFirstAnswers(LineSource& console) {
+FirstAnswers readFirstAnswers(TextStream& console) {
   FirstAnswers answers;
   readAnswers(console, {&answers.phi, &answers.timeStart, &answers.timeEnd, &answers.option});
   return answers;
@@ -38,6 +38,9 @@ std::optional<ProgramFailure> failureOf(const IoFailure& failure) {
   EXPECT_EQ(failure.unit, Unit::consoleInput);
   return std::get<ProgramFailure>(failure.cause);
 }
+
+// The console's text arrives in blocks of any size: whole, and split everywhere.
+constexpr std::size_t blockSizes[] = {1 << 16, 1, 3};
 
 struct Row {
   const char* input;
@@ -88,12 +91,14 @@ TEST(AnswerReader, FillsTheFirstAnswers) {
       {"- +. 1.5-3 1\n", {-0.0, 0.0, 0.0015, 1}, "signs and points alone, bare-sign exponent"},
   };
   for (const Row& row : rows) {
-    TextLineSource console(row.input);
-    const FirstAnswers answers = readFirstAnswers(console);
-    EXPECT_TRUE(sameDouble(row.expected.phi, answers.phi)) << row.input << row.rule;
-    EXPECT_TRUE(sameDouble(row.expected.timeStart, answers.timeStart)) << row.input << row.rule;
-    EXPECT_TRUE(sameDouble(row.expected.timeEnd, answers.timeEnd)) << row.input << row.rule;
-    EXPECT_EQ(row.expected.option, answers.option) << row.input << row.rule;
+    for (const std::size_t block : blockSizes) {
+      TextBlocks console(row.input, block);
+      const FirstAnswers answers = readFirstAnswers(console);
+      EXPECT_TRUE(sameDouble(row.expected.phi, answers.phi)) << row.input << row.rule << block;
+      EXPECT_TRUE(sameDouble(row.expected.timeStart, answers.timeStart)) << row.input << row.rule;
+      EXPECT_TRUE(sameDouble(row.expected.timeEnd, answers.timeEnd)) << row.input << row.rule;
+      EXPECT_EQ(row.expected.option, answers.option) << row.input << row.rule << block;
+    }
   }
 }
 
@@ -111,10 +116,12 @@ TEST(AnswerReader, ReadsTheTrueLongitude) {
       {"-inf\n", -std::numeric_limits<double>::infinity()},
   };
   for (const auto& row : rows) {
-    TextLineSource console(row.input);
-    double tls = unset;
-    readAnswers(console, {&tls});
-    EXPECT_TRUE(sameDouble(row.expected, tls)) << row.input;
+    for (const std::size_t block : blockSizes) {
+      TextBlocks console(row.input, block);
+      double tls = unset;
+      readAnswers(console, {&tls});
+      EXPECT_TRUE(sameDouble(row.expected, tls)) << row.input << block;
+    }
   }
 }
 
@@ -136,14 +143,18 @@ TEST(AnswerReader, RefusesIllegalCharactersAndEndsAtTheEndOfInput) {
       {"45 -10 0 1", ProgramFailure::endOfFile},             // text after the last line end
       {"45 -10 0\n\n\n", ProgramFailure::endOfFile},         // empty lines, then the end
       {"2*\n", ProgramFailure::endOfFile},                   // the end while a repeat waits
+      {"45 -10 0 1 90", ProgramFailure::endOfFile},          // discarded text without its end
+      {"abc", ProgramFailure::endOfFile},                    // not a line: never looked at
   };
   for (const auto& row : rows) {
-    TextLineSource console(row.input);
-    try {
-      readFirstAnswers(console);
-      ADD_FAILURE() << "no failure for " << row.input;
-    } catch (const IoFailure& failure) {
-      EXPECT_EQ(failureOf(failure), row.expected) << row.input;
+    for (const std::size_t block : blockSizes) {
+      TextBlocks console(row.input, block);
+      try {
+        readFirstAnswers(console);
+        ADD_FAILURE() << "no failure for " << row.input;
+      } catch (const IoFailure& failure) {
+        EXPECT_EQ(failureOf(failure), row.expected) << row.input << block;
+      }
     }
   }
 }
@@ -151,7 +162,7 @@ TEST(AnswerReader, RefusesIllegalCharactersAndEndsAtTheEndOfInput) {
 // Each read starts on a new line: what the previous read left is never looked at, and a repeat
 // does not carry into the next read.
 TEST(AnswerReader, EachReadTakesANewLine) {
-  TextLineSource console("45 -10 0 1 90\n30\n9*4\n5 6\n");
+  TextBlocks console("45 -10 0 1 90\n30\n9*4\n5 6\n", 2);
   const FirstAnswers first = readFirstAnswers(console);
   EXPECT_EQ(1, first.option);
   double tls = unset;
@@ -172,10 +183,47 @@ TEST(AnswerReader, LongLinesAreReadInLinearTime) {
   std::int32_t month = unsetInteger;
   double value = unset;
   std::string input = std::string(4'000'000, ' ') + "3 " + std::string(4'000'000, '1') + "\n";
-  TextLineSource wide(input);
+  TextBlocks wide(input);
   readAnswers(wide, {&month, &value});
   EXPECT_EQ(3, month);
   EXPECT_TRUE(sameDouble(std::numeric_limits<double>::infinity(), value));
+}
+
+// An endless line, as from /dev/zero: the same byte for ever, counted as it is given.
+class EndlessLine final : public TextStream {
+ public:
+  explicit EndlessLine(char c) : block_(4096, c) {}
+  std::size_t given = 0;
+
+ protected:
+  std::string_view nextBlock() override {
+    given += block_.size();
+    if (given > (std::size_t{64} << 20)) return {};  // a reader that never stops
+    return block_;
+  }
+
+ private:
+  std::string block_;
+};
+
+// `insol < /dev/zero` held the whole endless line in memory: the reader waited for its line end.
+TEST(AnswerReader, AnEndlessLineOfIllegalCharactersIsRefusedWithoutWaitingForItsEnd) {
+  for (const char c : {'\0', 'x', '.'}) {
+    EndlessLine console(c);
+    std::int32_t option = unsetInteger;
+    try {
+      readAnswers(console, {&option});
+      ADD_FAILURE() << "no failure";
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ(ProgramFailure::illegalCharacter, failureOf(failure)) << int{c};
+    }
+    EXPECT_LE(console.given, 2 * repeatCountLength + 4096) << int{c};
+  }
+  // After a star a character its target may not hold is refused at once.
+  std::string repeat = "3*" + std::string(64, 'x');
+  TextBlocks stars(repeat, 1);
+  double tls = unset;
+  EXPECT_THROW(readAnswers(stars, {&tls}), IoFailure);
 }
 
 }  // namespace

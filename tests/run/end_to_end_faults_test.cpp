@@ -83,24 +83,70 @@ TEST(EndToEndFaults, FilesThatCannotBeUsed) {
   }
 }
 
-TEST(EndToEndFaults, AConsoleThatFails) {
+// Standard output on a full device (made in the sandbox): found when the first prompt is shown,
+// before any read; with INSOL.IN missing as well, the report names the first failure only.
+TEST(EndToEndFaults, AConsoleOnAFullDevice) {
+  DefaultSandbox sandbox;
+  const std::string full = sandbox.makeFullDevice();
+  if (full.empty()) GTEST_SKIP() << "this user may not make devices";
+  const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n", full);
+  EXPECT_EQ(systemFailure("There is not enough space on the disk.", "WRITE(UNIT=6"),
+            result.errors);
+  EXPECT_EQ(255, result.status);
+  EXPECT_EQ("", sandbox.readFile("Insol.out"));
+
+  Sandbox empty;
+  const std::string emptyFull = empty.makeFullDevice();
+  const ProgramResult missing = runProgram(empty, "", emptyFull);
+  EXPECT_EQ(systemFailure("The system cannot find the file specified.", "OPEN(UNIT=8"),
+            missing.errors);
+  EXPECT_EQ(255, missing.status);
+}
+
+// `seq 5 > Insol.out; insol <&- >&-` wrote the banner and prompts into Insol.out, which had
+// taken the closed descriptors' numbers; `insol <&-` read its answers from INSOL.IN. A closed
+// console is now the failure it is: a WRITE or READ on unit 6 or 5, and nothing is lost.
+TEST(EndToEndFaults, AClosedConsoleFailsAndLeavesTheFilesAlone) {
   {
-    // Standard output on a full device: found when the first prompt is shown, before any read.
     DefaultSandbox sandbox;
-    const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n", "/dev/full");
-    EXPECT_EQ(systemFailure("There is not enough space on the disk.", "WRITE(UNIT=6"),
-              result.errors);
+    sandbox.writeFile("Insol.out", "1\n2\n3\n4\n5\n");
+    testing::RunOptions options;
+    options.closeInput = true;
+    options.closeOutput = true;
+    const ProgramResult result =
+        testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
+    EXPECT_EQ(systemFailure(std::strerror(EBADF), "WRITE(UNIT=6"), result.errors);
+    EXPECT_EQ(255, result.status);
+    EXPECT_EQ("1\n2\n3\n4\n5\n", sandbox.readFile("Insol.out"));
+  }
+  {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("INSOL.IN", testing::defaultCoefficientText() + "45 -10 0 1\n90\n");
+    testing::RunOptions options;
+    options.closeInput = true;
+    const ProgramResult result = testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
+    EXPECT_EQ(systemFailure(std::strerror(EBADF), "READ(UNIT=5"), result.errors);
     EXPECT_EQ(255, result.status);
     EXPECT_EQ("", sandbox.readFile("Insol.out"));
   }
-  {
-    // With INSOL.IN missing as well, the report names the first failure only.
-    Sandbox sandbox;
-    const ProgramResult result = runProgram(sandbox, "", "/dev/full");
-    EXPECT_EQ(systemFailure("The system cannot find the file specified.", "OPEN(UNIT=8"),
-              result.errors);
-    EXPECT_EQ(255, result.status);
-  }
+}
+
+// `insol < /dev/zero` held the whole endless line in memory, 1.4 GB in 3 s: the illegal
+// character is now found at once.
+TEST(EndToEndFaults, AnEndlessConsoleLineIsRefusedInBoundedMemory) {
+  DefaultSandbox sandbox;
+  testing::RunOptions options;
+  options.inputPath = "/dev/zero";
+  options.seconds = 20;
+  const ProgramResult result = testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
+  EXPECT_EQ("? Run-time error of insol:\n? Illegal character in numeric input\n"
+            "? READ(UNIT=5,...\n",
+            result.errors);
+  EXPECT_EQ(255, result.status);
+  EXPECT_LT(result.peakKilobytes, 256 * 1024);
+}
+
+TEST(EndToEndFaults, AConsoleThatFails) {
   {
     // Standard input is a folder: the read of unit 5 is refused.
     DefaultSandbox sandbox;

@@ -225,7 +225,8 @@ TEST(EndToEnd, AFullDiskEndsTheRunWithTheWriteOrTheClose) {
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
-    std::filesystem::create_symlink("/dev/full", sandbox.work() / "Insol.out");
+    if (sandbox.makeFullDevice().empty()) GTEST_SKIP() << "this user may not make devices";
+    std::filesystem::create_symlink(sandbox.work() / "full", sandbox.work() / "Insol.out");
     const ProgramResult result = runProgram(sandbox, row.answers);
     EXPECT_EQ(row.report, result.errors) << row.answers;
     EXPECT_EQ(255, result.status) << row.answers;

@@ -89,8 +89,11 @@ TEST(FdTextOutput, ReplacesAnEarlierFileOnlyOnceLinesAreStored) {
 }
 
 TEST(FdTextOutput, AFullDeviceFailsTheWriteOrTheCloseThatStoresTheBlock) {
+  Sandbox sandbox;
+  const std::string full = sandbox.makeFullDevice();
+  if (full.empty()) GTEST_SKIP() << "this user may not make devices";
   {
-    FdTextOutput output(openForWriting("/dev/full"), Unit::resultsFile, "\r\n", true, true, false);
+    FdTextOutput output(openForWriting(full), Unit::resultsFile, "\r\n", true, true, false);
     output.writeLine("one line");
     const IoFailure failure = failureOf([&] { output.close(); });
     EXPECT_EQ(Statement::close, failure.statement);
@@ -98,7 +101,7 @@ TEST(FdTextOutput, AFullDeviceFailsTheWriteOrTheCloseThatStoresTheBlock) {
     EXPECT_EQ(ENOSPC, std::get<SystemError>(failure.cause).code);
   }
   {
-    FdTextOutput output(openForWriting("/dev/full"), Unit::resultsFile, "\r\n", true, true, false);
+    FdTextOutput output(openForWriting(full), Unit::resultsFile, "\r\n", true, true, false);
     const IoFailure failure = failureOf([&] {
       for (int i = 0; i < 3000; ++i)
         output.writeLine("      0.000         485.57");
@@ -110,7 +113,7 @@ TEST(FdTextOutput, AFullDeviceFailsTheWriteOrTheCloseThatStoresTheBlock) {
   }
 }
 
-TEST(ConsoleInput, StoresTheConsoleOutputBeforeEachLine) {
+TEST(ConsoleInput, StoresTheConsoleOutputBeforeEachBlock) {
   Sandbox sandbox;
   sandbox.writeFile("answers", "45\n");
   const std::string consolePath = (sandbox.work() / "console").string();
@@ -118,10 +121,10 @@ TEST(ConsoleInput, StoresTheConsoleOutputBeforeEachLine) {
   ConsoleInput input(openForReading(sandbox, "answers"), console);
   console.writeLine("prompt");
   EXPECT_EQ("", sandbox.readFile("console"));
-  std::string line;
-  ASSERT_TRUE(input.nextLine(line));
+  EXPECT_EQ("45\n", input.available());
   EXPECT_EQ("prompt\n", sandbox.readFile("console"));
-  EXPECT_EQ("45", line);
+  input.take(3);
+  EXPECT_EQ("", input.available());
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // A fresh temporary directory for a test, removed with everything in it.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 namespace insol::testing {
 
@@ -50,6 +55,35 @@ class Sandbox {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+  }
+
+  /// Makes the character device `name` in the working directory with the numbers of /dev/full
+  /// (1, 7: every write fails for lack of space) or /dev/null (1, 3), and returns its path; an
+  /// empty string where the system does not let this user make devices (then the test skips).
+  std::string makeDevice(const std::string& name, unsigned major, unsigned minor) const {
+    const std::filesystem::path path = work() / name;
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) return "";
+    return path.string();
+  }
+  std::string makeFullDevice(const std::string& name = "full") const {
+    return makeDevice(name, 1, 7);
+  }
+
+  /// Makes the FIFO `name` in the working directory and returns its path.
+  std::string makeFifo(const std::string& name) const {
+    const std::filesystem::path path = work() / name;
+    if (::mkfifo(path.c_str(), 0644) != 0) std::abort();
+    return path.string();
+  }
+
+  /// The names in the working directory, sorted, hidden ones included.
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(work())) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
   }
 
   bool exists(const std::string& name) const {

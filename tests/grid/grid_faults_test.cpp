@@ -1,0 +1,378 @@
+// insol-grid against hostile paths, signals, limits and command lines: each test is named after
+// the fault it guards, and every file it makes is inside its own sandbox.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "insol/insol.hpp"
+#include "support/default_coefficients.hpp"
+#include "support/default_sandbox.hpp"
+#include "support/program_run.hpp"
+
+namespace insol {
+namespace {
+
+using testing::DefaultSandbox;
+using testing::ProgramResult;
+using testing::RunOptions;
+using testing::Sandbox;
+using testing::splitLines;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;  // the sanitizer's own memory hides the program's
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+ProgramResult grid(const Sandbox& sandbox, std::vector<std::string> arguments,
+                   RunOptions options = {}) {
+  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
+  return testing::runCommand(sandbox, arguments, options);
+}
+
+// A refusal: status 2, one line on standard error that starts with `start`, nothing written.
+void expectRefused(const ProgramResult& result, const std::string& start, const std::string& why) {
+  EXPECT_EQ(2, result.status) << why << ": " << result.errors;
+  EXPECT_EQ(0u, result.errors.find("insol-grid: " + start)) << why << ": " << result.errors;
+  EXPECT_EQ(1u, splitLines(result.errors).size()) << why << ": " << result.errors;
+  EXPECT_EQ("", result.console) << why;
+}
+
+const std::vector<std::string> point{"--latitudes", "65", "--longitudes", "90"};
+
+std::vector<std::string> with(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+// Outputs that named the same file as each other, or as the coefficient file, were silently
+// overwritten with status 0.
+TEST(GridFaults, OutputsThatCoincideAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;
+  } rows[] = {
+      {{"--output", "same.x", "--plot", "same.x"}, "--plot same.x: is the same file as --output"},
+      {{"--output", "same.x", "--plot", "./same.x"}, "--plot ./same.x: is the same file"},
+      {{"--coefficients", "c.in", "--output", "c.in"}, "--output c.in: is the coefficient file"},
+      {{"--coefficients", "c.in", "--output", "link.in"}, "--output link.in: is the coefficient"},
+      {{"--coefficients", "c.in", "--plot", "c.in"}, "--plot c.in: is the coefficient file"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("c.in", testing::defaultCoefficientText());
+    sandbox.writeFile("same.x", "kept");
+    std::filesystem::create_symlink("c.in", sandbox.work() / "link.in");
+    expectRefused(grid(sandbox, with(point, row.arguments)), row.start, row.start);
+    EXPECT_EQ("kept", sandbox.readFile("same.x"));
+    EXPECT_EQ(testing::defaultCoefficientText(), sandbox.readFile("c.in"));
+  }
+}
+
+// A device, or a link to a descriptor, became an ordinary file holding the output (as root even
+// /dev/null). They are written directly now; NetCDF, which must seek, refuses them.
+TEST(GridFaults, ADeviceOrDescriptorOutputStaysWhatItIs) {
+  DefaultSandbox sandbox;
+  const std::string device = sandbox.makeDevice("nd", 1, 3);
+  if (!device.empty()) {
+    const ProgramResult result = grid(sandbox, with(point, {"--output", "nd"}));
+    EXPECT_EQ(0, result.status) << result.errors;
+    struct stat status {};
+    ASSERT_EQ(0, ::lstat(device.c_str(), &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+  }
+  std::filesystem::create_symlink("/proc/self/fd/1", sandbox.work() / "so");
+  const ProgramResult linked = grid(sandbox, with(point, {"--output", "so"}));
+  EXPECT_EQ(0, linked.status) << linked.errors;
+  EXPECT_EQ(0u, linked.console.find("epoch_kyr,")) << "the rows reach standard output";
+  EXPECT_TRUE(std::filesystem::is_symlink(sandbox.work() / "so"));
+
+  sandbox.makeFifo("ff");
+  for (const char* path : {"ff", "so", "/dev/stdout"}) {
+    expectRefused(grid(sandbox, with(point, {"--format", "netcdf", "--output", path})),
+                  std::string("--output ") + path + ": is not a regular file", path);
+  }
+  std::vector<std::string> expected{"INSOL.IN", "ff", "so"};
+  if (!device.empty()) expected.insert(expected.begin() + 2, "nd");
+  EXPECT_EQ(expected, sandbox.names());
+}
+
+// Runs insol-grid in the sandbox without waiting for it.
+pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open((sandbox.root() / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || ::chdir(sandbox.work().c_str()) != 0) ::_exit(120);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+    ::alarm(60);
+    std::vector<char*> argv{const_cast<char*>(INSOL_GRID_EXECUTABLE)};
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(121);
+  }
+  return child;
+}
+
+// `timeout -s INT 1.5 insol-grid ... --output big.csv` left a 528 MB big.csv.partial-* behind.
+TEST(GridFaults, AnInterruptedGridLeavesNoTemporaryFile) {
+  for (const char* format : {"csv", "netcdf"}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      DefaultSandbox sandbox;
+      const pid_t child =
+          start(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes",
+                          "0:359:1", "--format", format, "--output", "big", "--threads", "2"});
+      // Wait until the temporary file or folder is there, then interrupt.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (sandbox.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::kill(child, signal);
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+          << format << " " << signal << ": ends as the signal would";
+      EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << format << " " << signal;
+    }
+  }
+}
+
+// --threads 100000 aborted with "Resource temporarily unavailable", --threads 4294967295 with
+// bad_alloc, exit 134 and a temporary file left.
+TEST(GridFaults, ThreadCountsBeyondTheCeilingAreRefusedNotAborted) {
+  for (const char* threads : {"100000", "4294967295", "257", "0x10", "+4"}) {
+    DefaultSandbox sandbox;
+    expectRefused(grid(sandbox, with(point, {"--threads", threads, "--output", "x.csv"})),
+                  "--threads: expected 1 to 256 threads", threads);
+    EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << threads;
+  }
+}
+
+// Threads that the system cannot start were an uncaught std::system_error.
+TEST(GridFaults, ThreadsThatCannotStartAreReportedAndLeaveNoFile) {
+  if (sanitized) GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+  DefaultSandbox sandbox;
+  RunOptions options;
+  options.addressSpace = 400L << 20;
+  const ProgramResult result =
+      grid(sandbox, with(point, {"--threads", "256", "--output", "x.csv"}), options);
+  EXPECT_EQ(1, result.status) << result.errors;
+  EXPECT_EQ(0u, result.errors.find("insol-grid: cannot start 256 threads: ")) << result.errors;
+  EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
+}
+
+// Pictures of the elements over 2^32 epochs grew until killed; grids beyond what their file can
+// hold started writing. They are refused at once.
+TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;
+  } rows[] = {
+      {{"--epochs", "-2147483648:2147483647", "--elements", "--plot", "e.svg"},
+       "--plot: expected at most 666667 epochs"},
+      {{"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes", "0:359:1", "--plot",
+        "p.svg"},
+       "--plot: expected at most 12 curves"},
+      {{"--epochs", "-2147483648:2147483647", "--latitudes", "-90:90:0.001", "--longitudes",
+        "0:359:1", "--format", "netcdf", "--output", "huge.nc"},
+       "--output huge.nc: the grid needs"},
+      {{"--epochs", "-2147483648:2147483647", "--latitudes", "-90:90:0.001", "--longitudes",
+        "0:359:1", "--output", "huge.csv"},
+       "--output huge.csv: the grid needs at least"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    const auto before = std::chrono::steady_clock::now();
+    expectRefused(grid(sandbox, row.arguments), row.start, row.start);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << row.start;
+    EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << row.start;
+  }
+}
+
+// A picture that could not be written was reported as "cannot write ok.csv"; NetCDF failures
+// said "NetCDF: HDF error"; --help into a full disk reported success.
+TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
+  {
+    DefaultSandbox sandbox;
+    const ProgramResult result =
+        grid(sandbox, with(point, {"--output", "ok.csv", "--plot", "no/such/p.svg"}));
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("insol-grid: cannot write no/such/p.svg: No such file or directory\n",
+              result.errors);
+    EXPECT_FALSE(sandbox.exists("ok.csv"));
+  }
+  {
+    DefaultSandbox sandbox;
+    RunOptions options;
+    options.fileSizeLimit = 64 * 1024;
+    const ProgramResult result = grid(
+        sandbox,
+        {"--epochs", "-100:0", "--latitudes", "-90:90:1", "--longitudes", "0:330:30", "--format",
+         "netcdf", "--output", "big.nc"},
+        options);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("insol-grid: cannot write big.nc: " + std::string(std::strerror(EFBIG)) + "\n",
+              result.errors);
+    EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
+  }
+  {
+    Sandbox sandbox;
+    RunOptions options;
+    options.fileSizeLimit = 100;  // standard output is a file of the sandbox
+    const ProgramResult result = grid(sandbox, {"--help"}, options);
+    EXPECT_EQ(1, result.status);
+    EXPECT_EQ("insol-grid: cannot write standard output: " + std::string(std::strerror(EFBIG)) +
+                  "\n",
+              result.errors);
+  }
+  {
+    DefaultSandbox sandbox;
+    std::filesystem::create_directory(sandbox.work() / "folder.in");
+    expectRefused(grid(sandbox, with(point, {"--coefficients", "folder.in"})),
+                  "--coefficients folder.in: is a folder", "a folder as input");
+  }
+}
+
+// Two signs, hexadecimal numbers, values given to flags and empty file names were accepted.
+TEST(GridFaults, LooseCommandLinesAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;
+  } rows[] = {
+      {{"--epochs", "0", "--elements=yes"}, "--elements: takes no value"},
+      {{"--epochs", "0", "--elements", "--timing=1"}, "--timing: takes no value"},
+      {with(point, {"--output", ""}), "--output: expected a file name"},
+      {with(point, {"--plot", ""}), "--plot: expected a file name"},
+      {with(point, {"--coefficients", ""}), "--coefficients: expected a file name"},
+      {with(point, {"--solar-constant", "0x10"}), "--solar-constant: expected a positive number"},
+      {{"--latitudes", "+-5", "--longitudes", "90"}, "--latitudes: expected degrees"},
+      {{"--latitudes", "5", "--dates", "+6-+2"}, "--dates: expected calendar dates"},
+      {{"--epochs", "+-5", "--elements"}, "--epochs: expected FIRST:LAST"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    expectRefused(grid(sandbox, row.arguments), row.start, row.start);
+    EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << row.start;
+  }
+}
+
+// Repeated axis values in a map, and extents of 1e308, put NaN coordinates into the SVG.
+TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;
+  } rows[] = {
+      {{"--latitudes", "0,0", "--longitudes", "0,90"}, "--plot: expected each latitude once"},
+      {{"--latitudes", "0,10", "--longitudes", "0,90,90"}, "--plot: expected each longitude once"},
+      {{"--latitudes", "0,10", "--dates", "01-01,01-01"}, "--plot: expected each date once"},
+      {{"--latitudes", "0,45", "--longitudes", "1e308,-1e308"}, "--plot: expected longitudes"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    expectRefused(grid(sandbox, with(row.arguments, {"--plot", "p.svg"})), row.start, row.start);
+    EXPECT_FALSE(sandbox.exists("p.svg")) << row.start;
+  }
+}
+
+// The memory in flight was threads x epoch: 0.35 GB on one thread and 4.8 GB on 15 for this grid.
+TEST(GridFaults, TheMemoryInFlightIsBoundedWhateverTheThreadCount) {
+  for (const char* threads : {"1", "15"}) {
+    DefaultSandbox sandbox;
+    const std::string sink = sandbox.makeFifo("sink");
+    std::size_t bytes = 0;
+    std::thread drain([&] {
+      const int fd = ::open(sink.c_str(), O_RDONLY);
+      char block[1 << 16];
+      for (ssize_t got; (got = ::read(fd, block, sizeof block)) > 0;)
+        bytes += static_cast<std::size_t>(got);
+      ::close(fd);
+    });
+    RunOptions options;
+    options.outputPath = sink;
+    const ProgramResult result = grid(sandbox,
+                                      {"--epochs", "-4:0", "--latitudes", "-90:90:0.18",
+                                       "--longitudes", "0:359:0.36", "--threads", threads},
+                                      options);
+    drain.join();
+    EXPECT_EQ(0, result.status) << result.errors;
+    EXPECT_GT(bytes, std::size_t{200} << 20) << "five epochs of a million points";
+    if (!sanitized) {
+      EXPECT_LT(result.peakKilobytes, 512 * 1024) << threads << " threads";
+    }
+  }
+}
+
+std::vector<std::vector<double>> numbers(const std::string& csv) {
+  std::vector<std::vector<double>> rows;
+  for (const std::string& line : splitLines(csv)) {
+    std::vector<double> row;
+    const char* text = line.c_str();
+    while (*text != '\0') {
+      char* end = nullptr;
+      row.push_back(std::strtod(text, &end));
+      text = *end == ',' ? end + 1 : end;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Epochs too large for one piece are cut into blocks of rows, or rows into runs of columns: the
+// rows come in the same order, with the core's numbers, whatever the thread count.
+TEST(GridFaults, EpochsCutIntoPiecesGiveTheCoresNumbersInOrder) {
+  const std::string text = testing::defaultCoefficientText();
+  TextLineSource file(text);
+  const CoefficientTables tables = loadCoefficientTables(file);
+  const struct {
+    std::vector<std::string> axes;
+    std::size_t latitudes, longitudes;
+  } grids[] = {
+      {{"--latitudes", "-90:90:0.5", "--longitudes", "0:359:1"}, 361, 360},
+      {{"--latitudes", "45,-45", "--longitudes", "0:359.99:0.01"}, 2, 36000},
+  };
+  for (const auto& g : grids) {
+    DefaultSandbox sandbox;
+    const ProgramResult one = grid(sandbox, with(g.axes, {"--epochs", "-1:0", "--threads", "1"}));
+    const ProgramResult many = grid(sandbox, with(g.axes, {"--epochs", "-1:0", "--threads", "7"}));
+    ASSERT_EQ(0, one.status) << one.errors;
+    EXPECT_EQ(one.console, many.console);
+    const auto rows = numbers(one.console.substr(one.console.find('\n') + 1));
+    ASSERT_EQ(2 * g.latitudes * g.longitudes, rows.size());
+    for (std::size_t i = 0; i < rows.size(); i += 97) {
+      const auto& row = rows[i];
+      const std::size_t epoch = i / (g.latitudes * g.longitudes);
+      EXPECT_EQ(static_cast<double>(epoch) - 1.0, row[0]) << i;
+      const OrbitalElements orbit = computeOrbitalElements(tables, 1000.0 * row[0]);
+      const DayInsolation day = insolationAt(orbit, row[2], row[1]);
+      EXPECT_EQ(day.insolation, row[3]) << i;
+      EXPECT_EQ(day.dayLength, row[4]) << i;
+    }
+    // Latitude-major: the second row of the first epoch is the first latitude's second column.
+    EXPECT_EQ(rows[0][1], rows[1][1]);
+    EXPECT_EQ(rows[g.longitudes][2], rows[0][2]);
+  }
+}
+
+}  // namespace
+}  // namespace insol

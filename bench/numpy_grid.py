@@ -7,6 +7,7 @@ Computes 2001 epochs (-1000 to 1000 kyr) x 181 latitudes (-90 to 90) x 12 longit
 and prints the seconds it took; with REFERENCE.nc (written by insol-grid for the same grid) it
 also checks that every value agrees to 1e-9.
 """
+import os
 import sys
 import time
 
@@ -96,6 +97,10 @@ def write(path, epochs, lat, tls, el, w, h):
         ds.createVariable("insolation", "f8", ("epoch", "latitude", "longitude"), contiguous=True)[:] = w
         ds.createVariable("day_length", "f8", ("epoch", "latitude", "longitude"), contiguous=True)[:] = h
         ds.solar_constant = 1367.0
+    # Stored on disk before it counts as written, as insol-grid does: the same work on both sides.
+    fd = os.open(path, os.O_RDONLY)
+    os.fsync(fd)
+    os.close(fd)
 
 
 def main():

@@ -77,6 +77,7 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   };
   if (csv) emit(csvHeader(request));
   Progress progress(static_cast<std::size_t>(request.epochs.count));
+  std::size_t netcdfBytes = 0;
   std::chrono::steady_clock::duration writing{};
   const auto start = std::chrono::steady_clock::now();
   computeGrid(
@@ -92,6 +93,12 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
           emit(piece.text);
         } else if (netcdfWriter) {
           netcdfWriter->write(piece);
+          // Every 4 MB of numbers, the system starts storing what the library wrote.
+          netcdfBytes += 16 * piece.insolation.size();
+          if (netcdfBytes >= (std::size_t{4} << 20)) {
+            file->startStoring();
+            netcdfBytes = 0;
+          }
         }
         if (picture) picture->add(piece);
         writing += std::chrono::steady_clock::now() - before;

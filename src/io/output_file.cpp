@@ -242,8 +242,35 @@ void OutputFile::createPrivateFolder() {
   fail(EEXIST);
 }
 
+namespace {
+
+// Every this many bytes, storing what was written is started.
+constexpr std::size_t storeEvery = std::size_t{16} << 20;
+
+// Starts writing the file's dirty pages to disk, without waiting; a system that cannot is
+// simply left to store them at commit.
+void startWriteback(int fd) {
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+}  // namespace
+
 void OutputFile::write(std::string_view text) {
   if (const int code = writeAll(fd_, text.data(), text.size())) fail(code);
+  unstored_ += text.size();
+  if (unstored_ >= storeEvery && !direct_) {
+    startWriteback(fd_);
+    unstored_ = 0;
+  }
+}
+
+void OutputFile::startStoring() {
+  if (kind_ != OutputKind::named) return;
+  if (fd_ < 0) {
+    fd_ = ::open(libraryPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) return;  // not there yet: nothing to store
+  }
+  startWriteback(fd_);
 }
 
 void OutputFile::commit() {
@@ -256,7 +283,7 @@ void OutputFile::commit() {
   }
   if (kind_ == OutputKind::named) {
     // The library has closed its file: store it and give it its mode.
-    fd_ = ::open(libraryPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ < 0) fd_ = ::open(libraryPath_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd_ < 0) fail(errno);
     if (replacing_) {
       (void)::fchown(fd_, keptOwner_, keptGroup_);

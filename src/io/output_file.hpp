@@ -75,8 +75,13 @@ class OutputFile {
   /// 0700) made in the target's folder, so that nobody else can place a file or link there.
   const std::string& libraryPath() const { return libraryPath_; }
 
-  /// A stream output: appends `text`; throws OutputError.
+  /// A stream output: appends `text`; throws OutputError. Every few megabytes the system is
+  /// asked to start storing what was written, so that commit has little left to wait for.
   void write(std::string_view text);
+
+  /// A named output: asks the system to start storing what the library has written so far,
+  /// without waiting for it (the library's writes go on meanwhile, and commit waits for less).
+  void startStoring();
 
   /// Stores everything on disk and puts the file in place (a named output once the library has
   /// closed it); throws OutputError.
@@ -97,6 +102,7 @@ class OutputFile {
   uid_t keptOwner_ = 0;
   gid_t keptGroup_ = 0;
   int fd_ = -1;                  // the stream output's descriptor
+  std::size_t unstored_ = 0;     // bytes written since the system was last asked to store them
   TemporaryPath temporary_;      // the temporary file (the library's file for a named output)
   TemporaryPath privateFolder_;  // a named output's folder
   std::string libraryPath_;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <new>
 #include <string>
@@ -15,6 +16,9 @@ namespace insol::io {
 void startProgram() {
   reserveStandardDescriptors();
   removeTemporariesOnSignals();
+  // A file grown beyond the process's size limit is a failed write, reported with its file
+  // ("File too large"), not a signal that ends the process before its temporary files go.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void complain(std::string_view program, std::string_view text) noexcept {

@@ -11,8 +11,8 @@ inline constexpr int exitFailed = 1;    ///< the work could not be done (an outp
 inline constexpr int exitBadInput = 2;  ///< the request was refused before anything was written
 
 /// Sets up what every program needs before its first step: the standard descriptors reserved
-/// (reserveStandardDescriptors) and the temporary files removed on signals
-/// (removeTemporariesOnSignals).
+/// (reserveStandardDescriptors), the temporary files removed on signals
+/// (removeTemporariesOnSignals), and a file size limit met as a failed write (SIGXFSZ ignored).
 void startProgram();
 
 /// Writes "PROGRAM: TEXT" as one line on standard error.

@@ -19,6 +19,7 @@
 #include "support/default_coefficients.hpp"
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
+#include "support/sanitized.hpp"
 
 namespace insol {
 namespace {
@@ -29,17 +30,7 @@ using testing::RunOptions;
 using testing::Sandbox;
 using testing::splitLines;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;  // the sanitizer's own memory hides the program's
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+using testing::sanitized;
 
 ProgramResult grid(const Sandbox& sandbox, std::vector<std::string> arguments,
                    RunOptions options = {}) {
@@ -218,19 +209,18 @@ TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
     const ProgramResult result =
         grid(sandbox, with(point, {"--output", "ok.csv", "--plot", "no/such/p.svg"}));
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ("insol-grid: cannot write no/such/p.svg: No such file or directory\n",
-              result.errors);
+    EXPECT_EQ("insol-grid: cannot write no/such/p.svg: No such file or directory\n", result.errors);
     EXPECT_FALSE(sandbox.exists("ok.csv"));
   }
   {
     DefaultSandbox sandbox;
     RunOptions options;
     options.fileSizeLimit = 64 * 1024;
-    const ProgramResult result = grid(
-        sandbox,
-        {"--epochs", "-100:0", "--latitudes", "-90:90:1", "--longitudes", "0:330:30", "--format",
-         "netcdf", "--output", "big.nc"},
-        options);
+    const ProgramResult result =
+        grid(sandbox,
+             {"--epochs", "-100:0", "--latitudes", "-90:90:1", "--longitudes", "0:330:30",
+              "--format", "netcdf", "--output", "big.nc"},
+             options);
     EXPECT_EQ(1, result.status);
     EXPECT_EQ("insol-grid: cannot write big.nc: " + std::string(std::strerror(EFBIG)) + "\n",
               result.errors);
@@ -242,9 +232,9 @@ TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
     options.fileSizeLimit = 100;  // standard output is a file of the sandbox
     const ProgramResult result = grid(sandbox, {"--help"}, options);
     EXPECT_EQ(1, result.status);
-    EXPECT_EQ("insol-grid: cannot write standard output: " + std::string(std::strerror(EFBIG)) +
-                  "\n",
-              result.errors);
+    EXPECT_EQ(
+        "insol-grid: cannot write standard output: " + std::string(std::strerror(EFBIG)) + "\n",
+        result.errors);
   }
   {
     DefaultSandbox sandbox;

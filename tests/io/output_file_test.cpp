@@ -48,9 +48,7 @@ TEST(OutputFile, ADeviceFifoOrDescriptorIsWrittenDirectlyNeverReplaced) {
   // A FIFO with a reader waiting receives the text.
   const std::string fifo = sandbox.makeFifo("ff");
   std::string received;
-  std::thread reader([&] {
-    received = Sandbox::readPath(fifo);
-  });
+  std::thread reader([&] { received = Sandbox::readPath(fifo); });
   writeWhole(fifo, "through the fifo\n", OutputKind::stream);
   reader.join();
   EXPECT_EQ("through the fifo\n", received);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/program_run.hpp"
+#include "support/sanitized.hpp"
 
 namespace insol {
 namespace {
@@ -78,12 +79,14 @@ TEST(PlotFaults, InputsThatAreNotResultsFilesAreNamedForWhatTheyAre) {
   EXPECT_EQ("insol-plot: folder: is a folder, not a results file\n", folder.errors);
 
   RunOptions limited;
-  limited.addressSpace = 256L << 20;
   limited.seconds = 20;
   const ProgramResult endless = plot(sandbox, {"/dev/zero", "-o", "p.svg"}, limited);
   EXPECT_EQ(2, endless.status) << endless.errors;
   EXPECT_NE(std::string::npos, endless.errors.find("line 1 is longer than any line of a results"))
       << endless.errors;
+  if (!testing::sanitized) {
+    EXPECT_LT(endless.peakKilobytes, 64 * 1024);
+  }
 
   const ProgramResult missing = plot(sandbox, {"missing.out"});
   EXPECT_EQ(2, missing.status);
@@ -105,8 +108,7 @@ TEST(PlotFaults, OddFieldsAreLeftOutAndTitledAsInsolWritesThem) {
   const ProgramResult result = plot(sandbox, {"odd.out"});
   ASSERT_EQ(0, result.status) << result.errors;
   const std::string svg = sandbox.readFile("odd.svg");
-  EXPECT_NE(std::string::npos,
-            svg.find("latitude NaN, true longitude too wide to print</text>"));
+  EXPECT_NE(std::string::npos, svg.find("latitude NaN, true longitude too wide to print</text>"));
   EXPECT_EQ(std::string::npos, svg.find("calendar dates"));
   EXPECT_NE(std::string::npos, svg.find(">1 result line left out"));
   for (const char* bad : {"nan", "inf", "NaN\""}) {

@@ -17,6 +17,7 @@
 #include "support/default_coefficients.hpp"
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
+#include "support/sanitized.hpp"
 
 namespace insol {
 namespace {
@@ -90,8 +91,7 @@ TEST(EndToEndFaults, AConsoleOnAFullDevice) {
   const std::string full = sandbox.makeFullDevice();
   if (full.empty()) GTEST_SKIP() << "this user may not make devices";
   const ProgramResult result = runProgram(sandbox, "45 -10 0 1\n90\n", full);
-  EXPECT_EQ(systemFailure("There is not enough space on the disk.", "WRITE(UNIT=6"),
-            result.errors);
+  EXPECT_EQ(systemFailure("There is not enough space on the disk.", "WRITE(UNIT=6"), result.errors);
   EXPECT_EQ(255, result.status);
   EXPECT_EQ("", sandbox.readFile("Insol.out"));
 
@@ -113,8 +113,7 @@ TEST(EndToEndFaults, AClosedConsoleFailsAndLeavesTheFilesAlone) {
     testing::RunOptions options;
     options.closeInput = true;
     options.closeOutput = true;
-    const ProgramResult result =
-        testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
+    const ProgramResult result = testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
     EXPECT_EQ(systemFailure(std::strerror(EBADF), "WRITE(UNIT=6"), result.errors);
     EXPECT_EQ(255, result.status);
     EXPECT_EQ("1\n2\n3\n4\n5\n", sandbox.readFile("Insol.out"));
@@ -139,11 +138,14 @@ TEST(EndToEndFaults, AnEndlessConsoleLineIsRefusedInBoundedMemory) {
   options.inputPath = "/dev/zero";
   options.seconds = 20;
   const ProgramResult result = testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
-  EXPECT_EQ("? Run-time error of insol:\n? Illegal character in numeric input\n"
-            "? READ(UNIT=5,...\n",
-            result.errors);
+  EXPECT_EQ(
+      "? Run-time error of insol:\n? Illegal character in numeric input\n"
+      "? READ(UNIT=5,...\n",
+      result.errors);
   EXPECT_EQ(255, result.status);
-  EXPECT_LT(result.peakKilobytes, 256 * 1024);
+  if (!testing::sanitized) {
+    EXPECT_LT(result.peakKilobytes, 64 * 1024);
+  }
 }
 
 TEST(EndToEndFaults, AConsoleThatFails) {

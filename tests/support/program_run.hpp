@@ -30,22 +30,23 @@ struct ProgramResult {
 
 /// How a command is run, beyond its arguments.
 struct RunOptions {
-  std::string input;        ///< standard input's text
-  std::string outputPath;   ///< standard output goes there (a device or FIFO of the sandbox)
-  std::string inputPath;    ///< standard input comes from there instead of `input`
-  long fileSizeLimit = 0;   ///< files may not grow beyond this many bytes (0: no limit)
-  long addressSpace = 0;    ///< the most virtual memory, in bytes (0: no limit)
-  bool closeInput = false;  ///< standard input closed
-  bool closeOutput = false; ///< standard output closed
-  int seconds = 60;         ///< a run that takes longer is killed
+  std::string input;         ///< standard input's text
+  std::string outputPath;    ///< standard output goes there (a device or FIFO of the sandbox)
+  std::string inputPath;     ///< standard input comes from there instead of `input`
+  long fileSizeLimit = 0;    ///< files may not grow beyond this many bytes (0: no limit)
+  long addressSpace = 0;     ///< the most virtual memory, in bytes (0: no limit)
+  bool closeInput = false;   ///< standard input closed
+  bool closeOutput = false;  ///< standard output closed
+  int seconds = 60;          ///< a run that takes longer is killed
 };
 
 /// Runs `arguments` (the program's path first) in the sandbox's working directory as `options`
 /// say. Standard output is captured unless it goes to `options.outputPath`.
 inline ProgramResult runCommand(const Sandbox& sandbox, const std::vector<std::string>& arguments,
                                 const RunOptions& options) {
-  const std::filesystem::path inputFile =
-      options.inputPath.empty() ? sandbox.root() / "stdin" : std::filesystem::path(options.inputPath);
+  const std::filesystem::path inputFile = options.inputPath.empty()
+                                              ? sandbox.root() / "stdin"
+                                              : std::filesystem::path(options.inputPath);
   const std::filesystem::path consoleFile = sandbox.root() / "stdout";
   const std::filesystem::path errorFile = sandbox.root() / "stderr";
   if (options.inputPath.empty()) {

@@ -59,6 +59,15 @@ void DecimalReader::digit(char c, bool fraction) {
   }
 }
 
+void DecimalReader::endSignificand(char c) {
+  // An exponent letter or a sign starts the exponent; anything else (a second point, Q) ends the
+  // number. With no digit before it, the number is zero whatever follows.
+  state_ = anyDigit_ && isExponentLetter(c)      ? State::exponentStart
+           : anyDigit_ && (c == '+' || c == '-') ? State::exponentAfterSign
+                                                 : State::ended;
+  negativeExponent_ = c == '-';
+}
+
 void DecimalReader::take(char c) {
   if (state_ == State::special) return;
   if (!isAllowed(c)) {
@@ -88,21 +97,14 @@ void DecimalReader::take(char c) {
         hasPoint_ = true;
         state_ = State::fractionDigits;
       } else {
-        // An exponent or sign after the digits; with no digit before it the number is zero.
-        state_ = anyDigit_ && isExponentLetter(c)      ? State::exponentStart
-                 : anyDigit_ && (c == '+' || c == '-') ? State::exponentAfterSign
-                                                       : State::ended;
-        negativeExponent_ = c == '-';
+        endSignificand(c);
       }
       return;
     case State::fractionDigits:
       if (isDigit(c)) {
         digit(c, true);
       } else {
-        state_ = anyDigit_ && isExponentLetter(c)      ? State::exponentStart
-                 : anyDigit_ && (c == '+' || c == '-') ? State::exponentAfterSign
-                                                       : State::ended;
-        negativeExponent_ = c == '-';
+        endSignificand(c);
       }
       return;
     case State::exponentStart:

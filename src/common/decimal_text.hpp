@@ -56,6 +56,7 @@ class DecimalReader {
   };
 
   void digit(char c, bool fraction);
+  void endSignificand(char c);
 
   int impliedDecimals_;
   State state_ = State::start;

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "insol/insol.hpp"
 #include "run/line_sink.hpp"
 #include "run/number_field.hpp"
 #include "run/time_steps.hpp"
+#include "solar/daily_insolation.hpp"
+#include "solar/date_longitude.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "grid/grid_compute.hpp"
 #include "grid/grid_request.hpp"
-#include "run/coefficient_input.hpp"
+#include "insol/coefficients.hpp"
 
 namespace {
 

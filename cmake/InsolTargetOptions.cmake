@@ -6,7 +6,7 @@ option(INSOL_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 option(INSOL_FUZZ "Build the fuzz targets for libFuzzer (clang), with the sanitizers" OFF)
 
 function(insol_target_options target)
-  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_features(${target} PRIVATE cxx_std_20)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -ffp-contract=off)

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/io_failure.hpp"
-#include "common/text_stream.hpp"
 #include "run/answer_reader.hpp"
+#include "run/io_failure.hpp"
+#include "run/text_stream.hpp"
 
 namespace {
 

@@ -30,6 +30,9 @@ class ColumnReader {
   /// inside ends the field there, and the position moves to just after the comma.
   std::string_view nextField(std::size_t width);
 
+  /// Columns passed so far: the next field starts in column position() + 1.
+  std::size_t position() const { return position_; }
+
  private:
   std::string_view line_;
   std::size_t position_ = 0;

@@ -21,7 +21,7 @@ double seriesPerihelionAngle(double S, double C) {
   return a;
 }
 
-OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) {
+OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept {
   double S = 0.0;
   double C = 0.0;
   for (const SeriesTerm& term : tables.eccentricityTerms) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "insol/coefficients.hpp"
+
 namespace insol {
 
 /// Half a turn in radians, the historical 15-digit literal 3.14159265358979 (bits
@@ -28,12 +30,13 @@ inline constexpr double angleTolerance = 0.0001;
 /// Solar constant, W/m^2. The run divides it by pi once, after the first four answers are read.
 inline constexpr double solarConstant = 1367.0;
 
-/// Number of terms of each series of the astronomical solution, in the order the coefficient
-/// file holds them, and the header lines before them.
-inline constexpr std::size_t eccentricityTermCount = 19;
-inline constexpr std::size_t obliquityTermCount = 47;
-inline constexpr std::size_t precessionTermCount = 78;
+/// Header lines of the coefficient file, before the terms of the series (whose numbers stand in
+/// insol/coefficients.hpp).
 inline constexpr std::size_t coefficientHeaderLines = 6;
+
+/// Lines of the coefficient file that are read: the header and every term.
+inline constexpr std::size_t coefficientFileLines =
+    coefficientHeaderLines + eccentricityTermCount + obliquityTermCount + precessionTermCount;
 
 // Orbital elements: the constants of the astronomical solution's formulas.
 

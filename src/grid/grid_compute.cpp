@@ -10,7 +10,7 @@
 
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
-#include "common/error.hpp"
+#include "io/errors.hpp"
 #include "solar/date_longitude.hpp"
 
 namespace insol::grid {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/records.hpp"
 #include "grid/grid_request.hpp"
+#include "insol/orbit.hpp"
 #include "solar/daily_insolation.hpp"
 
 namespace insol::grid {

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "common/constants.hpp"
-#include "io/output_file.hpp"
 
 namespace insol::grid {
 namespace {
@@ -177,71 +176,6 @@ std::vector<CalendarDate> parseDates(std::string_view text) {
   return dates;
 }
 
-namespace {
-
-// The largest file NetCDF-4 can address (HDF5 addresses its files with signed 64-bit offsets).
-constexpr double netcdfLimitBytes = 9.2e18;
-
-std::string sizeText(double bytes) {
-  const char* units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
-  std::size_t unit = 0;
-  while (bytes >= 1000.0 && unit + 1 < std::size(units)) {
-    bytes /= 1000.0;
-    ++unit;
-  }
-  char text[48];
-  std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
-  return text;
-}
-
-void checkFiles(const GridRequest& request) {
-  const io::OutputKind dataKind =
-      request.format == OutputFormat::netcdf ? io::OutputKind::named : io::OutputKind::stream;
-  if (request.coefficientFile.empty()) refuse("--coefficients", "expected a file name");
-  std::error_code ignored;  // a path that cannot be examined is reported when it is opened
-  if (std::filesystem::is_directory(request.coefficientFile, ignored)) {
-    refuse("--coefficients " + request.coefficientFile, "is a folder, not a coefficient file");
-  }
-  struct Output {
-    const char* option;
-    const std::string& path;
-    io::OutputKind kind;
-  };
-  const Output outputs[] = {
-      {"--output", request.output, dataKind},
-      {"--plot", request.plot, io::OutputKind::stream},
-  };
-  for (const Output& output : outputs) {
-    if (output.path.empty()) continue;
-    if (const std::optional<std::string> refusal = io::outputRefusal(output.path, output.kind)) {
-      refuse(std::string(output.option) + " " + output.path, *refusal);
-    }
-    if (io::samePath(output.path, request.coefficientFile)) {
-      refuse(std::string(output.option) + " " + output.path,
-             "is the coefficient file, which it would overwrite");
-    }
-  }
-  if (!request.output.empty() && !request.plot.empty() &&
-      io::samePath(request.output, request.plot)) {
-    refuse("--plot " + request.plot, "is the same file as --output");
-  }
-  const double needed = minimumOutputBytes(request);
-  if (needed > 0.0) {
-    if (request.format == OutputFormat::netcdf && needed > netcdfLimitBytes) {
-      refuse("--output " + request.output, "the grid needs " + sizeText(needed) +
-                                               ", beyond what one file of this format can hold");
-    }
-    const std::optional<double> available = io::availableBytes(request.output);
-    if (available && needed > *available) {
-      refuse("--output " + request.output, "the grid needs at least " + sizeText(needed) +
-                                               " and the file system has " + sizeText(*available) +
-                                               " free");
-    }
-  }
-}
-
-}  // namespace
-
 void checkRequest(const GridRequest& request) {
   if (request.elements) {
     if (!request.latitudes.empty()) {
@@ -269,7 +203,6 @@ void checkRequest(const GridRequest& request) {
   if (request.threads < 1 || request.threads > maximumThreads) {
     refuse("--threads", "expected 1 to " + std::to_string(maximumThreads) + " threads");
   }
-  checkFiles(request);
 }
 
 double parseSolarConstant(std::string_view text) {
@@ -289,17 +222,6 @@ unsigned parseThreads(std::string_view text) {
            "expected 1 to " + std::to_string(maximumThreads) + " threads, got " + quoted(text));
   }
   return value;
-}
-
-double minimumOutputBytes(const GridRequest& request) {
-  const bool data = request.plot.empty() || !request.output.empty();
-  if (request.output.empty() || !data) return 0.0;
-  const double epochs = static_cast<double>(request.epochs.count);
-  if (request.elements) return epochs * (request.format == OutputFormat::netcdf ? 36.0 : 10.0);
-  const double points = epochs * static_cast<double>(request.latitudes.size()) *
-                        static_cast<double>(request.columns());
-  // NetCDF: two doubles a point; CSV: at least "0,0,0,0,0" and a line end.
-  return points * (request.format == OutputFormat::netcdf ? 16.0 : 10.0);
 }
 
 }  // namespace insol::grid

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error.hpp"
+#include "insol/calendar.hpp"
+#include "io/errors.hpp"
 
 namespace insol::grid {
 
@@ -22,12 +23,6 @@ struct EpochAxis {
   }
 };
 
-/// A date of the 365-day calendar.
-struct CalendarDate {
-  std::int32_t month = 1;
-  std::int32_t day = 1;
-};
-
 enum class OutputFormat { csv, netcdf };
 
 /// A whole request, after validation.
@@ -37,8 +32,8 @@ struct GridRequest {
   std::vector<double> longitudes;   ///< true longitudes of the Sun, degrees (or none)
   std::vector<CalendarDate> dates;  ///< calendar dates (or none)
   bool elements = false;            ///< the orbital elements per epoch instead of insolation
-  std::string coefficientFile = "INSOL.IN";
-  double solarConstant = 1367.0;  ///< W/m^2
+  std::string coefficientFile;      ///< the coefficient file (empty: the default places)
+  double solarConstant = 1367.0;    ///< W/m^2
   OutputFormat format = OutputFormat::csv;
   std::string output;  ///< empty: standard output (CSV only)
   unsigned threads = 1;
@@ -78,15 +73,8 @@ double parseSolarConstant(std::string_view text);
 unsigned parseThreads(std::string_view text);
 
 /// The rules between options: latitudes and one of longitudes or dates for insolation, neither
-/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]. Then the
-/// files: each output can take its format (a folder, a dangling link or, for NetCDF, anything
-/// but a regular file or a new name is refused), no two of the coefficient file and the outputs
-/// are the same file, and a grid written to a file fits the free space of its file system.
-/// Throws UsageError.
+/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]. Throws
+/// UsageError.
 void checkRequest(const GridRequest& request);
-
-/// The fewest bytes the grid's output file can take (its numbers alone), for the check against
-/// the free space; 0 without an output file.
-double minimumOutputBytes(const GridRequest& request);
 
 }  // namespace insol::grid

@@ -13,29 +13,22 @@
 #include <string_view>
 #include <thread>
 
-#include "common/io_failure.hpp"
+#include "grid/coefficient_search.hpp"
 #include "grid/csv_writer.hpp"
 #include "grid/grid_compute.hpp"
+#include "grid/grid_files.hpp"
 #include "grid/grid_plot.hpp"
 #include "grid/grid_request.hpp"
 #include "grid/netcdf_writer.hpp"
 #include "grid/progress.hpp"
+#include "insol/coefficients.hpp"
+#include "insol/version.hpp"
 #include "io/descriptors.hpp"
 #include "io/output_file.hpp"
 #include "io/tool_failure.hpp"
-#include "run/coefficient_input.hpp"
 
 namespace insol::grid {
 namespace {
-
-// The failure of the coefficient file in the words of the interactive program's report.
-std::string describe(const IoFailure& failure) {
-  std::string text = std::holds_alternative<SystemError>(failure.cause)
-                         ? systemErrorMessage(std::get<SystemError>(failure.cause).code)
-                         : programFailureMessage(std::get<ProgramFailure>(failure.cause));
-  return text + " (" + statementWord(failure.statement) + ", unit " +
-         std::to_string(static_cast<int>(failure.unit)) + ")";
-}
 
 double seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
@@ -143,7 +136,7 @@ constexpr const char* footer =
     "curve.nc";
 
 // The flags, which take no value ("--elements=yes" is refused).
-constexpr const char* flags[] = {"--elements", "--timing", "--help"};
+constexpr const char* flags[] = {"--elements", "--timing", "--help", "--version"};
 
 }  // namespace
 
@@ -169,8 +162,8 @@ int runGridTool(int argc, char** argv) {
                "precession parameter, obliquity) instead of insolation. Example: --epochs "
                "-1000:0 --elements");
   app.add_option("--coefficients", request.coefficientFile,
-                 "the coefficient file, read as insol reads it (default INSOL.IN in the current\n"
-                 "folder). Example: --coefficients data/INSOL.IN");
+                 "the coefficient file, read as insol reads it (default: INSOL.IN in the current\n"
+                 "folder, else the installed copy). Example: --coefficients data/INSOL.IN");
   app.add_option("--solar-constant", options.solarConstant,
                  "the solar constant in W/m2 (default 1367, as insol). Example: --solar-constant "
                  "1361");
@@ -189,6 +182,7 @@ int runGridTool(int argc, char** argv) {
   app.add_flag("--timing", request.timing,
                "report on standard error the time spent computing and writing");
   app.footer(footer);
+  app.set_version_flag("--version", std::string("insol-grid ") + versionString);
 
   for (int i = 1; i < argc; ++i) {
     for (const char* flag : flags) {
@@ -202,6 +196,9 @@ int runGridTool(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     writeStandardOutput(app.help());
+    return io::exitDone;
+  } catch (const CLI::CallForVersion&) {
+    writeStandardOutput(std::string("insol-grid ") + versionString + "\n");
     return io::exitDone;
   } catch (const CLI::ParseError& error) {
     throw UsageError("command line", error.what());
@@ -238,9 +235,13 @@ int runGridTool(int argc, char** argv) {
 
   CoefficientTables tables;
   try {
+    if (request.coefficientFile.empty()) {
+      request.coefficientFile = findCoefficientFile(defaultCoefficientPlaces());
+    }
+    checkFiles(request);
     tables = loadCoefficientFile(request.coefficientFile);
-  } catch (const IoFailure& failure) {
-    throw UsageError("--coefficients " + request.coefficientFile, describe(failure));
+  } catch (const CoefficientFileError& error) {
+    throw UsageError("--coefficients", error.what());
   }
   writeGrid(tables, request);
   return io::exitDone;

@@ -7,26 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/error.hpp"
+#include "io/errors.hpp"
 #include "io/temporary_files.hpp"
 
 namespace insol::io {
-
-/// An output that could not be written. what() is "cannot write PATH: REASON".
-class OutputError : public Error {
- public:
-  OutputError(std::string path, std::string reason)
-      : Error("cannot write " + path + ": " + reason),
-        path_(std::move(path)),
-        reason_(std::move(reason)) {}
-
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
-
- private:
-  std::string path_;
-  std::string reason_;
-};
 
 /// How an output reaches its file.
 enum class OutputKind {

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "common/error.hpp"
 #include "io/descriptors.hpp"
+#include "io/errors.hpp"
 #include "io/temporary_files.hpp"
 
 namespace insol::io {

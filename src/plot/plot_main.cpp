@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "common/error.hpp"
+#include "insol/version.hpp"
 #include "io/descriptors.hpp"
+#include "io/errors.hpp"
 #include "io/output_file.hpp"
 #include "io/tool_failure.hpp"
 #include "plot/charts.hpp"
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* program = "insol-plot";
 
 constexpr const char* usage =
-    "usage: insol-plot RESULTS [-o PICTURE.svg]\n"
+    "usage: insol-plot RESULTS [-o PICTURE.svg]   (insol-plot --version: its version)\n"
     "Draws the results file of an interactive run of insol (Insol.out): the daily insolation\n"
     "against time in thousands of years, past on the left. Without -o the picture is written\n"
     "beside the results file, with the extension .svg.\n"
@@ -30,6 +31,7 @@ struct Arguments {
   std::string input;
   std::string output;
   bool help = false;
+  bool version = false;
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -38,6 +40,8 @@ Arguments parseArguments(int argc, char** argv) {
     const std::string argument = argv[i];
     if (argument == "-h" || argument == "--help") {
       arguments.help = true;
+    } else if (argument == "--version") {
+      arguments.version = true;
     } else if (argument == "-o" && i + 1 < argc) {
       arguments.output = argv[++i];
       if (arguments.output.empty()) throw insol::UsageError("-o", "expected a file name, got ''");
@@ -47,7 +51,7 @@ Arguments parseArguments(int argc, char** argv) {
       throw insol::UsageError("'" + argument + "'", std::string("unexpected argument\n") + usage);
     }
   }
-  if (arguments.help) return arguments;
+  if (arguments.help || arguments.version) return arguments;
   if (arguments.input.empty()) throw insol::UsageError("insol-plot", "no results file given");
   if (arguments.output.empty()) {
     const std::string& input = arguments.input;
@@ -117,8 +121,10 @@ std::string fieldPhrase(const std::string& text) {
 
 int run(int argc, char** argv) {
   const Arguments arguments = parseArguments(argc, argv);
-  if (arguments.help) {
-    if (const int code = insol::io::writeAll(STDOUT_FILENO, usage, std::strlen(usage))) {
+  if (arguments.help || arguments.version) {
+    const std::string text =
+        arguments.help ? usage : std::string("insol-plot ") + insol::versionString + "\n";
+    if (const int code = insol::io::writeAll(STDOUT_FILENO, text.data(), text.size())) {
       throw insol::io::OutputError("standard output", std::strerror(code));
     }
     return insol::io::exitDone;

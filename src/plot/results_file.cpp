@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "run/results_layout.hpp"
+
 namespace insol::plot {
 namespace {
-
-constexpr std::string_view header = "Time(x10^3 year)   Insolation(Watts/m^2)";
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && text.front() == ' ')
@@ -15,6 +15,10 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && text.back() == ' ')
     text.remove_suffix(1);
   return text;
+}
+
+std::string_view field(std::string_view line, results::Field where) {
+  return line.substr(where.start, static_cast<std::size_t>(where.width));
 }
 
 bool isDigit(char c) {
@@ -70,22 +74,27 @@ void ResultsReader::add(std::string_view line) {
     return;
   }
 
-  if (lineNumber_ == 1 && line.size() == 40 && line.substr(0, 10) == "Latitude =" &&
-      line.substr(16, 17) == " True Long. Sun =") {
+  using namespace results;
+  if (lineNumber_ == 1 && line.size() == latitudeLineLength &&
+      line.substr(0, latitudeLabel.size()) == latitudeLabel &&
+      line.substr(latitudeField.end(), trueLongitudeLabel.size()) == trueLongitudeLabel) {
     file_.hasLatitudeLine = true;
-    file_.latitudeText = trimmed(line.substr(10, 6));
-    file_.trueLongitudeText = trimmed(line.substr(33, 7));
+    file_.latitudeText = trimmed(field(line, latitudeField));
+    file_.trueLongitudeText = trimmed(field(line, trueLongitudeField));
     return;
   }
-  if (line == header && !resultsStarted_ && !file_.hasHeader) {
+  if (line == columnHeader && !resultsStarted_ && !file_.hasHeader) {
     file_.hasHeader = true;
     return;
   }
-  if (line.size() == 26 && line[0] == ' ' && trimmed(line.substr(11, 6)).empty()) {
-    const std::string_view time = line.substr(1, 10);
-    const std::string_view insolation = line.substr(17, 9);
-    const std::optional<double> t = reportNumber(time, 3);
-    const std::optional<double> w = reportNumber(insolation, 2);
+  if (line.size() == resultLineLength && line.substr(0, timeField.start) == resultLineStart &&
+      trimmed(line.substr(timeField.end(), resultGap.size())).empty()) {
+    const std::string_view time = field(line, timeField);
+    const std::string_view insolation = field(line, insolationField);
+    const std::optional<double> t =
+        reportNumber(time, static_cast<std::size_t>(timeField.decimals));
+    const std::optional<double> w =
+        reportNumber(insolation, static_cast<std::size_t>(insolationField.decimals));
     if (t && w) {
       if (file_.timesKyr.size() == maximumResultLines) {
         refuse("is beyond the " + std::to_string(maximumResultLines) +

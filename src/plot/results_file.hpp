@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/error.hpp"
+#include "io/errors.hpp"
 
 namespace insol::plot {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "common/decimal_text.hpp"
-#include "common/io_failure.hpp"
+#include "run/io_failure.hpp"
 
 namespace insol {
 namespace {

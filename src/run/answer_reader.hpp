@@ -5,7 +5,7 @@
 #include <span>
 #include <variant>
 
-#include "common/text_stream.hpp"
+#include "run/text_stream.hpp"
 
 namespace insol {
 

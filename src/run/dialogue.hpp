@@ -5,9 +5,10 @@
 #include <span>
 #include <string_view>
 
-#include "common/records.hpp"
-#include "common/text_stream.hpp"
+#include "insol/coefficients.hpp"
 #include "run/line_sink.hpp"
+#include "run/run_records.hpp"
+#include "run/text_stream.hpp"
 
 namespace insol {
 

@@ -2,30 +2,53 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 
-namespace insol {
+#include "io/descriptors.hpp"
 
-void reportIoError(const IoFailure& failure, RunUnits& units) {
+namespace insol {
+namespace {
+
+int closeAndReport(RunUnits& units, const std::string& report) noexcept {
   if (units.resultsFile) units.resultsFile->closeAfterFailure();
   units.coefficientFile.reset();
   units.consoleOutput.closeAfterFailure();
+  (void)io::writeAll(STDERR_FILENO, report.data(), report.size());
+  return failedEnd;
+}
 
-  const std::string report = failureReport(failure);
-  std::size_t done = 0;
-  while (done < report.size()) {
-    const ssize_t put = ::write(STDERR_FILENO, report.data() + done, report.size() - done);
-    if (put > 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (put < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
+}  // namespace
+
+int reportIoError(const IoFailure& failure, RunUnits& units) noexcept {
+  std::string report;
+  try {
+    report = failureReport(failure);
+  } catch (...) {
+    // Not even the report could be formed: the files are still closed.
   }
-  std::exit(-1);
+  return closeAndReport(units, report);
+}
+
+int reportFailure(RunUnits& units) noexcept {
+  std::string report;
+  try {
+    try {
+      throw;
+    } catch (const IoFailure& failure) {
+      report = failureReport(failure);
+    } catch (const std::bad_alloc&) {
+      report = unexpectedFailureReport("Buffer allocation failed");
+    } catch (const std::exception& error) {
+      report = unexpectedFailureReport(error.what());
+    } catch (...) {
+      report = unexpectedFailureReport("Unknown failure");
+    }
+  } catch (...) {
+    // Not even the report could be formed: the files are still closed.
+  }
+  return closeAndReport(units, report);
 }
 
 }  // namespace insol

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "common/io_failure.hpp"
-#include "common/line_source.hpp"
-#include "common/text_stream.hpp"
+#include "insol/coefficients.hpp"
+#include "run/io_failure.hpp"
 #include "run/line_sink.hpp"
+#include "run/text_stream.hpp"
 
 namespace insol {
 

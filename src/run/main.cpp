@@ -1,9 +1,9 @@
 // insol: daily insolation at the top of the atmosphere over a range of epochs.
 #include <csignal>
 
-#include "common/io_failure.hpp"
 #include "io/descriptors.hpp"
 #include "run/failure_report.hpp"
+#include "run/io_failure.hpp"
 #include "run/program.hpp"
 #include "run/run_units.hpp"
 
@@ -16,8 +16,8 @@ int main() {
   insol::RunUnits units;
   try {
     insol::runInsol(units);
-  } catch (const insol::IoFailure& failure) {
-    insol::reportIoError(failure, units);
+    return insol::normalEnd;
+  } catch (...) {
+    return insol::reportFailure(units);
   }
-  return 0;
 }

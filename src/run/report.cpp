@@ -21,10 +21,11 @@ void formatOrbitLine2(std::string& line, const OrbitalElements& elements) {
 }
 
 void formatLatitudeLine(std::string& line, double PHI, double TLS) {
-  line.assign("Latitude =");
-  appendFixedField(line, PHI, 6, 1);
-  line.append(" True Long. Sun =");
-  appendFixedField(line, TLS, 7, 1);
+  line.assign(results::latitudeLabel);
+  appendFixedField(line, PHI, results::latitudeField.width, results::latitudeField.decimals);
+  line.append(results::trueLongitudeLabel);
+  appendFixedField(line, TLS, results::trueLongitudeField.width,
+                   results::trueLongitudeField.decimals);
 }
 
 void formatDateLine(std::string& line, std::int32_t MA, std::int32_t JA, double TLS) {
@@ -45,10 +46,12 @@ void formatDayLine(std::string& line, const DayInsolation& result) {
 }
 
 void formatResultLine(std::string& line, double epochYears, double insolation) {
-  line.assign(" ");
-  appendFixedField(line, epochYears / 1000.0, 10, 3);
-  line.append("      ");
-  appendFixedField(line, insolation, 9, 2);
+  line.assign(results::resultLineStart);
+  appendFixedField(line, epochYears / 1000.0, results::timeField.width,
+                   results::timeField.decimals);
+  line.append(results::resultGap);
+  appendFixedField(line, insolation, results::insolationField.width,
+                   results::insolationField.decimals);
 }
 
 }  // namespace insol

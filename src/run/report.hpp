@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/records.hpp"
+#include "insol/insolation.hpp"
+#include "insol/orbit.hpp"
+#include "run/results_layout.hpp"
 
 namespace insol {
 
 /// The column header of Insol.out, also shown on the console.
-inline constexpr std::string_view columnHeader = "Time(x10^3 year)   Insolation(Watts/m^2)";
+inline constexpr std::string_view columnHeader = results::columnHeader;
 
 /// The calendar prompt of a calendar-date run: an empty line, then a line ending in a blank.
 inline constexpr std::array<std::string_view, 2> calendarPromptLines{

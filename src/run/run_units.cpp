@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "run/results_layout.hpp"
+
 namespace insol {
 
 RunUnits::RunUnits()
@@ -21,7 +23,7 @@ void RunUnits::openCoefficientFile() {
 void RunUnits::openResultsFile() {
   const int fd = ::open(resultsFileName, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) throw IoFailure{Statement::open, Unit::resultsFile, SystemError{errno}};
-  resultsFile.emplace(fd, Unit::resultsFile, "\r\n", true, true, false);
+  resultsFile.emplace(fd, Unit::resultsFile, results::lineEnd, true, true, false);
 }
 
 }  // namespace insol

@@ -3,9 +3,10 @@
 
 #include <cstdint>
 
-#include "common/records.hpp"
-#include "common/text_stream.hpp"
+#include "insol/coefficients.hpp"
 #include "run/line_sink.hpp"
+#include "run/run_records.hpp"
+#include "run/text_stream.hpp"
 
 namespace insol {
 

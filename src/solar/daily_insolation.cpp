@@ -147,3 +147,14 @@ DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, dou
 }
 
 }  // namespace insol
+
+namespace insol {
+
+DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
+                              TrueLongitude longitude, double solarConstant) noexcept {
+  return dailyInsolation(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
+                         longitude.degrees, latitude.degrees, degreesToRadians, pi, angleTolerance,
+                         solarConstant / pi);
+}
+
+}  // namespace insol

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "common/records.hpp"
+#include "insol/insolation.hpp"
 
 namespace insol {
 

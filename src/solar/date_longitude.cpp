@@ -43,3 +43,16 @@ double trueLongitudeFromDate(std::int32_t MA, std::int32_t JA, double eccentrici
 }
 
 }  // namespace insol
+
+namespace insol {
+
+std::int64_t dayOfYear(CalendarDate date) noexcept {
+  return dayNumber(date.month, date.day);
+}
+
+double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept {
+  return trueLongitudeFromDate(date.month, date.day, orbit.eccentricity, orbit.perihelionPlus180,
+                               degreesToRadians);
+}
+
+}  // namespace insol

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "insol/calendar.hpp"
+
 namespace insol {
 
 /// The day of the year of month `MA`, day `JA`: 1 January is 1, 21 March is 80, 31 December 365.

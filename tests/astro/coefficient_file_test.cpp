@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/constants.hpp"
-#include "common/io_failure.hpp"
+#include "run/io_failure.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/exact.hpp"
 
@@ -23,16 +23,28 @@ CoefficientTables load(const std::string& text) {
   return loadCoefficientTables(file);
 }
 
-ProgramFailure failureOf(const std::string& text) {
+// Where loading `text` failed: the fault, the line and the field's columns.
+struct Failure {
+  CoefficientFault fault;
+  std::size_t line;
+  std::size_t firstColumn;
+  std::size_t lastColumn;
+  bool operator==(const Failure&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Failure& failure) {
+  return out << static_cast<int>(failure.fault) << " line " << failure.line << " columns "
+             << failure.firstColumn << "-" << failure.lastColumn;
+}
+
+Failure failureOf(const std::string& text) {
   try {
     load(text);
-  } catch (const IoFailure& failure) {
-    EXPECT_EQ(Statement::read, failure.statement);
-    EXPECT_EQ(Unit::coefficientFile, failure.unit);
-    return std::get<ProgramFailure>(failure.cause);
+  } catch (const CoefficientFileError& error) {
+    return {error.fault(), error.line(), error.firstColumn(), error.lastColumn()};
   }
   ADD_FAILURE() << "the file loaded";
-  return ProgramFailure::bufferAllocation;
+  return {CoefficientFault::notFound, 0, 0, 0};
 }
 
 void expectTerm(const SeriesTerm& term, double amplitude, double rateArcseconds,
@@ -100,24 +112,38 @@ TEST(CoefficientFile, EndsWhenLinesAreMissing) {
   const std::vector<std::string> lines = splitLines(defaultCoefficientText());
   ASSERT_EQ(150u, lines.size());
   const std::string complete = joinLines(lines);
-  EXPECT_EQ(ProgramFailure::endOfFile, failureOf(complete.substr(0, complete.size() - 1)))
+  const Failure atLine150{CoefficientFault::endOfFile, 150, 0, 0};
+  EXPECT_EQ(atLine150, failureOf(complete.substr(0, complete.size() - 1)))
       << "without the last line feed";
-  EXPECT_EQ(ProgramFailure::endOfFile,
+  EXPECT_EQ(atLine150,
             failureOf(joinLines(std::vector<std::string>(lines.begin(), lines.end() - 1))))
       << "149 lines";
-  EXPECT_EQ(ProgramFailure::endOfFile, failureOf("")) << "empty file";
-  EXPECT_EQ(ProgramFailure::endOfFile, failureOf("1\n2\n3\n4\n5\n")) << "inside the header";
+  EXPECT_EQ((Failure{CoefficientFault::endOfFile, 1, 0, 0}), failureOf("")) << "empty file";
+  EXPECT_EQ((Failure{CoefficientFault::endOfFile, 6, 0, 0}), failureOf("1\n2\n3\n4\n5\n"))
+      << "inside the header";
 }
 
+// Each illegal field is named by its line and columns.
 TEST(CoefficientFile, RefusesIllegalCharactersInFields) {
-  EXPECT_EQ(
-      ProgramFailure::illegalCharacter,
-      failureOf(withLine(7, "    1         0.0186X798           4.2072050           28.620089")));
-  EXPECT_EQ(ProgramFailure::illegalCharacter,
-            failureOf(withLine(150, "   78    -10.0034259    0.173168     27.30;9")));
-  EXPECT_EQ(
-      ProgramFailure::illegalCharacter,
-      failureOf(withLine(8, "    2         0.01627522           7.34+0910          193.7887Z2")));
+  const struct {
+    std::size_t line;
+    const char* text;
+    Failure failure;
+  } rows[] = {
+      {7,
+       "    1         0.0186X798           4.2072050           28.620089",
+       {CoefficientFault::illegalCharacter, 7, 14, 24}},
+      {150,
+       "   78    -10.0034259    0.173168     27.30;9",
+       {CoefficientFault::illegalCharacter, 150, 35, 44}},
+      {8,
+       "    2         0.01627522           7.34+0910          193.7887Z2",
+       {CoefficientFault::illegalCharacter, 8, 45, 64}},
+      {26, "    1  0.5,  X31.60997    251.9025", {CoefficientFault::illegalCharacter, 26, 14, 23}},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.failure, failureOf(withLine(row.line, row.text))) << row.text;
+  }
 }
 
 TEST(CoefficientFile, AcceptsShortBlankAndOddlyWrittenLines) {

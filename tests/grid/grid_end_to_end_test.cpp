@@ -111,7 +111,8 @@ TEST(GridEndToEnd, CsvHoldsTheCoresDoublesInAFixedOrder) {
     const OrbitalElements orbit = computeOrbitalElements(tables(), 1000.0 * epoch);
     for (const double latitude : {-90.0, 0.0, 90.0}) {
       for (const double longitude : {0.0, 90.0, 180.0}) {
-        const DayInsolation day = insolationAt(orbit, longitude, latitude);
+        const DayInsolation day =
+            dailyInsolation(orbit, Latitude{latitude}, TrueLongitude{longitude});
         EXPECT_EQ(epoch, number(rows[row][0]));
         EXPECT_EQ(latitude, number(rows[row][1]));
         EXPECT_EQ(longitude, number(rows[row][2]));
@@ -140,7 +141,8 @@ TEST(GridEndToEnd, WritesTheElementsAndAnotherSolarConstant) {
   ASSERT_EQ(0, other.status);
   EXPECT_EQ("", other.console);
   const auto otherRows = csvRows(sandbox.readFile("x.csv"));
-  EXPECT_EQ(insolationAt(present, 90.0, 45.0, 1361.0 / pi).insolation, number(otherRows[1][3]));
+  EXPECT_EQ(dailyInsolation(present, Latitude{45.0}, TrueLongitude{90.0}, 1361.0).insolation,
+            number(otherRows[1][3]));
 }
 
 TEST(GridEndToEnd, RefusesBadInputWithOneLineBeforeWritingAnything) {
@@ -161,10 +163,10 @@ TEST(GridEndToEnd, RefusesBadInputWithOneLineBeforeWritingAnything) {
       {{"--latitudes", "45", "--longitudes", "90", "--format", "netcdf"}, "insol-grid: --output: "},
       {{"--latitudes", "45", "--longitudes", "90", "--threads", "0"}, "insol-grid: --threads: "},
       {{"--latitudes", "45", "--longitudes", "90", "--coefficients", "missing.in"},
-       "insol-grid: --coefficients missing.in: The system cannot find the file specified. (OPEN, "
-       "unit 8)"},
+       "insol-grid: --coefficients: cannot open missing.in: No such file or directory"},
       {{"--latitudes", "45", "--longitudes", "90", "--coefficients", "short.in"},
-       "insol-grid: --coefficients short.in: Attempt to read past end of file (READ, unit 8)"},
+       "insol-grid: --coefficients: short.in: line 3: the file ends before its 150 lines are "
+       "complete"},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;

@@ -354,7 +354,7 @@ TEST(GridFaults, EpochsCutIntoPiecesGiveTheCoresNumbersInOrder) {
       const std::size_t epoch = i / (g.latitudes * g.longitudes);
       EXPECT_EQ(static_cast<double>(epoch) - 1.0, row[0]) << i;
       const OrbitalElements orbit = computeOrbitalElements(tables, 1000.0 * row[0]);
-      const DayInsolation day = insolationAt(orbit, row[2], row[1]);
+      const DayInsolation day = dailyInsolation(orbit, Latitude{row[1]}, TrueLongitude{row[2]});
       EXPECT_EQ(day.insolation, row[3]) << i;
       EXPECT_EQ(day.dayLength, row[4]) << i;
     }

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/io_failure.hpp"
+#include "run/io_failure.hpp"
 #include "support/exact.hpp"
 
 namespace insol {

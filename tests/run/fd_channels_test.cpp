@@ -30,7 +30,7 @@ IoFailure failureOf(auto&& operation) {
     return failure;
   }
   ADD_FAILURE() << "no failure";
-  return {};
+  return IoFailure(Statement::read, Unit::consoleInput, ProgramFailure::endOfFile);
 }
 
 TEST(FdLineSource, GivesCompleteLinesOnly) {

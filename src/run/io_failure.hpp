@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include "insol/error.hpp"
+
 namespace insol {
 
 /// The kind of operation that failed, as the failure report names it.
@@ -25,9 +27,13 @@ struct SystemError {
   int code = 0;
 };
 
-/// A failed operation: what was done, on which unit, and why. Thrown by the readers and the file
-/// layer, turned into the failure report by the main routine only.
-struct IoFailure {
+/// A failed operation of the interactive program: what was done, on which unit, and why. Thrown
+/// by the readers and the channels, turned into the failure report by the main routine only.
+/// what() says it in one line, for example "READ on unit 5: Illegal character in numeric input".
+class IoFailure : public Error {
+ public:
+  IoFailure(Statement statement, Unit unit, std::variant<ProgramFailure, SystemError> cause);
+
   Statement statement = Statement::read;
   Unit unit = Unit::consoleInput;
   std::variant<ProgramFailure, SystemError> cause;
@@ -46,6 +52,10 @@ const char* programFailureMessage(ProgramFailure failure);
 /// The text for an operating-system error code: the program's fixed texts for a missing file,
 /// a refused permission, a busy file and a full disk, the system's own description otherwise.
 std::string systemErrorMessage(int code);
+
+/// The report of a failure that is not one of an operation (the program ran out of memory outside
+/// its buffers, for example): the program's heading and `message`, each line ending in a line feed.
+std::string unexpectedFailureReport(const std::string& message);
 
 /// The failure report, each line ending in a line feed: the heading ("System Error:" for a
 /// system code, the program's heading otherwise), the message and, unless the failure came at the

@@ -1,17 +1,11 @@
-// The one error hierarchy of insol: every error the library and the programs throw derives from
-// insol::Error, itself a std::runtime_error, so a caller can catch them all in one place.
+// The errors of the programs' I/O layer: a request refused, an output that could not be written.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
-namespace insol {
+#include "insol/error.hpp"
 
-/// The base of every error of insol. what() is one line, in the words shown to the user.
-class Error : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+namespace insol {
 
 /// A request that cannot be run as given: a bad option or argument, refused before anything is
 /// written. Programs report it in one line and end with status 2.
@@ -30,4 +24,23 @@ class UsageError : public Error {
   std::string reason_;
 };
 
+namespace io {
+
+/// An output that could not be written. what() is "cannot write PATH: REASON".
+class OutputError : public Error {
+ public:
+  OutputError(std::string path, std::string reason)
+      : Error("cannot write " + path + ": " + reason),
+        path_(std::move(path)),
+        reason_(std::move(reason)) {}
+
+  const std::string& path() const { return path_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string path_;
+  std::string reason_;
+};
+
+}  // namespace io
 }  // namespace insol

@@ -1,9 +1,29 @@
-#include "common/io_failure.hpp"
+#include "run/io_failure.hpp"
 
 #include <cerrno>
 #include <system_error>
 
 namespace insol {
+
+namespace {
+
+constexpr const char* programHeading = "? Run-time error of insol:\n";
+
+std::string causeMessage(const std::variant<ProgramFailure, SystemError>& cause) {
+  if (const auto* system = std::get_if<SystemError>(&cause))
+    return systemErrorMessage(system->code);
+  return programFailureMessage(std::get<ProgramFailure>(cause));
+}
+
+}  // namespace
+
+IoFailure::IoFailure(Statement statement_, Unit unit_,
+                     std::variant<ProgramFailure, SystemError> cause_)
+    : Error(std::string(statementWord(statement_)) + " on unit " +
+            std::to_string(static_cast<int>(unit_)) + ": " + causeMessage(cause_)),
+      statement(statement_),
+      unit(unit_),
+      cause(cause_) {}
 
 const char* statementWord(Statement statement) {
   switch (statement) {
@@ -49,13 +69,18 @@ std::string systemErrorMessage(int code) {
   }
 }
 
+std::string unexpectedFailureReport(const std::string& message) {
+  return programHeading + ("? " + message + "\n");
+}
+
 std::string failureReport(const IoFailure& failure) {
   std::string report;
   if (const auto* system = std::get_if<SystemError>(&failure.cause)) {
     report += "? System Error:\n? ";
     report += systemErrorMessage(system->code);
   } else {
-    report += "? Run-time error of insol:\n? ";
+    report += programHeading;
+    report += "? ";
     report += programFailureMessage(std::get<ProgramFailure>(failure.cause));
   }
   report += '\n';

@@ -1,4 +1,4 @@
-#include "common/io_failure.hpp"
+#include "run/io_failure.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -30,11 +30,14 @@ TEST(FailureReport, NamesHeadingMessageStatementAndUnit) {
        "? Run-time error of insol:\n? Attempt to read past end of file\n? READ(UNIT=8,...\n"},
       {{Statement::write, Unit::consoleOutput, ProgramFailure::bufferAllocation},
        "? Run-time error of insol:\n? Buffer allocation failed\n? WRITE(UNIT=6,...\n"},
-      {{Statement::close, Unit::consoleOutput, SystemError{ENOSPC}, true},
-       "? System Error:\n? There is not enough space on the disk.\n"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(row.report, failureReport(row.failure));
+  // At the final close the statement line is left out.
+  IoFailure atClose(Statement::close, Unit::consoleOutput, SystemError{ENOSPC});
+  atClose.atFinalClose = true;
+  EXPECT_EQ("? System Error:\n? There is not enough space on the disk.\n", failureReport(atClose));
+  EXPECT_STREQ("CLOSE on unit 6: There is not enough space on the disk.", atClose.what());
 }
 
 TEST(FailureReport, OtherSystemCodesUseTheSystemsDescription) {

@@ -1,0 +1,30 @@
+// Calendar dates of the 365-day calendar, and the Sun's true longitude on them.
+#pragma once
+
+#include <cstdint>
+
+#include "insol/orbit.hpp"
+
+namespace insol {
+
+/// A date of the fixed calendar of 365 days (February has 28), in which the vernal equinox falls
+/// on 21 March.
+struct CalendarDate {
+  std::int32_t month = 1;  ///< 1 to 12
+  std::int32_t day = 1;    ///< 1 to the length of the month
+};
+
+/// The day of the year: 1 January is 1, 21 March is 80, 31 December 365. Nothing is validated:
+/// the months before `date.month` are added (none for a month of 1 or less; beyond 12 the table
+/// goes on year after year), then the day as given. Exact for every pair of 32-bit numbers.
+std::int64_t dayOfYear(CalendarDate date) noexcept;
+
+/// The Sun's true longitude, degrees, on `date` for the orbit `orbit`: from the vernal equinox
+/// (21 March) the mean longitude advances by 360 / 365.25 degrees a day, and series in the
+/// eccentricity turn it into the true longitude. Not reduced to one turn: dates before 21 March
+/// give negative longitudes (1 January about -80).
+///
+/// Accuracy: bit-identical to the interactive program insol's calendar-date option.
+double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept;
+
+}  // namespace insol

@@ -26,7 +26,7 @@ struct TrueLongitude {
 inline constexpr double defaultSolarConstant = 1367.0;
 
 /// The daily mean insolation (W/m^2) and the length of the day (hours) at `latitude` when the Sun
-/// is at `longitude` on the orbit `orbit`, for a solar constant of `solarConstant` W/m^2.
+/// is at `longitude` on the orbit `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
 ///
 /// The Earth-Sun distance and the declination come first; then the first case that holds: the
 /// pole at an equinox (0 h, 0 W/m^2); an equinox (12 h); the equator (12 h); polar night (0 h, 0);
@@ -38,6 +38,6 @@ inline constexpr double defaultSolarConstant = 1367.0;
 /// longitude (and to insol-grid for any solar constant). Nothing throws; NaN inputs give NaN.
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
                               TrueLongitude longitude,
-                              double solarConstant = defaultSolarConstant) noexcept;
+                              double solarConstantWm2 = defaultSolarConstant) noexcept;
 
 }  // namespace insol

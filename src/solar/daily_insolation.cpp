@@ -151,10 +151,10 @@ DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, dou
 namespace insol {
 
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
-                              TrueLongitude longitude, double solarConstant) noexcept {
+                              TrueLongitude longitude, double solarConstantWm2) noexcept {
   return dailyInsolation(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
                          longitude.degrees, latitude.degrees, degreesToRadians, pi, angleTolerance,
-                         solarConstant / pi);
+                         solarConstantWm2 / pi);
 }
 
 }  // namespace insol

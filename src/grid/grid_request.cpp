@@ -97,7 +97,7 @@ EpochAxis parseEpochs(std::string_view text) {
     refuse(option,
            "expected epochs within the 32-bit range of thousands of years, got " + quoted(text));
   }
-  return EpochAxis{first, step, (last - first) / step + 1};
+  return EpochAxis{first, step, (last - first) / step + 1, {}};
 }
 
 std::vector<double> parseDegrees(std::string_view option, std::string_view text, double limit) {

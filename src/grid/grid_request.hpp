@@ -12,13 +12,16 @@
 
 namespace insol::grid {
 
-/// Whole thousands of years, first + i * step for i < count; negative in the past.
+/// Whole thousands of years, first + i * step for i < count, or the given `values`; negative in
+/// the past.
 struct EpochAxis {
   std::int64_t first = 0;
   std::int64_t step = 1;
   std::int64_t count = 1;
+  std::vector<std::int32_t> values;  ///< when not empty, the epochs themselves (count of them)
 
   std::int32_t at(std::size_t i) const {
+    if (!values.empty()) return values[i];
     return static_cast<std::int32_t>(first + static_cast<std::int64_t>(i) * step);
   }
 };

@@ -1,9 +1,12 @@
 #include "grid/netcdf_writer.hpp"
 
+#include "grid/grid_layout.hpp"
+
 #include <netcdf.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace insol::grid {
@@ -19,18 +22,15 @@ void NetcdfWriter::call(Function function, Arguments... arguments) const {
   throw NetcdfFailure(path_, cause != 0 ? std::strerror(cause) : nc_strerror(status));
 }
 
-void NetcdfWriter::putText(int variable, const char* name, const std::string& text) const {
-  call(nc_put_att_text, file_, variable, name, text.size(), text.c_str());
-}
-
-int NetcdfWriter::defineVariable(const char* name, nc_type type, const std::vector<int>& dimensions,
-                                 const char* units, const char* longName) const {
-  int variable = -1;
-  call(nc_def_var, file_, name, type, static_cast<int>(dimensions.size()), dimensions.data(),
-       &variable);
-  if (units != nullptr) putText(variable, "units", units);
-  putText(variable, "long_name", longName);
-  return variable;
+void NetcdfWriter::putAttributes(int variable, const std::vector<Attribute>& attributes) const {
+  for (const Attribute& attribute : attributes) {
+    if (const auto* text = std::get_if<std::string>(&attribute.value)) {
+      call(nc_put_att_text, file_, variable, attribute.name.c_str(), text->size(), text->c_str());
+    } else {
+      call(nc_put_att_double, file_, variable, attribute.name.c_str(), NC_DOUBLE, std::size_t{1},
+           &std::get<double>(attribute.value));
+    }
+  }
 }
 
 NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
@@ -38,47 +38,40 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
     : request_(request), path_(path) {
   call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
   const auto epochs = static_cast<std::size_t>(request.epochs.count);
-  int epochDim = -1;
-  call(nc_def_dim, file_, "epoch", epochs, &epochDim);
-  const int epochVar =
-      defineVariable("epoch", NC_INT, {epochDim}, "kyr",
-                     "time in thousands of years from the present, negative in the past");
-  eccentricity_ = defineVariable("eccentricity", NC_DOUBLE, {epochDim}, "1",
-                                 "eccentricity of the Earth's orbit");
-  perihelion_ = defineVariable("perihelion_longitude", NC_DOUBLE, {epochDim}, "degrees",
-                               "longitude of perihelion from the moving vernal equinox");
-  precession_ = defineVariable("precession_parameter", NC_DOUBLE, {epochDim}, "1",
-                               "eccentricity times the sine of the longitude of perihelion");
-  obliquity_ =
-      defineVariable("obliquity", NC_DOUBLE, {epochDim}, "degrees", "obliquity of the ecliptic");
-
-  int latitudeVar = -1;
-  int columnVar = -1;
-  int dayVar = -1;
+  const GridLayout layout = gridLayout(request);
+  std::map<std::string, int> dimensionIds;
+  for (const auto& [name, length] : layout.dimensions) {
+    call(nc_def_dim, file_, name.c_str(), length, &dimensionIds[name]);
+  }
+  std::map<std::string, int> ids;
+  for (const Variable& variable : layout.variables) {
+    std::vector<int> dimensions;
+    for (const std::string& dimension : variable.dimensions)
+      dimensions.push_back(dimensionIds.at(dimension));
+    int id = -1;
+    call(nc_def_var, file_, variable.name.c_str(),
+         variable.type == ValueType::int32 ? NC_INT : NC_DOUBLE,
+         static_cast<int>(dimensions.size()), dimensions.data(), &id);
+    putAttributes(id, variable.attributes);
+    ids[variable.name] = id;
+  }
+  putAttributes(NC_GLOBAL, layout.globals);
+  auto idOf = [&](const char* name) {
+    const auto found = ids.find(name);
+    return found == ids.end() ? -1 : found->second;
+  };
+  const int epochVar = idOf("epoch");
+  eccentricity_ = idOf("eccentricity");
+  perihelion_ = idOf("perihelion_longitude");
+  precession_ = idOf("precession_parameter");
+  obliquity_ = idOf("obliquity");
+  const int latitudeVar = idOf("latitude");
+  const int columnVar = idOf(request.byDate() ? "month" : "longitude");
+  const int dayVar = idOf("day");
+  trueLongitude_ = idOf("true_longitude");
+  insolation_ = idOf("insolation");
+  dayLength_ = idOf("day_length");
   if (!request.elements) {
-    const std::size_t columns = request.columns();
-    int latitudeDim = -1;
-    int columnDim = -1;
-    call(nc_def_dim, file_, "latitude", request.latitudes.size(), &latitudeDim);
-    call(nc_def_dim, file_, request.byDate() ? "date" : "longitude", columns, &columnDim);
-    latitudeVar = defineVariable("latitude", NC_DOUBLE, {latitudeDim}, "degrees_north", "latitude");
-    if (request.byDate()) {
-      columnVar = defineVariable("month", NC_INT, {columnDim}, nullptr,
-                                 "calendar month (365-day calendar)");
-      dayVar = defineVariable("day", NC_INT, {columnDim}, nullptr, "day of the month");
-      trueLongitude_ = defineVariable("true_longitude", NC_DOUBLE, {epochDim, columnDim}, "degrees",
-                                      "true longitude of the Sun on the date");
-    } else {
-      columnVar = defineVariable("longitude", NC_DOUBLE, {columnDim}, "degrees",
-                                 "true longitude of the Sun from the vernal equinox");
-    }
-    const std::vector<int> grid{epochDim, latitudeDim, columnDim};
-    insolation_ = defineVariable("insolation", NC_DOUBLE, grid, "W m-2",
-                                 "daily mean insolation at the top of the atmosphere");
-    // Units "h" (hours): a unit spelled "hours" would make readers decode the lengths as time
-    // spans instead of numbers.
-    dayLength_ = defineVariable("day_length", NC_DOUBLE, grid, "h",
-                                "length of the day in hours, sunrise to sunset");
     // Contiguous storage: the grid is written once, epoch after epoch, and read whole.
     // Every value is written, so the file is not first filled with fill values.
     call(nc_def_var_chunking, file_, insolation_, NC_CONTIGUOUS, nullptr);
@@ -86,13 +79,6 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
     call(nc_def_var_fill, file_, insolation_, NC_NOFILL, nullptr);
     call(nc_def_var_fill, file_, dayLength_, NC_NOFILL, nullptr);
   }
-
-  putText(NC_GLOBAL, "title", "Daily mean insolation at the top of the atmosphere");
-  putText(NC_GLOBAL, "source", "insol-grid");
-  putText(NC_GLOBAL, "coefficient_file", request.coefficientFile);
-  call(nc_put_att_double, file_, NC_GLOBAL, "solar_constant", NC_DOUBLE, std::size_t{1},
-       &request.solarConstant);
-  putText(NC_GLOBAL, "solar_constant_units", "W m-2");
   call(nc_enddef, file_);
 
   // Coordinates: the epochs in blocks, so that memory stays bounded for long axes.

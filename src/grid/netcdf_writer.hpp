@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/grid_compute.hpp"
+#include "grid/grid_layout.hpp"
 #include "grid/grid_request.hpp"
 #include "io/output_file.hpp"
 
@@ -19,15 +20,7 @@ class NetcdfFailure : public io::OutputError {
   using io::OutputError::OutputError;
 };
 
-/// Writes one grid to `path`, one epoch slab at a time:
-/// - dimensions `epoch`, and for insolation `latitude` and `longitude` (or `date`);
-/// - coordinate variables `epoch` (kyr), `latitude` (degrees_north), `longitude` (degrees), or for
-///   dates `month` and `day` over `date`, with `units` and `long_name`;
-/// - `insolation` (W m-2) and `day_length` (hours) over (epoch, latitude, longitude or date), and
-///   with dates `true_longitude` (degrees) over (epoch, date);
-/// - the orbital elements `eccentricity`, `perihelion_longitude`, `precession_parameter` and
-///   `obliquity` over `epoch`;
-/// - global attributes `title`, `solar_constant` (W m-2) and `coefficient_file`.
+/// Writes one grid as NetCDF-4, piece by piece, in the layout of gridLayout (grid_layout.hpp).
 /// The library creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure,
 /// which names the file as the user gave it (`path`) and the cause: the system's when the library
 /// met one (a full disk, a file size limit), the library's otherwise.
@@ -52,9 +45,7 @@ class NetcdfWriter {
   void flushGrid();
   template <typename Function, typename... Arguments>
   void call(Function function, Arguments... arguments) const;
-  void putText(int variable, const char* name, const std::string& text) const;
-  int defineVariable(const char* name, int type, const std::vector<int>& dimensions,
-                     const char* units, const char* longName) const;
+  void putAttributes(int variable, const std::vector<Attribute>& attributes) const;
 
   const GridRequest& request_;
   std::string path_;

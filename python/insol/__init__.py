@@ -1,0 +1,252 @@
+"""insol: the Earth's orbital elements, the Sun's true longitude on a calendar date and the daily
+mean insolation at the top of the atmosphere, from the astronomical solution's series, computed
+exactly as the interactive program insol and insol-grid compute them: every value is the C++
+core's, to the bit.
+
+    >>> import insol
+    >>> w, h = insol.daily_insolation(65.0, 90.0, [-10, 0])   # W m-2, hours
+    >>> ds = insol.grid(latitude=[65, 45], true_longitude=90, epoch_kyr=range(-1000, 1))
+
+The functions broadcast their array arguments as numpy's ufuncs do, release the GIL while they
+compute, and take threads= (1 by default; 0 for one per core). The series hold from -1000 to
+1000 thousand years (kyr; negative in the past): epochs outside, latitudes beyond +-90 degrees,
+non-finite values and dates outside the 365-day calendar raise ValueError. A coefficient file that
+cannot be read raises insol.CoefficientFileError.
+
+Without coefficients=, the default coefficient file is INSOL.IN in the current folder, else the
+installed copy (or, in a build tree, the source tree's); load_coefficients(path) reads another.
+"""
+
+import os
+
+import numpy as np
+
+from . import _insol, _locations
+from ._insol import CoefficientFileError, CoefficientTables, Error
+
+__all__ = [
+    "CoefficientFileError", "CoefficientTables", "Error", "daily_insolation",
+    "default_coefficient_places", "grid", "load_coefficients", "orbital_elements",
+    "true_longitude",
+]
+__version__ = _insol.version
+
+EPOCH_RANGE_KYR = (-1000.0, 1000.0)
+MONTH_LENGTHS = (31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31)
+
+_loaded = {}  # coefficient tables by (path, modification time, size)
+
+
+def default_coefficient_places():
+    """The places searched for the coefficient file when none is given, in order: INSOL.IN in the
+    current folder, then the installed copy (or the source tree's, in a build tree)."""
+    return ["INSOL.IN", _locations.packaged]
+
+
+def load_coefficients(path=None):
+    """The three series of the coefficient file `path` (INSOL.IN format), or of the first default
+    place that holds one (default_coefficient_places). Raises CoefficientFileError when the file
+    cannot be found, opened or read, naming the line and columns of a faulty field."""
+    if path is None:
+        path = _insol.find_coefficients(default_coefficient_places())
+    path = os.fspath(path)
+    try:
+        status = os.stat(path)
+        key = (os.path.abspath(path), status.st_mtime_ns, status.st_size)
+    except OSError:
+        key = None  # the library says why it cannot be opened
+    if key is not None and key in _loaded:
+        return _loaded[key]
+    tables = _insol.load_coefficients(path)
+    if key is not None:
+        _loaded[key] = tables
+    return tables
+
+
+def _tables(coefficients):
+    if isinstance(coefficients, CoefficientTables):
+        return coefficients
+    return load_coefficients(coefficients)
+
+
+def _threads(threads):
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise ValueError(f"threads must be a whole number, got {threads!r}")
+    if threads == 0:
+        return min(os.cpu_count() or 1, _insol.maximum_threads)
+    if not 1 <= threads <= _insol.maximum_threads:
+        raise ValueError(
+            f"threads must be 0 (one per core) or 1 to {_insol.maximum_threads}, got {threads}")
+    return int(threads)
+
+
+def _reals(name, value):
+    try:
+        array = np.asarray(value, dtype=np.float64)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"{name} must be numbers, got {value!r}") from error
+    if not np.all(np.isfinite(array)):
+        raise ValueError(f"{name} must be finite numbers")
+    return array
+
+
+def _epochs(value):
+    epochs = _reals("epoch_kyr", value)
+    low, high = EPOCH_RANGE_KYR
+    if epochs.size and (epochs.min() < low or epochs.max() > high):
+        bad = epochs[(epochs < low) | (epochs > high)].flat[0]
+        raise ValueError(f"epoch_kyr must lie within the series' range, {low:g} to {high:g} "
+                         f"thousand years; got {bad:g}")
+    return epochs
+
+
+def _latitudes(value):
+    latitudes = _reals("latitude", value)
+    if latitudes.size and np.abs(latitudes).max() > 90.0:
+        raise ValueError("latitude must lie within -90 to 90 degrees")
+    return latitudes
+
+
+def _solar_constant(value):
+    if not (np.isscalar(value) and np.isfinite(value) and value > 0):
+        raise ValueError(f"solar_constant must be a positive number of W m-2, got {value!r}")
+    return float(value)
+
+
+def _dates(month, day):
+    months = np.asarray(month)
+    days = np.asarray(day)
+    for name, values in (("month", months), ("day", days)):
+        if values.dtype.kind not in "iu" and not (
+                values.dtype.kind == "f" and np.all(np.isfinite(values))
+                and np.all(values == np.round(values))):
+            raise ValueError(f"{name} must be whole numbers")
+    months, days = np.broadcast_arrays(months.astype(np.int64), days.astype(np.int64))
+    lengths = np.asarray(MONTH_LENGTHS)
+    bad = (months < 1) | (months > 12)
+    bad |= (days < 1) | (days > lengths[np.clip(months, 1, 12) - 1])
+    if np.any(bad):
+        where = np.argwhere(bad)[0]
+        raise ValueError(f"not a date of the 365-day calendar: month {months[tuple(where)]}, "
+                         f"day {days[tuple(where)]}")
+    return months.astype(np.int32), days.astype(np.int32)
+
+
+def _flat(*arrays):
+    """The arrays broadcast together, each as a flat C-ordered copy, and their shape."""
+    broadcast = np.broadcast_arrays(*arrays)
+    shape = broadcast[0].shape
+    return [np.ascontiguousarray(a).reshape(-1) for a in broadcast], shape
+
+
+def _shaped(values, shape):
+    result = values.reshape(shape)
+    return result[()] if result.ndim == 0 else result
+
+
+def orbital_elements(epoch_kyr, *, coefficients=None, threads=1):
+    """The Earth's orbital elements at `epoch_kyr` (thousands of years from the present, negative
+    in the past; any shape): a dict of arrays of its shape, "eccentricity" (dimensionless),
+    "perihelion_longitude" (degrees from the moving vernal equinox, 0 to 360),
+    "precession_parameter" (eccentricity x sine of the longitude of perihelion) and "obliquity"
+    (degrees)."""
+    epochs = _epochs(epoch_kyr)
+    (flat,), shape = _flat(epochs)
+    values = _insol.orbital_elements(_tables(coefficients), flat, _threads(threads))
+    return {name: _shaped(array, shape) for name, array in values.items()}
+
+
+def daily_insolation(latitude, true_longitude, epoch_kyr, solar_constant=1367.0, *,
+                     coefficients=None, threads=1):
+    """The daily mean insolation at the top of the atmosphere (W m-2) and the length of the day
+    (hours), at `latitude` (degrees, north positive) when the Sun's true longitude is
+    `true_longitude` (degrees from the vernal equinox: 0 March equinox, 90 June solstice), for the
+    orbit of `epoch_kyr` (thousands of years) and a solar constant of `solar_constant` W m-2.
+    The three arguments broadcast together; returns (insolation, day_length) of their shape."""
+    latitudes = _latitudes(latitude)
+    longitudes = _reals("true_longitude", true_longitude)
+    epochs = _epochs(epoch_kyr)
+    arrays = np.broadcast_arrays(latitudes, longitudes, epochs)
+    shape = arrays[0].shape
+    # The axes along which only the latitude varies go last, so that the points of one epoch and
+    # longitude follow each other and are computed together; the results are put back in order.
+    alone = [k for k in range(len(shape)) if shape[k] > 1 and arrays[0].strides[k] != 0
+             and arrays[1].strides[k] == 0 and arrays[2].strides[k] == 0]
+    order = [k for k in range(len(shape)) if k not in alone] + alone
+    lat, tls, kyr = (np.ascontiguousarray(a.transpose(order)).reshape(-1) for a in arrays)
+    w, h = _insol.daily_insolation(_tables(coefficients), lat, tls, kyr,
+                                   _solar_constant(solar_constant), _threads(threads))
+    inverse = np.argsort(order)
+    ordered = [shape[k] for k in order]
+    return tuple(_shaped(np.ascontiguousarray(v.reshape(ordered).transpose(inverse)), shape)
+                 for v in (w, h))
+
+
+def true_longitude(month, day, epoch_kyr, *, coefficients=None, threads=1):
+    """The Sun's true longitude (degrees, not reduced: negative before 21 March) on `month`-`day`
+    of the 365-day calendar, for the orbit of `epoch_kyr` (thousands of years). The arguments
+    broadcast together."""
+    months, days = _dates(month, day)
+    epochs = _epochs(epoch_kyr)
+    (m, d, kyr), shape = _flat(months, days, epochs)
+    values = _insol.true_longitude(_tables(coefficients), m, d, kyr, _threads(threads))
+    return _shaped(values, shape)
+
+
+def _parse_date(date):
+    if isinstance(date, str):
+        parts = date.split("-")
+        if len(parts) != 2 or not all(p.isdigit() and len(p) <= 2 for p in parts):
+            raise ValueError(f"dates are MM-DD of the 365-day calendar, got {date!r}")
+        return int(parts[0]), int(parts[1])
+    month, day = date
+    return int(month), int(day)
+
+
+def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, elements=False,
+         solar_constant=1367.0, coefficients=None, threads=1):
+    """The grid that insol-grid writes as NetCDF, as an xarray.Dataset with the same dimensions,
+    variables, coordinates and attributes: the insolation (W m-2) and day length (hours) over
+    epoch x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
+    pairs, turned into a longitude for each epoch's orbit), and the orbital elements over epoch;
+    with elements=True the elements alone. epoch_kyr holds whole thousands of years."""
+    import xarray as xr
+
+    epochs = np.atleast_1d(_epochs(epoch_kyr))
+    if epochs.ndim != 1 or np.any(epochs != np.round(epochs)):
+        raise ValueError("epoch_kyr must be whole thousands of years, in one dimension")
+    latitudes = [] if latitude is None else list(np.atleast_1d(_latitudes(latitude)))
+    longitudes = ([] if true_longitude is None
+                  else list(np.atleast_1d(_reals("true_longitude", true_longitude))))
+    pairs = [] if dates is None else [_parse_date(d) for d in
+                                      ([dates] if isinstance(dates, str) else dates)]
+    if pairs:
+        _dates([m for m, _ in pairs], [d for _, d in pairs])
+    if elements:
+        if latitudes or longitudes or pairs:
+            raise ValueError("elements=True takes epochs only, without latitudes, longitudes "
+                             "or dates")
+    else:
+        if not latitudes:
+            raise ValueError("latitude is needed for the insolation")
+        if bool(longitudes) == bool(pairs):
+            raise ValueError("give either true_longitude or dates")
+    if coefficients is None or not isinstance(coefficients, CoefficientTables):
+        path = (_insol.find_coefficients(default_coefficient_places()) if coefficients is None
+                else os.fspath(coefficients))
+        tables = load_coefficients(path)
+    else:
+        tables, path = coefficients, ""
+    result = _insol.grid(tables, [int(e) for e in epochs], [float(x) for x in latitudes],
+                         [float(x) for x in longitudes], pairs, bool(elements),
+                         _solar_constant(solar_constant), path, _threads(threads))
+    sizes = dict(result["dimensions"])
+    variables = {}
+    for name, dimensions, attributes, values in result["variables"]:
+        shape = tuple(sizes[d] for d in dimensions)
+        variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
+    # As xarray reads the NetCDF file: the variables named after their dimension are its
+    # coordinates.
+    coordinates = {name: variables.pop(name) for name in list(variables)
+                   if variables[name].dims == (name,)}
+    return xr.Dataset(variables, coords=coordinates, attrs=result["attributes"])

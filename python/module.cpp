@@ -1,0 +1,374 @@
+// The compiled part of the Python module insol: the core's computations over flat numpy arrays,
+// on several threads with the GIL released. insol/__init__.py checks the arguments, broadcasts
+// them as numpy does and shapes the results; every value is the C++ core's, to the bit.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/constants.hpp"
+#include "grid/grid_compute.hpp"
+#include "grid/grid_layout.hpp"
+#include "grid/grid_request.hpp"
+#include "insol/insol.hpp"
+#include "solar/daily_insolation.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
+using Integers = py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>;
+
+// Runs `work(first, last)` over [0, count) on `threads` threads (at least one, and no more than
+// one per 4096 elements), the GIL released; the first exception is thrown again here.
+template <typename Work>
+void inParallel(std::size_t count, unsigned threads, Work work) {
+  const std::size_t most = std::max<std::size_t>(1, count / 4096);
+  const auto used = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
+  py::gil_scoped_release released;
+  if (used == 1) {
+    work(std::size_t{0}, count);
+    return;
+  }
+  std::vector<std::thread> workers;
+  std::vector<std::exception_ptr> failures(used);
+  for (unsigned t = 0; t < used; ++t) {
+    const std::size_t first = count * t / used;
+    const std::size_t last = count * (t + 1) / used;
+    workers.emplace_back([&, t, first, last] {
+      try {
+        work(first, last);
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& worker : workers)
+    worker.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+// The bits of a double, for the caches: equal bits, equal results.
+std::uint64_t bitsOf(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+
+std::size_t slotOf(std::uint64_t key, std::size_t size) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
+}
+
+// A small direct-mapped cache of a pure function of one or two doubles, by their bits.
+template <typename Value, std::size_t size>
+class Cache {
+ public:
+  template <typename Compute>
+  const Value& get(std::uint64_t a, std::uint64_t b, Compute compute) {
+    Entry& entry = entries_[slotOf(a ^ (b * 0xC2B2AE3D27D4EB4Full), size)];
+    if (!entry.used || entry.a != a || entry.b != b) {
+      entry = {true, a, b, compute()};
+    }
+    return entry.value;
+  }
+
+ private:
+  struct Entry {
+    bool used = false;
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    Value value{};
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(size);
+};
+
+// The orbit of an epoch in thousands of years, as the programs compute it: 1000 * kyr years.
+insol::OrbitalElements orbitAt(const insol::CoefficientTables& tables, double kyr) {
+  return insol::computeOrbitalElements(tables, 1000.0 * kyr);
+}
+
+py::dict orbitalElements(const insol::CoefficientTables& tables, const Doubles& epochKyr,
+                         unsigned threads) {
+  const std::size_t n = static_cast<std::size_t>(epochKyr.size());
+  Doubles eccentricity(epochKyr.size()), perihelion(epochKyr.size()), precession(epochKyr.size()),
+      obliquity(epochKyr.size());
+  const double* in = epochKyr.data();
+  double* e = eccentricity.mutable_data();
+  double* p = perihelion.mutable_data();
+  double* q = precession.mutable_data();
+  double* o = obliquity.mutable_data();
+  inParallel(n, threads, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      const insol::OrbitalElements orbit = orbitAt(tables, in[i]);
+      e[i] = orbit.eccentricity;
+      p[i] = orbit.perihelionLongitude;
+      q[i] = orbit.precessionParameter;
+      o[i] = orbit.obliquity;
+    }
+  });
+  py::dict result;
+  result["eccentricity"] = eccentricity;
+  result["perihelion_longitude"] = perihelion;
+  result["precession_parameter"] = precession;
+  result["obliquity"] = obliquity;
+  return result;
+}
+
+py::tuple dailyInsolation(const insol::CoefficientTables& tables, const Doubles& latitude,
+                          const Doubles& trueLongitude, const Doubles& epochKyr,
+                          double solarConstant, unsigned threads) {
+  const std::size_t n = static_cast<std::size_t>(latitude.size());
+  if (static_cast<std::size_t>(trueLongitude.size()) != n ||
+      static_cast<std::size_t>(epochKyr.size()) != n) {
+    throw py::value_error("latitude, true_longitude and epoch_kyr must have the same size");
+  }
+  Doubles insolation(latitude.size()), dayLength(latitude.size());
+  const double* lat = latitude.data();
+  const double* tls = trueLongitude.data();
+  const double* kyr = epochKyr.data();
+  double* w = insolation.mutable_data();
+  double* h = dayLength.mutable_data();
+  const double K = solarConstant / insol::pi;
+  inParallel(n, threads, [&](std::size_t first, std::size_t last) {
+    // Each part of the formula is computed once per distinct input: the orbit per epoch, the
+    // Sun's part per epoch and longitude, the latitude's part per latitude. Consecutive points of
+    // the same epoch and longitude (the caller puts the latitudes last) go through the row
+    // kernel together. The parts give the same bits as the whole computation.
+    Cache<insol::OrbitalElements, 256> orbits;
+    Cache<insol::SunPosition, 8192> suns;
+    Cache<insol::LatitudeCircle, 2048> circles;
+    std::vector<insol::LatitudeCircle> row;
+    const double* rowLatitudes = lat;  // the latitudes of the run before, row.size() of them
+    std::vector<insol::DayInsolation> days;
+    for (std::size_t i = first; i < last;) {
+      const std::uint64_t epochBits = bitsOf(kyr[i]);
+      const std::uint64_t longitudeBits = bitsOf(tls[i]);
+      std::size_t end = i + 1;
+      while (end < last && bitsOf(kyr[end]) == epochBits && bitsOf(tls[end]) == longitudeBits)
+        ++end;
+      const insol::OrbitalElements& orbit =
+          orbits.get(epochBits, 0, [&] { return orbitAt(tables, kyr[i]); });
+      const insol::SunPosition sun = suns.get(epochBits, longitudeBits, [&] {
+        return insol::sunPosition(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
+                                  tls[i], insol::degreesToRadians, K);
+      });
+      // The latitudes of a run are often those of the run before: then their parts are too.
+      const bool sameRow = end - i == row.size() &&
+                           std::memcmp(rowLatitudes, lat + i, row.size() * sizeof(double)) == 0;
+      if (!sameRow) {
+        row.clear();
+        for (std::size_t k = i; k < end; ++k) {
+          row.push_back(circles.get(bitsOf(lat[k]), 0, [&] {
+            return insol::latitudeCircle(lat[k], insol::degreesToRadians);
+          }));
+        }
+      }
+      rowLatitudes = lat + i;
+      days.resize(row.size());
+      insol::dailyInsolationRow(sun, row, insol::pi, insol::angleTolerance, days);
+      for (std::size_t k = i; k < end; ++k) {
+        w[k] = days[k - i].insolation;
+        h[k] = days[k - i].dayLength;
+      }
+      i = end;
+    }
+  });
+  return py::make_tuple(insolation, dayLength);
+}
+
+Doubles trueLongitude(const insol::CoefficientTables& tables, const Integers& month,
+                      const Integers& day, const Doubles& epochKyr, unsigned threads) {
+  const std::size_t n = static_cast<std::size_t>(month.size());
+  if (static_cast<std::size_t>(day.size()) != n || static_cast<std::size_t>(epochKyr.size()) != n) {
+    throw py::value_error("month, day and epoch_kyr must have the same size");
+  }
+  Doubles result(month.size());
+  const std::int32_t* m = month.data();
+  const std::int32_t* d = day.data();
+  const double* kyr = epochKyr.data();
+  double* out = result.mutable_data();
+  inParallel(n, threads, [&](std::size_t first, std::size_t last) {
+    Cache<insol::OrbitalElements, 256> orbits;
+    for (std::size_t i = first; i < last; ++i) {
+      const insol::OrbitalElements& orbit =
+          orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+      out[i] = insol::trueLongitude(orbit, insol::CalendarDate{m[i], d[i]});
+    }
+  });
+  return result;
+}
+
+// The grid request of the Python module's grid(): the same as insol-grid's for the same axes.
+insol::grid::GridRequest gridRequest(const std::vector<std::int32_t>& epochs,
+                                     const std::vector<double>& latitudes,
+                                     const std::vector<double>& longitudes,
+                                     const std::vector<std::pair<int, int>>& dates, bool elements,
+                                     double solarConstant, const std::string& coefficientFile,
+                                     unsigned threads) {
+  insol::grid::GridRequest request;
+  request.epochs.values = epochs;
+  request.epochs.count = static_cast<std::int64_t>(epochs.size());
+  request.latitudes = latitudes;
+  request.longitudes = longitudes;
+  for (const auto& [month, day] : dates)
+    request.dates.push_back({month, day});
+  request.elements = elements;
+  request.solarConstant = solarConstant;
+  request.coefficientFile = coefficientFile;
+  request.threads = std::clamp(threads, 1u, insol::grid::maximumThreads);
+  return request;
+}
+
+py::object attributeValue(const insol::grid::Attribute& attribute) {
+  if (const auto* text = std::get_if<std::string>(&attribute.value)) return py::str(*text);
+  return py::float_(std::get<double>(attribute.value));
+}
+
+py::dict attributes(const std::vector<insol::grid::Attribute>& list) {
+  py::dict result;
+  for (const insol::grid::Attribute& attribute : list)
+    result[py::str(attribute.name)] = attributeValue(attribute);
+  return result;
+}
+
+// The layout and the values of a grid: {"dimensions": [(name, length)], "variables": [(name,
+// dimensions, attributes, values)], "attributes": {...}}, values as flat arrays in C order.
+py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridRequest& request) {
+  const insol::grid::GridLayout layout = insol::grid::gridLayout(request);
+  const auto epochs = static_cast<std::size_t>(request.epochs.count);
+  const std::size_t points = epochs * request.latitudes.size() * request.columns();
+  Doubles insolation(static_cast<py::ssize_t>(request.elements ? 0 : points));
+  Doubles dayLength(static_cast<py::ssize_t>(request.elements ? 0 : points));
+  Doubles trueLongitudes(static_cast<py::ssize_t>(epochs * request.columns()));
+  Doubles elementValues[4] = {
+      Doubles(static_cast<py::ssize_t>(epochs)), Doubles(static_cast<py::ssize_t>(epochs)),
+      Doubles(static_cast<py::ssize_t>(epochs)), Doubles(static_cast<py::ssize_t>(epochs))};
+  double* w = insolation.mutable_data();
+  double* h = dayLength.mutable_data();
+  double* t = trueLongitudes.mutable_data();
+  double* e[4] = {elementValues[0].mutable_data(), elementValues[1].mutable_data(),
+                  elementValues[2].mutable_data(), elementValues[3].mutable_data()};
+  {
+    py::gil_scoped_release released;
+    const std::size_t rows = request.latitudes.size();
+    const std::size_t columns = request.columns();
+    // Each computing thread copies its own pieces into place, so that the copies, and the first
+    // touch of the result's pages, are spread over the threads too.
+    insol::grid::computeGrid(
+        tables, request,
+        [&](insol::grid::GridPiece& piece) {
+          const std::size_t epoch = piece.epochIndex;
+          if (piece.firstOfEpoch) {
+            e[0][epoch] = piece.orbit.eccentricity;
+            e[1][epoch] = piece.orbit.perihelionLongitude;
+            e[2][epoch] = piece.orbit.precessionParameter;
+            e[3][epoch] = piece.orbit.obliquity;
+          }
+          if (request.elements) return;
+          for (std::size_t r = 0; r < piece.rows; ++r) {
+            const std::size_t at =
+                (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
+            std::memcpy(w + at, piece.insolation.data() + r * piece.columns,
+                        piece.columns * sizeof(double));
+            std::memcpy(h + at, piece.dayLength.data() + r * piece.columns,
+                        piece.columns * sizeof(double));
+          }
+          if (piece.firstRow == 0) {
+            std::memcpy(t + epoch * columns + piece.firstColumn, piece.trueLongitudes.data(),
+                        piece.columns * sizeof(double));
+          }
+        },
+        [](const insol::grid::GridPiece&) {});
+  }
+  py::list variables;
+  for (const insol::grid::Variable& variable : layout.variables) {
+    py::object values = py::none();
+    const std::string& name = variable.name;
+    if (name == "epoch") {
+      values =
+          py::array_t<std::int32_t>(static_cast<py::ssize_t>(epochs), request.epochs.values.data());
+    } else if (name == "eccentricity") {
+      values = elementValues[0];
+    } else if (name == "perihelion_longitude") {
+      values = elementValues[1];
+    } else if (name == "precession_parameter") {
+      values = elementValues[2];
+    } else if (name == "obliquity") {
+      values = elementValues[3];
+    } else if (name == "latitude") {
+      values = py::array_t<double>(static_cast<py::ssize_t>(request.latitudes.size()),
+                                   request.latitudes.data());
+    } else if (name == "longitude") {
+      values = py::array_t<double>(static_cast<py::ssize_t>(request.longitudes.size()),
+                                   request.longitudes.data());
+    } else if (name == "month" || name == "day") {
+      std::vector<std::int32_t> parts;
+      for (const insol::CalendarDate& date : request.dates)
+        parts.push_back(name == "month" ? date.month : date.day);
+      values = py::array_t<std::int32_t>(static_cast<py::ssize_t>(parts.size()), parts.data());
+    } else if (name == "true_longitude") {
+      values = trueLongitudes;
+    } else if (name == "insolation") {
+      values = insolation;
+    } else if (name == "day_length") {
+      values = dayLength;
+    }
+    variables.append(
+        py::make_tuple(name, variable.dimensions, attributes(variable.attributes), values));
+  }
+  py::dict result;
+  result["dimensions"] = layout.dimensions;
+  result["variables"] = variables;
+  result["attributes"] = attributes(layout.globals);
+  return result;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_insol, module) {
+  module.doc() = "The compiled core of insol; use the functions of the package insol.";
+  const py::object error =
+      py::register_exception<insol::Error>(module, "Error", PyExc_RuntimeError);
+  py::register_exception<insol::CoefficientFileError>(module, "CoefficientFileError", error);
+
+  py::class_<insol::CoefficientTables>(module, "CoefficientTables",
+                                       "The three series of a coefficient file.");
+  module.def(
+      "load_coefficients",
+      [](const std::string& path) {
+        py::gil_scoped_release released;
+        return insol::loadCoefficientFile(path);
+      },
+      py::arg("path"));
+  module.def("find_coefficients", &insol::findCoefficientFile, py::arg("places"));
+  module.def("orbital_elements", &orbitalElements, py::arg("tables"), py::arg("epoch_kyr"),
+             py::arg("threads"));
+  module.def("daily_insolation", &dailyInsolation, py::arg("tables"), py::arg("latitude"),
+             py::arg("true_longitude"), py::arg("epoch_kyr"), py::arg("solar_constant"),
+             py::arg("threads"));
+  module.def("true_longitude", &trueLongitude, py::arg("tables"), py::arg("month"), py::arg("day"),
+             py::arg("epoch_kyr"), py::arg("threads"));
+  module.def(
+      "grid",
+      [](const insol::CoefficientTables& tables, const std::vector<std::int32_t>& epochs,
+         const std::vector<double>& latitudes, const std::vector<double>& longitudes,
+         const std::vector<std::pair<int, int>>& dates, bool elements, double solarConstant,
+         const std::string& coefficientFile, unsigned threads) {
+        return grid(tables, gridRequest(epochs, latitudes, longitudes, dates, elements,
+                                        solarConstant, coefficientFile, threads));
+      },
+      py::arg("tables"), py::arg("epochs"), py::arg("latitudes"), py::arg("longitudes"),
+      py::arg("dates"), py::arg("elements"), py::arg("solar_constant"), py::arg("coefficient_file"),
+      py::arg("threads"));
+  module.attr("version") = insol::versionString;
+  module.attr("maximum_threads") = insol::grid::maximumThreads;
+}

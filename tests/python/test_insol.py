@@ -1,0 +1,192 @@
+"""The Python module insol as a scientist uses it: values to the bit, numpy broadcasting, threads,
+clear refusals, and grids that equal insol-grid's NetCDF in xarray.
+
+Run by CTest with PYTHONPATH at the build's python folder, INSOL_GRID at the built insol-grid and
+INSOL_SOURCE at the source tree.
+"""
+import os
+import re
+import subprocess
+import threading
+import time
+
+import numpy as np
+import pytest
+import xarray as xr
+
+import insol
+
+SOURCE = os.environ["INSOL_SOURCE"]
+COEFFICIENTS = os.path.join(SOURCE, "data", "INSOL.IN")
+GOLDEN = os.path.join(SOURCE, "tests", "data", "golden")
+
+
+def golden(name):
+    """The rows of a golden table as dicts of strings."""
+    with open(os.path.join(GOLDEN, name), encoding="ascii") as file:
+        lines = [line.rstrip("\n") for line in file if not line.startswith("#")]
+    columns = lines[0].split("\t")
+    return [dict(zip(columns, line.split("\t"))) for line in lines[1:]]
+
+
+def same_bits(a, b):
+    return np.array_equal(np.asarray(a, dtype=np.float64).view(np.uint64),
+                          np.asarray(b, dtype=np.float64).view(np.uint64))
+
+
+def test_orbital_elements_equal_the_reference_at_every_epoch():
+    rows = golden("orbital_elements.tsv")
+    epochs = np.array([float.fromhex(r["t"]) / 1000.0 for r in rows])
+    elements = insol.orbital_elements(epochs, coefficients=COEFFICIENTS, threads=3)
+    for name, column in (("eccentricity", "eccentricity"),
+                         ("perihelion_longitude", "perihelionLongitude"),
+                         ("precession_parameter", "precessionParameter"),
+                         ("obliquity", "obliquity")):
+        assert same_bits(elements[name], [float.fromhex(r[column]) for r in rows]), name
+
+
+def test_insolation_and_dates_equal_the_reference():
+    # The rows of the golden tables whose orbit is the series' at an epoch, on the Earth.
+    rows = [r for r in golden("daily_insolation.tsv") if re.match(r"-?\d+ kyr,", r["label"])
+            and abs(float.fromhex(r["PHI"])) <= 90.0]
+    epochs = [float(r["label"].split(" kyr")[0]) for r in rows]
+    w, h = insol.daily_insolation([float.fromhex(r["PHI"]) for r in rows],
+                                  [float.fromhex(r["TLS"]) for r in rows], epochs,
+                                  coefficients=COEFFICIENTS)
+    assert len(rows) > 1500
+    assert same_bits(w, [float.fromhex(r["insolation"]) for r in rows])
+    assert same_bits(h, [float.fromhex(r["dayLength"]) for r in rows])
+
+    days = [r for r in golden("true_longitude.tsv") if r["label"].startswith("epoch ")]
+    tls = insol.true_longitude([int(r["MA"]) for r in days], [int(r["JA"]) for r in days],
+                               [float(r["label"].split()[1]) for r in days],
+                               coefficients=COEFFICIENTS, threads=4)
+    assert same_bits(tls, [float.fromhex(r["TLS"]) for r in days])
+
+
+def test_arguments_broadcast_like_numpy_ufuncs():
+    latitude = np.array([[-45.0], [0.0], [65.0]])          # (3, 1)
+    longitude = np.array([0.0, 90.0, 180.0, 270.0])        # (4,)
+    w, h = insol.daily_insolation(latitude, longitude, -10, coefficients=COEFFICIENTS)
+    assert w.shape == h.shape == (3, 4)
+    for i, phi in enumerate(latitude[:, 0]):
+        for j, tls in enumerate(longitude):
+            one_w, one_h = insol.daily_insolation(phi, tls, -10, coefficients=COEFFICIENTS)
+            assert np.isscalar(one_w) and same_bits(one_w, w[i, j]) and same_bits(one_h, h[i, j])
+    elements = insol.orbital_elements(np.arange(6).reshape(2, 3), coefficients=COEFFICIENTS)
+    assert elements["obliquity"].shape == (2, 3)
+    assert insol.true_longitude([1, 6], [15, 21], [[0], [-5]]).shape == (2, 2)
+
+
+def test_threads_change_nothing_but_the_time():
+    latitude = np.linspace(-90, 90, 181)[:, None, None]
+    longitude = np.arange(0.0, 360.0, 30.0)[None, None, :]
+    epochs = np.arange(-200, 1)[None, :, None]
+    one = insol.daily_insolation(latitude, longitude, epochs, threads=1)
+    for threads in (2, 7, 0):
+        many = insol.daily_insolation(latitude, longitude, epochs, threads=threads)
+        assert same_bits(one[0], many[0]) and same_bits(one[1], many[1]), threads
+
+
+def test_the_computation_releases_the_gil():
+    latitude = np.linspace(-90, 90, 721)[:, None]
+    longitude = np.linspace(0, 359, 2000)[None, :]
+    done = threading.Event()
+    counted = 0
+
+    def compute():
+        insol.daily_insolation(latitude, longitude, np.arange(-5, 1)[:, None, None])
+        done.set()
+
+    worker = threading.Thread(target=compute)
+    start = time.perf_counter()
+    worker.start()
+    while not done.is_set():
+        counted += 1
+    worker.join()
+    if time.perf_counter() - start > 0.05:  # long enough for the count to show the GIL's state
+        assert counted > 1000
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: insol.daily_insolation(65, 90, 1500), "epoch_kyr must lie within"),
+    (lambda: insol.daily_insolation(65, 90, float("nan")), "epoch_kyr must be finite"),
+    (lambda: insol.daily_insolation(95, 90, 0), "latitude must lie within -90 to 90"),
+    (lambda: insol.daily_insolation(65, float("inf"), 0), "true_longitude must be finite"),
+    (lambda: insol.daily_insolation(65, "x", 0), "true_longitude must be numbers"),
+    (lambda: insol.daily_insolation(65, 90, 0, solar_constant=-1), "solar_constant must be"),
+    (lambda: insol.daily_insolation(65, 90, 0, threads=-1), "threads must be"),
+    (lambda: insol.daily_insolation(65, 90, 0, threads=1.5), "threads must be a whole number"),
+    (lambda: insol.true_longitude(2, 29, 0), "not a date of the 365-day calendar"),
+    (lambda: insol.true_longitude(13, 1, 0), "not a date"),
+    (lambda: insol.true_longitude(6.5, 1, 0), "month must be whole numbers"),
+    (lambda: insol.grid(latitude=65), "give either true_longitude or dates"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=0.5), "whole thousands"),
+    (lambda: insol.grid(latitude=65, elements=True), "elements=True takes epochs only"),
+    (lambda: insol.grid(latitude=65, dates=["02-29"]), "not a date"),
+])
+def test_bad_arguments_raise_value_error(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
+
+
+def test_a_faulty_coefficient_file_raises_the_librarys_error(tmp_path):
+    with open(COEFFICIENTS, encoding="ascii") as file:
+        lines = file.read().split("\n")
+    lines[7] = lines[7].replace("7.3460910", "7.34X0910")
+    faulty = tmp_path / "faulty.in"
+    faulty.write_text("\n".join(lines), encoding="ascii")
+    with pytest.raises(insol.CoefficientFileError, match=r"faulty.in: line 8, columns 25-44"):
+        insol.load_coefficients(faulty)
+    with pytest.raises(insol.Error, match="cannot open"):
+        insol.daily_insolation(65, 90, 0, coefficients=tmp_path / "missing.in")
+    assert issubclass(insol.CoefficientFileError, insol.Error)
+    assert issubclass(insol.Error, RuntimeError)
+
+
+def test_the_default_coefficient_file_is_found_where_the_tools_find_it(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # no INSOL.IN here: the packaged or source tree's copy
+    assert os.path.samefile(insol.default_coefficient_places()[1], COEFFICIENTS)
+    w, _ = insol.daily_insolation(65, 90, 0)
+    with open(tmp_path / "INSOL.IN", "w", encoding="ascii") as file:
+        file.write(open(COEFFICIENTS, encoding="ascii").read().replace("0.01860798",
+                                                                       "0.02860798"))
+    changed, _ = insol.daily_insolation(65, 90, 0)  # INSOL.IN in the current folder comes first
+    assert w != changed
+
+
+def run_grid(tmp_path, *arguments):
+    path = tmp_path / "grid.nc"
+    subprocess.run([os.environ["INSOL_GRID"], "--coefficients", COEFFICIENTS, "--format",
+                    "netcdf", "--output", str(path), *arguments], check=True)
+    return xr.open_dataset(path)
+
+
+@pytest.mark.parametrize("python_arguments, grid_arguments", [
+    (dict(latitude=np.arange(-90.0, 91.0, 30.0), true_longitude=[0.0, 90.0, 180.0, 270.0],
+          epoch_kyr=range(-20, 1, 5)),
+     ["--epochs", "-20:0:5", "--latitudes", "-90:90:30", "--longitudes", "0:270:90"]),
+    (dict(latitude=[65.0, -65.0], dates=["01-15", (6, 21)], epoch_kyr=[-3, -2, -1, 0]),
+     ["--epochs", "-3:0", "--latitudes", "65,-65", "--dates", "01-15,06-21"]),
+    (dict(elements=True, epoch_kyr=range(-10, 1)), ["--epochs", "-10:0", "--elements"]),
+    (dict(latitude=np.arange(-90.0, 90.5, 0.5), true_longitude=np.arange(0.0, 360.0),
+          epoch_kyr=[-1, 0]),  # epochs cut into pieces
+     ["--epochs", "-1:0", "--latitudes", "-90:90:0.5", "--longitudes", "0:359:1"]),
+])
+def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_arguments):
+    mine = insol.grid(coefficients=COEFFICIENTS, threads=3, **python_arguments)
+    theirs = run_grid(tmp_path, *grid_arguments)
+    xr.testing.assert_identical(mine, theirs)
+    for name in mine.variables:
+        assert same_bits(mine[name].values.astype(np.float64),
+                         theirs[name].values.astype(np.float64)), name
+
+
+def test_the_readme_example_runs_as_written():
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
+        readme = file.read()
+    section = readme[readme.index("## Use from Python"):]
+    code = re.search(r"```python\n(.*?)```", section, re.S).group(1)
+    output = subprocess.run([os.environ.get("PYTHON", "/usr/bin/python3"), "-B", "-c", code],
+                            check=True, capture_output=True, text=True, cwd=SOURCE).stdout
+    assert "insolation" in output

@@ -21,8 +21,8 @@ using namespace insol::grid;
 GridRequest benchmarkGrid(unsigned threads) {
   GridRequest request;
   request.epochs = parseEpochs("-1000:1000");
-  request.latitudes = parseDegrees("--latitudes", "-90:90:1", 90.0);
-  request.longitudes = parseDegrees("--longitudes", "0:330:30");
+  request.latitudes = parseDegrees("--latitudes", "-90:90:1", -90.0, 90.0);
+  request.longitudes = parseDegrees("--longitudes", "0:330:30", 0.0, 360.0);
   request.threads = threads;
   return request;
 }

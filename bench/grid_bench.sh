@@ -48,13 +48,13 @@ echo "the computation alone (no output), fastest of five:"
     END { for (t in ms) printf "  %2d threads %7.1f ms  speed-up %5.2f  per thread %.2f (target >= 0.7)\n",
             t, ms[t], ms[1] / ms[t], ms[1] / ms[t] / t }' | sort -n
 
-# Peak resident memory of a large grid (five epochs of 1001 x 998 points, 290 MB of CSV to
+# Peak resident memory of a large grid (five epochs of 1001 x 1000 points, 290 MB of CSV to
 # /dev/null) on one thread and on every core: the pieces in flight are bounded in bytes, so it
 # does not grow with the thread count.
-echo "peak memory, 5 epochs x 1001 latitudes x 998 longitudes as CSV:"
+echo "peak memory, 5 epochs x 1001 latitudes x 1000 longitudes as CSV:"
 for threads in 1 "$cores"; do
   /usr/bin/time -f "%M" -o memory "$build/insol-grid" --epochs -4:0 --latitudes -90:90:0.18 \
-    --longitudes 0:359:0.36 --threads "$threads" >/dev/null
+    --longitudes 0:359.64:0.36 --threads "$threads" >/dev/null
   awk -v t="$threads" -v kb="$(cat memory)" \
     'BEGIN { printf "  %2d threads %6.1f MB (target < 512 MB)\n", t, kb / 1024 }'
 done

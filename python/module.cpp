@@ -213,7 +213,8 @@ insol::grid::GridRequest gridRequest(const std::vector<std::int32_t>& epochs,
                                      const std::vector<double>& longitudes,
                                      const std::vector<std::pair<int, int>>& dates, bool elements,
                                      double solarConstant, const std::string& coefficientFile,
-                                     unsigned threads) {
+                                     unsigned threads, const std::string& history,
+                                     const std::string& references) {
   insol::grid::GridRequest request;
   request.epochs.values = epochs;
   request.epochs.count = static_cast<std::int64_t>(epochs.size());
@@ -225,6 +226,9 @@ insol::grid::GridRequest gridRequest(const std::vector<std::int32_t>& epochs,
   request.solarConstant = solarConstant;
   request.coefficientFile = coefficientFile;
   request.threads = std::clamp(threads, 1u, insol::grid::maximumThreads);
+  request.source = std::string("insol Python module ") + insol::versionString;
+  request.history = history;
+  request.references = references;
   return request;
 }
 
@@ -293,9 +297,27 @@ py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridReq
   for (const insol::grid::Variable& variable : layout.variables) {
     py::object values = py::none();
     const std::string& name = variable.name;
-    if (name == "epoch") {
-      values =
-          py::array_t<std::int32_t>(static_cast<py::ssize_t>(epochs), request.epochs.values.data());
+    auto integers = [](const std::vector<std::int32_t>& list) {
+      return py::array_t<std::int32_t>(static_cast<py::ssize_t>(list.size()), list.data());
+    };
+    auto reals = [](const std::vector<double>& list) {
+      return py::array_t<double>(static_cast<py::ssize_t>(list.size()), list.data());
+    };
+    std::vector<std::int32_t> column;  // an integer value per epoch or per date
+    if (name == "epoch" || name == "age") {
+      column = request.epochs.values;
+      if (name == "age") {
+        for (std::int32_t& time : column)
+          time = -time;
+      }
+      values = integers(column);
+    } else if (name == "day_of_year" || name == "month" || name == "day") {
+      for (const insol::CalendarDate& date : request.dates) {
+        column.push_back(name == "month" ? date.month
+                         : name == "day" ? date.day
+                                         : static_cast<std::int32_t>(insol::dayOfYear(date)));
+      }
+      values = integers(column);
     } else if (name == "eccentricity") {
       values = elementValues[0];
     } else if (name == "perihelion_longitude") {
@@ -305,16 +327,9 @@ py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridReq
     } else if (name == "obliquity") {
       values = elementValues[3];
     } else if (name == "latitude") {
-      values = py::array_t<double>(static_cast<py::ssize_t>(request.latitudes.size()),
-                                   request.latitudes.data());
-    } else if (name == "longitude") {
-      values = py::array_t<double>(static_cast<py::ssize_t>(request.longitudes.size()),
-                                   request.longitudes.data());
-    } else if (name == "month" || name == "day") {
-      std::vector<std::int32_t> parts;
-      for (const insol::CalendarDate& date : request.dates)
-        parts.push_back(name == "month" ? date.month : date.day);
-      values = py::array_t<std::int32_t>(static_cast<py::ssize_t>(parts.size()), parts.data());
+      values = reals(request.latitudes);
+    } else if (name == "solar_longitude") {
+      values = reals(request.longitudes);
     } else if (name == "true_longitude") {
       values = trueLongitudes;
     } else if (name == "insolation") {
@@ -362,13 +377,15 @@ PYBIND11_MODULE(_insol, module) {
       [](const insol::CoefficientTables& tables, const std::vector<std::int32_t>& epochs,
          const std::vector<double>& latitudes, const std::vector<double>& longitudes,
          const std::vector<std::pair<int, int>>& dates, bool elements, double solarConstant,
-         const std::string& coefficientFile, unsigned threads) {
-        return grid(tables, gridRequest(epochs, latitudes, longitudes, dates, elements,
-                                        solarConstant, coefficientFile, threads));
+         const std::string& coefficientFile, unsigned threads, const std::string& history,
+         const std::string& references) {
+        return grid(tables,
+                    gridRequest(epochs, latitudes, longitudes, dates, elements, solarConstant,
+                                coefficientFile, threads, history, references));
       },
       py::arg("tables"), py::arg("epochs"), py::arg("latitudes"), py::arg("longitudes"),
       py::arg("dates"), py::arg("elements"), py::arg("solar_constant"), py::arg("coefficient_file"),
-      py::arg("threads"));
+      py::arg("threads"), py::arg("history"), py::arg("references"));
   module.attr("version") = insol::versionString;
   module.attr("maximum_threads") = insol::grid::maximumThreads;
 }

@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/packages.sh"
 require_packages cmake g++ make python3 \
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libnetcdf-dev \
-  python3-xarray python3-netcdf4 python3-numpy librsvg2-bin \
+  python3-xarray python3-netcdf4 python3-numpy librsvg2-bin libpng-dev netcdf-bin cdo nco \
   pybind11-dev python3-pybind11 python3-pytest pkg-config \
   time git clang-14 libclang-rt-14-dev
 

@@ -17,6 +17,7 @@ Without coefficients=, the default coefficient file is INSOL.IN in the current f
 installed copy (or, in a build tree, the source tree's); load_coefficients(path) reads another.
 """
 
+import datetime
 import os
 
 import numpy as np
@@ -237,16 +238,32 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
         tables = load_coefficients(path)
     else:
         tables, path = coefficients, ""
+    if longitudes and (min(longitudes) < 0.0 or max(longitudes) > 360.0):
+        raise ValueError("true_longitude must lie within 0 to 360 degrees for a grid")
+    for name, values in (("latitude", latitudes), ("true_longitude", longitudes), ("dates", pairs)):
+        if len(set(values)) != len(values):
+            raise ValueError(f"{name} gives a value twice: an axis holds each value once")
+    history = (datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+               + ": insol.grid (Python)")
+    references = ""
+    if path:
+        with open(path, "rb") as file:
+            references = file.readline().decode("ascii", "replace").rstrip("\r\n")
     result = _insol.grid(tables, [int(e) for e in epochs], [float(x) for x in latitudes],
                          [float(x) for x in longitudes], pairs, bool(elements),
-                         _solar_constant(solar_constant), path, _threads(threads))
+                         _solar_constant(solar_constant), path, _threads(threads), history,
+                         references)
     sizes = dict(result["dimensions"])
     variables = {}
     for name, dimensions, attributes, values in result["variables"]:
         shape = tuple(sizes[d] for d in dimensions)
         variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
     # As xarray reads the NetCDF file: the variables named after their dimension are its
-    # coordinates.
+    # coordinates, and so are those that a variable names in its "coordinates" attribute, which
+    # then leaves the attributes.
+    named = set()
+    for variable in variables.values():
+        named.update(variable.attrs.pop("coordinates", "").split())
     coordinates = {name: variables.pop(name) for name in list(variables)
-                   if variables[name].dims == (name,)}
+                   if variables[name].dims == (name,) or name in named}
     return xr.Dataset(variables, coords=coordinates, attrs=result["attributes"])

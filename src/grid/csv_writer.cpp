@@ -54,7 +54,7 @@ void appendCsvRows(const GridRequest& request, const GridPiece& piece, std::stri
         appendNumber(text, date.day);
         text.push_back(',');
       }
-      appendNumber(text, piece.trueLongitudes[column]);
+      appendNumber(text, writtenTrueLongitude(request, piece.trueLongitudes[column]));
       text.push_back(',');
       appendNumber(text, piece.insolation[row * piece.columns + column]);
       text.push_back(',');

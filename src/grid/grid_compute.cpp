@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -177,7 +178,14 @@ class PieceRing {
 
 void computeGrid(const CoefficientTables& tables, const GridRequest& request,
                  const std::function<void(GridPiece&)>& prepare,
-                 const std::function<void(const GridPiece&)>& consume) {
+                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::atomic<long long> busyNanoseconds{0};
+  std::atomic<long long> lastNanoseconds{0};
+  auto since = [](Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
+  };
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(request.latitudes);
   const PieceLayout layout = pieceLayout(request);
   const std::size_t total = static_cast<std::size_t>(request.epochs.count) * layout.piecesPerEpoch;
@@ -196,9 +204,15 @@ void computeGrid(const CoefficientTables& tables, const GridRequest& request,
     try {
       std::size_t index = 0;
       while (ring.claim(index)) {
+        const Clock::time_point began = Clock::now();
         GridPiece& piece = ring.slot(index);
         computePiece(tables, request, layout, latitudes, index, piece);
         prepare(piece);
+        busyNanoseconds.fetch_add(since(began), std::memory_order_relaxed);
+        const long long done = since(start);
+        for (long long seen = lastNanoseconds.load(std::memory_order_relaxed);
+             seen < done && !lastNanoseconds.compare_exchange_weak(seen, done);) {
+        }
         ring.publish(index);
       }
     } catch (...) {
@@ -216,17 +230,25 @@ void computeGrid(const CoefficientTables& tables, const GridRequest& request,
         Error("cannot start " + std::to_string(threads) + " threads: " + error.what())));
   }
   try {
+    long long waited = 0;
     for (std::size_t index = 0; index < total; ++index) {
+      const Clock::time_point began = Clock::now();
       if (!ring.await(index)) break;
+      waited += since(began);
       consume(ring.slot(index));
       ring.release(index);
     }
+    if (timing != nullptr) timing->waiting = static_cast<double>(waited) * 1e-9;
   } catch (...) {
     ring.stop(std::current_exception());
   }
   ring.stop(nullptr);
   for (std::thread& worker : workers)
     worker.join();
+  if (timing != nullptr) {
+    timing->busy = static_cast<double>(busyNanoseconds.load()) * 1e-9;
+    timing->lastComputed = static_cast<double>(lastNanoseconds.load()) * 1e-9;
+  }
   if (const std::exception_ptr failure = ring.failure()) std::rethrow_exception(failure);
 }
 

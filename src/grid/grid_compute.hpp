@@ -71,9 +71,17 @@ void computePiece(const CoefficientTables& tables, const GridRequest& request,
 /// take at most about memoryInFlight bytes, whatever the grid and the thread count. An exception
 /// thrown by either callback, or a thread that cannot be started, stops the computation and is
 /// thrown again here.
+/// Where the time of computeGrid went, in seconds of wall clock.
+struct GridTiming {
+  double lastComputed = 0.0;  ///< from the start until the last piece was computed
+  double busy = 0.0;          ///< the computing threads' time on their pieces, added up
+  double waiting = 0.0;       ///< the calling thread's time waiting for the next piece
+};
+
 void computeGrid(const CoefficientTables& tables, const GridRequest& request,
                  const std::function<void(GridPiece&)>& prepare,
-                 const std::function<void(const GridPiece&)>& consume);
+                 const std::function<void(const GridPiece&)>& consume,
+                 GridTiming* timing = nullptr);
 
 /// The memory that the pieces in flight may take, with their text: 128 MB.
 inline constexpr std::size_t memoryInFlight = std::size_t{128} << 20;

@@ -32,12 +32,13 @@ std::string dateName(const CalendarDate& date) {
 
 std::string columnName(const GridRequest& request, std::size_t column) {
   return request.byDate() ? dateName(request.dates[column])
-                          : shortNumber(request.longitudes[column]) + "\xC2\xB0";
+                          : "TLS " + shortNumber(request.longitudes[column]) + "\xC2\xB0";
 }
 
 std::string columnPhrase(const GridRequest& request, std::size_t column) {
-  return request.byDate() ? "on " + dateName(request.dates[column])
-                          : "true longitude " + columnName(request, column);
+  return request.byDate()
+             ? "on " + dateName(request.dates[column])
+             : "true longitude " + shortNumber(request.longitudes[column]) + "\xC2\xB0";
 }
 
 // The order of `values` ascending.
@@ -51,11 +52,14 @@ std::vector<std::size_t> ascending(const std::vector<double>& values) {
 
 }  // namespace
 
-// The largest magnitude of a longitude that a picture's axis scales.
-constexpr double maximumAxisDegrees = 1e9;
-
 void checkPlot(const GridRequest& request) {
   if (request.plot.empty()) return;
+  const std::string ending = ".svg";
+  if (request.plot.size() <= ending.size() ||
+      request.plot.compare(request.plot.size() - ending.size(), ending.size(), ending) != 0) {
+    throw UsageError("--plot " + request.plot,
+                     "expected a name ending in .svg: the picture is an SVG document");
+  }
   const double epochs = static_cast<double>(request.epochs.count);
   if (request.elements) {
     if (3.0 * epochs > maximumPictureValues) {
@@ -73,31 +77,6 @@ void checkPlot(const GridRequest& request) {
   if (epochs * static_cast<double>(curves) > maximumPictureValues) {
     throw UsageError("--plot", "expected a grid of at most " + shortNumber(maximumPictureValues) +
                                    " values to draw");
-  }
-  // The axes that the picture scales: within a billion degrees, so that their extent and its
-  // ticks are finite.
-  if (!std::all_of(request.longitudes.begin(), request.longitudes.end(),
-                   [](double value) { return std::fabs(value) <= maximumAxisDegrees; })) {
-    throw UsageError("--plot", "expected longitudes within " + shortNumber(maximumAxisDegrees) +
-                                   " degrees of 0 to draw them");
-  }
-  const bool map =
-      request.epochs.count == 1 && request.latitudes.size() > 1 && request.columns() > 1;
-  if (map) {
-    auto repeated = [](std::vector<double> values) {
-      std::sort(values.begin(), values.end());
-      return std::adjacent_find(values.begin(), values.end()) != values.end();
-    };
-    std::vector<double> dates;
-    for (const CalendarDate& date : request.dates)
-      dates.push_back(date.month * 100.0 + date.day);
-    if (repeated(request.latitudes)) {
-      throw UsageError("--plot", "expected each latitude once in a map");
-    }
-    if (repeated(request.longitudes) || repeated(dates)) {
-      throw UsageError("--plot", std::string("expected each ") +
-                                     (request.byDate() ? "date" : "longitude") + " once in a map");
-    }
   }
 }
 
@@ -150,11 +129,14 @@ std::string GridPlot::svg() const {
     std::vector<std::size_t> columnOrder(columns);
     std::iota(columnOrder.begin(), columnOrder.end(), std::size_t{0});
     if (r.byDate()) {
-      map.xLabel = "Calendar date (month-day)";
-      for (std::size_t column = 0; column < columns; ++column) {
-        map.x.push_back(static_cast<double>(column));
-        map.xNames.push_back(columnName(r, column));
-      }
+      map.xKind = plot::AxisKind::calendar;
+      map.xLabel = "Day of the 365-day year";
+      std::vector<double> days;
+      for (const CalendarDate& date : r.dates)
+        days.push_back(static_cast<double>(dayOfYear(date)));
+      columnOrder = ascending(days);
+      for (const std::size_t column : columnOrder)
+        map.x.push_back(days[column]);
     } else {
       map.xLabel = "True longitude of the Sun (\xC2\xB0, 0 at the March equinox)";
       columnOrder = ascending(r.longitudes);
@@ -173,19 +155,26 @@ std::string GridPlot::svg() const {
   chart.yLabel = insolationLabel;
   if (epochs_.size() > 1) {
     chart.xLabel = timeLabel;
+    // The legend names what varies between the curves; the title what they share.
     for (std::size_t row = 0; row < rows; ++row) {
       for (std::size_t column = 0; column < columns; ++column) {
-        plot::Series series{
-            latitudeName(r.latitudes[row]) + ", " + columnName(r, column), epochs_, {}};
+        std::string name = rows > 1 && columns > 1
+                               ? latitudeName(r.latitudes[row]) + ", " + columnName(r, column)
+                           : rows > 1 ? latitudeName(r.latitudes[row])
+                                      : columnName(r, column);
+        plot::Series series{name, epochs_, {}};
         for (std::size_t epoch = 0; epoch < epochs_.size(); ++epoch) {
           series.y.push_back(value(epoch, row, column));
         }
         chart.series.push_back(series);
       }
     }
-    chart.title = rows * columns == 1 ? "Daily insolation at " + latitudeName(r.latitudes[0]) +
-                                            ", " + columnPhrase(r, 0)
-                                      : "Daily insolation";
+    chart.title = rows == 1 && columns == 1
+                      ? "Daily insolation at " + latitudeName(r.latitudes[0]) + ", " +
+                            columnPhrase(r, 0)
+                  : rows == 1 ? "Daily insolation at " + latitudeName(r.latitudes[0])
+                  : columns == 1 ? "Daily insolation, " + columnPhrase(r, 0)
+                                 : "Daily insolation";
     return plot::drawLineChart(chart);
   }
 
@@ -202,12 +191,22 @@ std::string GridPlot::svg() const {
   } else {
     chart.title = "Daily insolation at " + epoch + ", " + latitudeName(r.latitudes[0]);
     plot::Series series{"insolation", {}, {}};
-    chart.xLabel = r.byDate() ? "True longitude of the Sun on the dates (\xC2\xB0)"
-                              : "True longitude of the Sun (\xC2\xB0)";
-    const std::vector<std::size_t> order = ascending(trueLongitudes_);
-    for (const std::size_t column : order) {
-      series.x.push_back(trueLongitudes_[column]);
-      series.y.push_back(value(0, 0, column));
+    if (r.byDate()) {
+      chart.xKind = plot::AxisKind::calendar;
+      chart.xLabel = "Day of the 365-day year";
+      std::vector<double> days;
+      for (const CalendarDate& date : r.dates)
+        days.push_back(static_cast<double>(dayOfYear(date)));
+      for (const std::size_t column : ascending(days)) {
+        series.x.push_back(days[column]);
+        series.y.push_back(value(0, 0, column));
+      }
+    } else {
+      chart.xLabel = "True longitude of the Sun (\xC2\xB0)";
+      for (const std::size_t column : ascending(trueLongitudes_)) {
+        series.x.push_back(trueLongitudes_[column]);
+        series.y.push_back(value(0, 0, column));
+      }
     }
     chart.series.push_back(series);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -97,19 +98,44 @@ EpochAxis parseEpochs(std::string_view text) {
     refuse(option,
            "expected epochs within the 32-bit range of thousands of years, got " + quoted(text));
   }
-  return EpochAxis{first, step, (last - first) / step + 1, {}};
+  const std::int64_t count = (last - first) / step + 1;
+  const std::int64_t reached = first + (count - 1) * step;
+  if (reached != last) {
+    refuse(option, "the steps of " + quoted(text) + " reach " + std::to_string(reached) +
+                       ", not " + std::to_string(last) + ": give " + std::to_string(first) + ":" +
+                       std::to_string(reached) + ":" + std::to_string(step) +
+                       ", or a step that reaches " + std::to_string(last));
+  }
+  return EpochAxis{first, step, count, {}};
 }
 
-std::vector<double> parseDegrees(std::string_view option, std::string_view text, double limit) {
-  const std::string bounds = limit > 0.0 ? " between -" + std::to_string(static_cast<int>(limit)) +
-                                               " and " + std::to_string(static_cast<int>(limit))
-                                         : "";
+namespace {
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+// A value given twice is refused: an axis of a grid holds each value once.
+template <typename Value, typename Name>
+void refuseRepeats(std::string_view option, std::vector<Value> values, Name name) {
+  std::sort(values.begin(), values.end());
+  const auto repeated = std::adjacent_find(values.begin(), values.end());
+  if (repeated != values.end()) refuse(option, "gives " + name(*repeated) + " twice");
+}
+
+}  // namespace
+
+std::vector<double> parseDegrees(std::string_view option, std::string_view text, double low,
+                                 double high) {
+  const std::string bounds = " from " + number(low) + " to " + number(high);
   const std::string expected = "expected degrees" + bounds +
                                " as a list (65,45) or a range FIRST:LAST:STEP (-90:90:5), got " +
                                quoted(text);
   std::vector<double> values;
   auto check = [&](double value) {
-    if (limit > 0.0 && std::fabs(value) > limit) {
+    if (value < low || value > high) {
       refuse(option, "expected degrees" + bounds + ", got " + quoted(text));
     }
   };
@@ -131,10 +157,17 @@ std::vector<double> parseDegrees(std::string_view option, std::string_view text,
       refuse(option, "expected at most " + std::to_string(maximumAxisValues) + " values, got " +
                          quoted(text));
     }
+    // The last step must land on LAST, within a billionth of a step.
+    const double reached = first + steps * step;
+    if (std::fabs(reached - last) > 1e-9 * step) {
+      refuse(option, "the steps of " + quoted(text) + " reach " + number(reached) + ", not " +
+                         number(last) + ": give " + number(first) + ":" + number(reached) + ":" +
+                         number(step) + ", or a step that reaches " + number(last));
+    }
     const auto count = static_cast<std::size_t>(steps) + 1;
     for (std::size_t i = 0; i < count; ++i) {
       double value = first + static_cast<double>(i) * step;
-      if (i + 1 == count && std::fabs(value - last) <= 1e-9 * step) value = last;
+      if (i + 1 == count) value = last;
       values.push_back(value);
     }
     return values;
@@ -146,34 +179,139 @@ std::vector<double> parseDegrees(std::string_view option, std::string_view text,
     values.push_back(value);
   }
   if (values.size() > maximumAxisValues) refuse(option, expected);
+  refuseRepeats(option, values, [](double value) { return number(value); });
   return values;
 }
 
+namespace {
+
+constexpr std::int32_t daysInYear = 365;
+
+// The date of day `dayOfYear` (1 to 365) of the 365-day calendar.
+CalendarDate dateOfDay(std::int32_t dayOfYear) {
+  CalendarDate date{1, dayOfYear};
+  while (date.day > monthLengths[static_cast<std::size_t>(date.month - 1)]) {
+    date.day -= monthLengths[static_cast<std::size_t>(date.month - 1)];
+    ++date.month;
+  }
+  return date;
+}
+
+std::string dateName(const CalendarDate& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d", date.month, date.day);
+  return text;
+}
+
+// One date MM-DD of the 365-day calendar; 02-29 is refused with the reason.
+CalendarDate parseDate(std::string_view option, std::string_view text) {
+  const std::string expected =
+      "expected calendar dates MM-DD of the 365-day calendar, as a list (06-21,12-21) or a range "
+      "FIRST:LAST[:DAYS] (01-01:12-31), got " +
+      quoted(text);
+  const std::vector<std::string_view> fields = split(text, '-');
+  auto twoDigits = [](std::string_view field) {
+    return !field.empty() && field.size() <= 2 && std::all_of(field.begin(), field.end(), isDigit);
+  };
+  CalendarDate date;
+  if (fields.size() != 2 || !twoDigits(fields[0]) || !twoDigits(fields[1]) ||
+      !parseWhole(fields[0], date.month) || !parseWhole(fields[1], date.day)) {
+    refuse(option, expected);
+  }
+  if (date.month == 2 && date.day == 29) {
+    refuse(option, "02-29 is not a date here: the calendar has 365 days, February 28 (give "
+                   "02-28 or 03-01)");
+  }
+  if (date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > monthLengths[static_cast<std::size_t>(date.month - 1)]) {
+    refuse(option, expected);
+  }
+  return date;
+}
+
+// Days of the year FIRST:LAST[:STEP] (or one day), reaching LAST.
+std::vector<std::int32_t> dayRange(std::string_view option, std::string_view text,
+                                   std::int32_t first, std::int32_t last,
+                                   std::string_view stepText, auto name) {
+  std::int32_t step = 1;
+  if (!stepText.empty() && (!parseWhole(stepText, step) || step < 1 || stepText.front() == '+')) {
+    refuse(option, "expected a STEP of 1 or more days, got " + quoted(text));
+  }
+  if (last < first) refuse(option, "expected FIRST <= LAST, got " + quoted(text));
+  const std::int32_t reached = first + (last - first) / step * step;
+  if (reached != last) {
+    refuse(option, "the steps of " + quoted(text) + " reach " + name(reached) + ", not " +
+                       name(last) + ": give a step that reaches " + name(last));
+  }
+  std::vector<std::int32_t> days;
+  for (std::int32_t day = first; day <= last; day += step)
+    days.push_back(day);
+  return days;
+}
+
+std::vector<CalendarDate> checkedDates(std::string_view option,
+                                       const std::vector<std::int32_t>& days) {
+  if (days.size() > maximumAxisValues) refuse(option, "expected fewer dates");
+  refuseRepeats(option, days,
+                [](std::int32_t day) { return dateName(dateOfDay(day)) + " (day " +
+                                              std::to_string(day) + ")"; });
+  std::vector<CalendarDate> dates;
+  for (const std::int32_t day : days)
+    dates.push_back(dateOfDay(day));
+  return dates;
+}
+
+}  // namespace
+
 std::vector<CalendarDate> parseDates(std::string_view text) {
   constexpr const char* option = "--dates";
-  std::vector<CalendarDate> dates;
+  std::vector<std::int32_t> days;
   for (const std::string_view part : split(text, ',')) {
-    const std::string expected =
-        "expected calendar dates MM-DD of the 365-day calendar (for example 06-21,12-21), got " +
-        quoted(part);
-    const std::vector<std::string_view> fields = split(part, '-');
-    auto twoDigits = [](std::string_view field) {
-      return !field.empty() && field.size() <= 2 &&
-             std::all_of(field.begin(), field.end(), isDigit);
-    };
-    CalendarDate date;
-    if (fields.size() != 2 || !twoDigits(fields[0]) || !twoDigits(fields[1]) ||
-        !parseWhole(fields[0], date.month) || !parseWhole(fields[1], date.day)) {
-      refuse(option, expected);
+    const std::vector<std::string_view> range = split(part, ':');
+    if (range.size() > 3) refuse(option, "expected MM-DD or FIRST:LAST[:DAYS], got " + quoted(part));
+    const auto first = static_cast<std::int32_t>(dayOfYear(parseDate(option, range[0])));
+    if (range.size() == 1) {
+      days.push_back(first);
+      continue;
     }
-    if (date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > monthLengths[static_cast<std::size_t>(date.month - 1)]) {
-      refuse(option, expected);
-    }
-    dates.push_back(date);
+    const auto last = static_cast<std::int32_t>(dayOfYear(parseDate(option, range[1])));
+    const std::vector<std::int32_t> run =
+        dayRange(option, part, first, last, range.size() == 3 ? range[2] : std::string_view{},
+                 [](std::int32_t day) { return dateName(dateOfDay(day)); });
+    days.insert(days.end(), run.begin(), run.end());
   }
-  if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");
-  return dates;
+  return checkedDates(option, days);
+}
+
+std::vector<CalendarDate> parseDays(std::string_view text) {
+  constexpr const char* option = "--days";
+  const std::string expected =
+      "expected days of the 365-day year, 1 to 365, as a list (172,355) or a range "
+      "FIRST:LAST[:STEP] (1:365), got ";
+  std::vector<std::int32_t> days;
+  auto day = [&](std::string_view field, std::string_view part) {
+    std::int32_t value = 0;
+    if (!std::all_of(field.begin(), field.end(), isDigit) || !parseWhole(field, value) ||
+        value < 1 || value > daysInYear) {
+      refuse(option, expected + quoted(part));
+    }
+    return value;
+  };
+  for (const std::string_view part : split(text, ',')) {
+    const std::vector<std::string_view> range = split(part, ':');
+    if (range.size() > 3) refuse(option, expected + quoted(part));
+    const std::int32_t first = day(range[0], part);
+    if (range.size() == 1) {
+      days.push_back(first);
+      continue;
+    }
+    const std::vector<std::int32_t> run =
+        dayRange(option, part, first, day(range[1], part),
+                 range.size() == 3 ? range[2] : std::string_view{},
+                 [](std::int32_t value) { return "day " + std::to_string(value); });
+    days.insert(days.end(), run.begin(), run.end());
+  }
+  return checkedDates(option, days);
 }
 
 void checkRequest(const GridRequest& request) {
@@ -203,6 +341,37 @@ void checkRequest(const GridRequest& request) {
   if (request.threads < 1 || request.threads > maximumThreads) {
     refuse("--threads", "expected 1 to " + std::to_string(maximumThreads) + " threads");
   }
+  const bool netcdf = request.format == OutputFormat::netcdf;
+  if (request.float32 && !netcdf) refuse("--float32", "is a storage option of --format netcdf");
+  if (request.deflate != 0 && !netcdf) {
+    refuse("--deflate", "is a storage option of --format netcdf");
+  }
+  if (request.deflate < 0 || request.deflate > 9) refuse("--deflate", "expected a level 0 to 9");
+  if (request.wrapTrueLongitude && !request.byDate()) {
+    refuse("--wrap-true-longitude", "applies to the true longitudes of --dates or --days");
+  }
+  if (request.timeAxis == TimeAxis::calendar) {
+    if (!netcdf) refuse("--time-axis", "calendar is a time axis of --format netcdf");
+    if (request.epochs.count != 1 || request.elements || !request.byDate()) {
+      refuse("--time-axis", "calendar takes one epoch and calendar dates (--dates or --days): "
+                            "its time axis is the days of that epoch's year");
+    }
+  }
+}
+
+double writtenTrueLongitude(const GridRequest& request, double trueLongitude) {
+  if (request.wrapTrueLongitude && trueLongitude < 0.0) return trueLongitude + 360.0;
+  return trueLongitude;
+}
+
+bool beyondSeriesRange(const EpochAxis& epochs) {
+  if (!epochs.values.empty()) {
+    return std::any_of(epochs.values.begin(), epochs.values.end(), [](std::int32_t epoch) {
+      return epoch < -seriesRangeKyr || epoch > seriesRangeKyr;
+    });
+  }
+  const std::int64_t last = epochs.first + (epochs.count - 1) * epochs.step;
+  return epochs.first < -seriesRangeKyr || last > seriesRangeKyr;
 }
 
 double parseSolarConstant(std::string_view text) {

@@ -28,20 +28,33 @@ struct EpochAxis {
 
 enum class OutputFormat { csv, netcdf };
 
+/// The time axis of a NetCDF grid: the epochs (thousands of years from 1950), or, for the
+/// calendar dates of one epoch, a CF calendar time axis (days since the start of that epoch's
+/// year, 365-day calendar) that CDO, NCO and models read as a time series.
+enum class TimeAxis { epoch, calendar };
+
 /// A whole request, after validation.
 struct GridRequest {
   EpochAxis epochs;
   std::vector<double> latitudes;    ///< degrees, within [-90, 90]
-  std::vector<double> longitudes;   ///< true longitudes of the Sun, degrees (or none)
+  std::vector<double> longitudes;   ///< true longitudes of the Sun, degrees in [0, 360] (or none)
   std::vector<CalendarDate> dates;  ///< calendar dates (or none)
   bool elements = false;            ///< the orbital elements per epoch instead of insolation
+  bool wrapTrueLongitude = false;   ///< write the dates' true longitudes in [0, 360)
   std::string coefficientFile;      ///< the coefficient file (empty: the default places)
   double solarConstant = 1367.0;    ///< W/m^2
   OutputFormat format = OutputFormat::csv;
-  std::string output;  ///< empty: standard output (CSV only)
+  TimeAxis timeAxis = TimeAxis::epoch;
+  bool float32 = false;  ///< NetCDF: the grid's values as 32-bit floats
+  int deflate = 0;       ///< NetCDF: deflate level 1 to 9 with the shuffle filter, 0 for none
+  std::string output;    ///< empty: standard output (CSV only)
   unsigned threads = 1;
   bool timing = false;  ///< report the time spent computing and writing
   std::string plot;     ///< an SVG picture of the grid (empty: none)
+  // What the file says of its making (global attributes of the NetCDF file).
+  std::string source;      ///< the program and its version
+  std::string history;     ///< when, and by which command
+  std::string references;  ///< the coefficient file's first header line
 
   bool byDate() const { return !dates.empty(); }
   /// Points per latitude at one epoch: the longitudes, or the dates.
@@ -55,19 +68,24 @@ inline constexpr std::size_t maximumAxisValues = 1'000'000;
 /// enough that starting them cannot exhaust the system.
 inline constexpr unsigned maximumThreads = 256;
 
-/// `FIRST:LAST[:STEP]` in whole thousands of years, FIRST <= LAST, STEP > 0 (default 1); the
-/// range includes LAST when the steps reach it. A single whole number is one epoch. Every epoch
-/// lies in the 32-bit range.
+/// `FIRST:LAST[:STEP]` in whole thousands of years, FIRST <= LAST, STEP > 0 (default 1), whose
+/// steps reach LAST; a single whole number is one epoch. Every epoch lies in the 32-bit range.
 EpochAxis parseEpochs(std::string_view text);
 
-/// Degrees as a list (`65,45`) or a range `FIRST:LAST:STEP` (FIRST <= LAST, STEP > 0, LAST
-/// included when the steps reach it within a billionth of a step). Values must be finite and, when
-/// `limit` is given, within [-limit, limit]. `option` names the option in errors.
-std::vector<double> parseDegrees(std::string_view option, std::string_view text,
-                                 double limit = 0.0);
+/// Degrees within [low, high] as a list (`65,45`, each value once) or a range `FIRST:LAST:STEP`
+/// (FIRST <= LAST, STEP > 0) whose steps reach LAST within a billionth of a step, LAST itself
+/// included. Values must be finite. `option` names the option in errors.
+std::vector<double> parseDegrees(std::string_view option, std::string_view text, double low,
+                                 double high);
 
-/// A list of calendar dates `MM-DD` (`06-21,12-21`), each a real date of the 365-day calendar.
+/// Calendar dates of the 365-day calendar: a list of `MM-DD` and ranges `MM-DD:MM-DD[:DAYS]`
+/// (`06-21,12-21`, `01-01:12-31`, `01-01:12-31:7`), each date once. 02-29 is refused with the
+/// reason (the calendar has 365 days).
 std::vector<CalendarDate> parseDates(std::string_view text);
+
+/// Days of the 365-day year, 1 to 365, as a list and ranges `FIRST:LAST[:STEP]` (`1:365`,
+/// `172,355`), each day once, as dates.
+std::vector<CalendarDate> parseDays(std::string_view text);
 
 /// A positive decimal number of W/m2 (no sign, no hexadecimal, finite), for --solar-constant.
 double parseSolarConstant(std::string_view text);
@@ -76,8 +94,20 @@ double parseSolarConstant(std::string_view text);
 unsigned parseThreads(std::string_view text);
 
 /// The rules between options: latitudes and one of longitudes or dates for insolation, neither
-/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]. Throws
+/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]; the storage
+/// options and a calendar time axis (one epoch, calendar dates) for NetCDF only. Throws
 /// UsageError.
 void checkRequest(const GridRequest& request);
+
+/// The true longitude written for a date: the date rule's value, or in [0, 360) when the request
+/// wraps it (360 added once to a negative value; the insolation is that of the unwrapped value).
+double writtenTrueLongitude(const GridRequest& request, double trueLongitude);
+
+/// The epochs of the series' range, thousands of years: the default coefficient file's series
+/// hold from 1 Myr ago to 1 Myr ahead.
+inline constexpr std::int64_t seriesRangeKyr = 1000;
+
+/// Whether some epoch of the axis lies outside the series' range.
+bool beyondSeriesRange(const EpochAxis& epochs);
 
 }  // namespace insol::grid

@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "grid/csv_writer.hpp"
 #include "grid/grid_compute.hpp"
 #include "grid/grid_files.hpp"
+#include "grid/grid_layout.hpp"
 #include "grid/grid_plot.hpp"
 #include "grid/grid_request.hpp"
 #include "grid/netcdf_writer.hpp"
@@ -29,6 +32,29 @@
 
 namespace insol::grid {
 namespace {
+
+// A long text broken into lines of at most 78 columns, for the help.
+std::string wrapped(const std::string& text) {
+  std::string result;
+  std::size_t column = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (column > 0 && column + 1 + word.size() > 78) {
+      result += "\n";
+      column = 0;
+    } else if (column > 0) {
+      result += " ";
+      ++column;
+    }
+    result += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return result;
+}
 
 double seconds(std::chrono::steady_clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
@@ -73,6 +99,7 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   std::size_t netcdfBytes = 0;
   std::chrono::steady_clock::duration writing{};
   const auto start = std::chrono::steady_clock::now();
+  GridTiming timing;
   computeGrid(
       tables, request,
       [&](GridPiece& piece) {
@@ -96,7 +123,8 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
         if (picture) picture->add(piece);
         writing += std::chrono::steady_clock::now() - before;
         if (piece.lastOfEpoch) progress.advance(piece.epochIndex + 1);
-      });
+      },
+      &timing);
   const auto before = std::chrono::steady_clock::now();
   if (netcdfWriter) netcdfWriter->close();
   if (file) file->commit();
@@ -107,8 +135,12 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   writing += std::chrono::steady_clock::now() - before;
   const auto total = std::chrono::steady_clock::now() - start;
   if (request.timing) {
-    std::fprintf(stderr, "insol-grid: computed in %.3f s on %u threads, wrote in %.3f s\n",
-                 seconds(total - writing), request.threads, seconds(writing));
+    std::fprintf(stderr,
+                 "insol-grid: %.3f s in all (wall clock); the last piece was computed after "
+                 "%.3f s, by %u threads busy %.3f s in all; the main thread wrote for %.3f s and "
+                 "waited %.3f s for pieces (computing and writing overlap)\n",
+                 seconds(total), timing.lastComputed, request.threads, timing.busy,
+                 seconds(writing), timing.waiting);
   }
 }
 
@@ -118,6 +150,9 @@ struct Options {
   std::string latitudes;
   std::string longitudes;
   std::string dates;
+  std::string days;
+  std::string timeAxis = "epoch";
+  std::string deflate;
   std::string format = "csv";
   std::string solarConstant;
   std::string threads;
@@ -136,7 +171,37 @@ constexpr const char* footer =
     "curve.nc";
 
 // The flags, which take no value ("--elements=yes" is refused).
-constexpr const char* flags[] = {"--elements", "--timing", "--help", "--version"};
+constexpr const char* flags[] = {"--elements", "--timing",  "--help",
+                                 "--version",  "--float32", "--wrap-true-longitude"};
+
+// The command line as one text, for the history of the file.
+std::string commandLine(int argc, char** argv) {
+  std::string line = "insol-grid";
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    const bool plain = !argument.empty() && argument.find_first_of(" \t'\"\\$") == std::string::npos;
+    line += " " + (plain ? argument : "'" + argument + "'");
+  }
+  return line;
+}
+
+std::string utcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+// The coefficient file's first header line, for the file's references.
+std::string firstLine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  std::getline(file, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
 
 }  // namespace
 
@@ -154,9 +219,16 @@ int runGridTool(int argc, char** argv) {
                  "true longitudes of the Sun in degrees (0 March equinox, 90 June solstice), a\n"
                  "list or a range. Example: --longitudes 0:330:30");
   app.add_option("--dates", options.dates,
-                 "calendar dates MM-DD of the 365-day calendar, instead of --longitudes; each is\n"
-                 "turned into a true longitude for the orbit of every epoch. Example: --dates "
-                 "06-21,12-21");
+                 "calendar dates MM-DD of the 365-day calendar, a list or ranges\n"
+                 "FIRST:LAST[:DAYS], instead of --longitudes; each is turned into a true longitude\n"
+                 "for the orbit of every epoch. Examples: --dates 06-21,12-21 or --dates "
+                 "01-01:12-31");
+  app.add_option("--days", options.days,
+                 "days of the 365-day year (1 January is 1), a list or ranges FIRST:LAST[:STEP],\n"
+                 "instead of --longitudes or --dates. Example: --days 1:365");
+  app.add_flag("--wrap-true-longitude", request.wrapTrueLongitude,
+               "write the true longitudes of the dates in 0 to 360 degrees (the date rule gives\n"
+               "negative ones before 21 March); the insolation is the same");
   app.add_flag("--elements", request.elements,
                "write the orbital elements per epoch (eccentricity, longitude of perihelion,\n"
                "precession parameter, obliquity) instead of insolation. Example: --epochs "
@@ -169,6 +241,16 @@ int runGridTool(int argc, char** argv) {
                  "1361");
   app.add_option("--format", options.format,
                  "csv or netcdf (default csv). Example: --format netcdf --output grid.nc");
+  app.add_option("--time-axis", options.timeAxis,
+                 "NetCDF: epoch (default), or calendar for the dates of one epoch: a CF time axis\n"
+                 "of days since the start of that epoch's year, 365-day calendar, that CDO and\n"
+                 "models read as a time series. Example: --epochs 0 --days 1:365 --time-axis "
+                 "calendar");
+  app.add_flag("--float32", request.float32,
+               "NetCDF: store the grid's values as 32-bit floats (7 significant digits)");
+  app.add_option("--deflate", options.deflate,
+                 "NetCDF: compress the grid's values, level 1 to 9, with the shuffle filter, in\n"
+                 "chunks of whole epochs. Example: --float32 --deflate 1");
   app.add_option("--output", request.output,
                  "the file to write (CSV goes to standard output without it). Example: --output "
                  "grid.csv");
@@ -178,10 +260,11 @@ int runGridTool(int argc, char** argv) {
   app.add_option("--plot", request.plot,
                  "also draw the grid as an SVG picture: curves over epochs, a map of latitude\n"
                  "against longitude for one epoch, or the elements in three panels; without\n"
-                 "--output only the picture is written. Example: --plot curve.svg");
+                 "--output only the picture is written; its name ends in .svg. Example: --plot "
+                 "curve.svg");
   app.add_flag("--timing", request.timing,
                "report on standard error the time spent computing and writing");
-  app.footer(footer);
+  app.footer(footer + std::string("\n\n") + wrapped(dateConvention()));
   app.set_version_flag("--version", std::string("insol-grid ") + versionString);
 
   for (int i = 1; i < argc; ++i) {
@@ -191,6 +274,12 @@ int runGridTool(int argc, char** argv) {
         throw UsageError(flag, "takes no value, got '" + std::string(argv[i]) + "'");
       }
     }
+  }
+  if (argc < 2) {
+    // Without arguments there is nothing to compute: the help says what to ask for.
+    const std::string help = app.help();
+    (void)io::writeAll(STDERR_FILENO, help.data(), help.size());
+    return io::exitBadInput;
   }
   try {
     app.parse(argc, argv);
@@ -213,12 +302,27 @@ int runGridTool(int argc, char** argv) {
 
   request.epochs = parseEpochs(options.epochs);
   if (!options.latitudes.empty()) {
-    request.latitudes = parseDegrees("--latitudes", options.latitudes, 90.0);
+    request.latitudes = parseDegrees("--latitudes", options.latitudes, -90.0, 90.0);
   }
   if (!options.longitudes.empty()) {
-    request.longitudes = parseDegrees("--longitudes", options.longitudes);
+    request.longitudes = parseDegrees("--longitudes", options.longitudes, 0.0, 360.0);
+  }
+  if (!options.dates.empty() && !options.days.empty()) {
+    throw UsageError("--days", "expected either --dates or --days, not both");
   }
   if (!options.dates.empty()) request.dates = parseDates(options.dates);
+  if (!options.days.empty()) request.dates = parseDays(options.days);
+  if (options.timeAxis == "calendar") {
+    request.timeAxis = TimeAxis::calendar;
+  } else if (options.timeAxis != "epoch") {
+    throw UsageError("--time-axis", "expected epoch or calendar, got '" + options.timeAxis + "'");
+  }
+  if (app.count("--deflate") > 0) {
+    if (options.deflate.size() != 1 || options.deflate[0] < '0' || options.deflate[0] > '9') {
+      throw UsageError("--deflate", "expected a level 0 to 9, got '" + options.deflate + "'");
+    }
+    request.deflate = options.deflate[0] - '0';
+  }
   if (options.format == "netcdf") {
     request.format = OutputFormat::netcdf;
   } else if (options.format != "csv") {
@@ -243,6 +347,13 @@ int runGridTool(int argc, char** argv) {
   } catch (const CoefficientFileError& error) {
     throw UsageError("--coefficients", error.what());
   }
+  if (beyondSeriesRange(request.epochs)) {
+    io::complain("insol-grid", "warning: epochs beyond -1000 to 1000 thousand years: the series "
+                               "hold from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
+  }
+  request.source = std::string("insol-grid ") + versionString;
+  request.history = utcNow() + ": " + commandLine(argc, argv);
+  request.references = firstLine(request.coefficientFile);
   writeGrid(tables, request);
   return io::exitDone;
 }

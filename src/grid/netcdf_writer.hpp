@@ -20,8 +20,10 @@ class NetcdfFailure : public io::OutputError {
   using io::OutputError::OutputError;
 };
 
-/// Writes one grid as NetCDF-4, piece by piece, in the layout of gridLayout (grid_layout.hpp).
-/// The library creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure,
+/// Writes one grid as NetCDF-4, piece by piece, in the layout of gridLayout (grid_layout.hpp). The
+/// grid's values are stored contiguously as doubles, or, with --float32 or --deflate, in chunks of
+/// whole epochs, as 32-bit floats and compressed with the shuffle filter and deflate. The library
+/// creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure,
 /// which names the file as the user gave it (`path`) and the cause: the system's when the library
 /// met one (a full disk, a file size limit), the library's otherwise.
 class NetcdfWriter {
@@ -46,10 +48,29 @@ class NetcdfWriter {
   template <typename Function, typename... Arguments>
   void call(Function function, Arguments... arguments) const;
   void putAttributes(int variable, const std::vector<Attribute>& attributes) const;
+  void defineStorage(int variable, const Variable& description,
+                     const std::vector<std::size_t>& lengths) const;
+  void writeAxes();
+  // Writes the grid values of `rows` latitudes from `firstRow` and `columns` columns from
+  // `firstColumn` of the epochs from `firstEpoch`, held as [epoch][row][column].
+  void writeValues(int variable, std::size_t firstEpoch, std::size_t epochs, std::size_t firstRow,
+                   std::size_t rows, std::size_t firstColumn, std::size_t columns,
+                   const double* values);
 
   const GridRequest& request_;
+  bool calendar_ = false;  // the calendar time axis: one epoch, time then latitude
+  std::vector<double> transposed_;
   std::string path_;
   int file_ = -1;
+  int epoch_ = -1;
+  int age_ = -1;
+  int latitude_ = -1;
+  int solarLongitude_ = -1;
+  int dayOfYear_ = -1;
+  int month_ = -1;
+  int day_ = -1;
+  int time_ = -1;
+  int timeBounds_ = -1;
   int insolation_ = -1;
   int dayLength_ = -1;
   int trueLongitude_ = -1;

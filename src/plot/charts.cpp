@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
+#include "plot/png_image.hpp"
 #include "plot/svg.hpp"
 
 namespace insol::plot {
@@ -16,9 +18,11 @@ constexpr double pictureHeight = 500.0;
 constexpr const char* axisColour = "#333333";
 constexpr const char* gridColour = "#dddddd";
 
-// Okabe and Ito's colours for categories, with dash patterns that keep them apart in grey.
-constexpr std::array<const char*, 7> seriesColours{"#0072B2", "#D55E00", "#009E73", "#CC79A7",
-                                                   "#E69F00", "#56B4E9", "#000000"};
+// Twelve colours for categories that can be told apart: Okabe and Ito's seven (their yellow left
+// out, too pale on white), then five of Tol's; and dash patterns that keep them apart in grey.
+constexpr std::array<const char*, 12> seriesColours{
+    "#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E69F00", "#56B4E9",
+    "#000000", "#882255", "#999933", "#332288", "#44AA99", "#AA4499"};
 constexpr std::array<const char*, 4> seriesDashes{"", "8 4", "2 3", "10 3 2 3"};
 
 struct Range {
@@ -26,8 +30,9 @@ struct Range {
   double high = 1.0;
 };
 
-// The range of the finite values, widened to round ticks.
-Range niceRange(const std::vector<const std::vector<double>*>& lists) {
+// The range of the finite values; a single value is given some width. `headroom` is the part of
+// the span left free above and below the values (0 for an axis that ends at its data's range).
+Range dataRange(const std::vector<const std::vector<double>*>& lists, double headroom) {
   double low = std::numeric_limits<double>::infinity();
   double high = -std::numeric_limits<double>::infinity();
   for (const std::vector<double>* values : lists) {
@@ -40,12 +45,10 @@ Range niceRange(const std::vector<const std::vector<double>*>& lists) {
   if (!std::isfinite(low)) return {0.0, 1.0};
   if (low == high) {
     const double pad = low == 0.0 ? 1.0 : std::fabs(low) * 0.1;
-    low -= pad;
-    high += pad;
+    return {low - pad, high + pad};
   }
-  const std::vector<double> ticks = niceTicks(low, high);
-  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : (high - low);
-  return {std::floor(low / step + 1e-9) * step, std::ceil(high / step - 1e-9) * step};
+  const double span = high - low;
+  return {low - headroom * span, high + headroom * span};
 }
 
 // The plotting area and its mapping from data to picture units.
@@ -59,28 +62,39 @@ struct Frame {
   }
 };
 
-void drawXAxis(Svg& svg, const Frame& frame, const std::string& label, bool labels = true) {
-  const std::vector<double> ticks = niceTicks(frame.x.low, frame.x.high);
-  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+// The x axis: ticks at round numbers or at month starts, gridlines across the frame unless the
+// frame holds a map.
+void drawXAxis(Svg& svg, const Frame& frame, const std::string& label, AxisKind kind,
+               bool labels = true, bool grid = true) {
   const double bottom = frame.top + frame.height;
-  for (const double tick : ticks) {
-    if (tick < frame.x.low - 1e-9 * step || tick > frame.x.high + 1e-9 * step) continue;
-    const double x = frame.px(tick);
-    svg.line({x, frame.top}, {x, bottom}, gridColour, 0.5);
+  auto tick = [&](double at, const std::string& name) {
+    const double x = frame.px(at);
+    if (grid) svg.line({x, frame.top}, {x, bottom}, gridColour, 0.5);
     svg.line({x, bottom}, {x, bottom + 5}, axisColour);
-    if (labels) svg.text(x, bottom + 18, tickLabel(tick, step), 11, "middle");
+    if (labels) svg.text(x, bottom + 18, name, 11, "middle");
+  };
+  if (kind == AxisKind::calendar) {
+    for (const MonthStart& month : monthStarts) {
+      if (month.day >= frame.x.low - 1e-9 && month.day <= frame.x.high + 1e-9) {
+        tick(month.day, month.name);
+      }
+    }
+  } else {
+    const std::vector<double> ticks = niceTicks(frame.x.low, frame.x.high);
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+    for (const double at : ticks)
+      tick(at, tickLabel(at, step));
   }
   svg.line({frame.left, bottom}, {frame.left + frame.width, bottom}, axisColour);
   if (labels) svg.text(frame.left + frame.width / 2, bottom + 38, label, 13, "middle");
 }
 
-void drawYAxis(Svg& svg, const Frame& frame, const std::string& label) {
+void drawYAxis(Svg& svg, const Frame& frame, const std::string& label, bool grid = true) {
   const std::vector<double> ticks = niceTicks(frame.y.low, frame.y.high);
   const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
   for (const double tick : ticks) {
-    if (tick < frame.y.low - 1e-9 * step || tick > frame.y.high + 1e-9 * step) continue;
     const double y = frame.py(tick);
-    svg.line({frame.left, y}, {frame.left + frame.width, y}, gridColour, 0.5);
+    if (grid) svg.line({frame.left, y}, {frame.left + frame.width, y}, gridColour, 0.5);
     svg.line({frame.left - 5, y}, {frame.left, y}, axisColour);
     svg.text(frame.left - 8, y + 4, tickLabel(tick, step), 11, "end");
   }
@@ -91,8 +105,9 @@ void drawYAxis(Svg& svg, const Frame& frame, const std::string& label) {
 // The polylines of one series: runs of consecutive finite points.
 void drawSeries(Svg& svg, const Frame& frame, const Series& series, std::size_t index) {
   std::vector<Point> run;
-  const char* colour = seriesColours[index % seriesColours.size()];
-  const char* dashes = seriesDashes[index % seriesDashes.size()];
+  const CurveStyle style = curveStyle(index);
+  const char* colour = style.colour;
+  const char* dashes = style.dashes;
   auto flush = [&] {
     if (run.size() == 1) {
       svg.rect(run[0].x - 1.5, run[0].y - 1.5, 3, 3, colour);
@@ -129,12 +144,22 @@ std::vector<double> niceTicks(double low, double high, int target) {
     }
   }
   std::vector<double> ticks;
-  for (double tick = std::ceil(low / step - 1e-9) * step; tick <= high + 1e-9 * step;
-       tick += step) {
+  const double first = std::ceil(low / step - 1e-9);
+  for (int i = 0; i <= 100; ++i) {
+    const double tick = (first + i) * step;
+    if (tick > high + 1e-9 * step) break;
     ticks.push_back(std::fabs(tick) < 1e-12 * step ? 0.0 : tick);
-    if (ticks.size() > 100) break;
   }
   return ticks;
+}
+
+const MonthStart monthStarts[12] = {{1, "Jan"},   {32, "Feb"},  {60, "Mar"},  {91, "Apr"},
+                                    {121, "May"}, {152, "Jun"}, {182, "Jul"}, {213, "Aug"},
+                                    {244, "Sep"}, {274, "Oct"}, {305, "Nov"}, {335, "Dec"}};
+
+CurveStyle curveStyle(std::size_t index) {
+  return {seriesColours[index % seriesColours.size()],
+          seriesDashes[(index + index / seriesColours.size()) % seriesDashes.size()]};
 }
 
 std::string tickLabel(double value, double step) {
@@ -154,7 +179,7 @@ std::string tickLabel(double value, double step) {
   return label;
 }
 
-std::string viridis(double t) {
+std::array<std::uint8_t, 3> viridisRgb(double t) {
   // The scale at eleven even steps; between them, linear interpolation.
   static constexpr std::array<std::array<int, 3>, 11> anchors{{{68, 1, 84},
                                                                {72, 36, 117},
@@ -172,12 +197,17 @@ std::string viridis(double t) {
   const auto lower = static_cast<std::size_t>(std::floor(position));
   const std::size_t upper = std::min(lower + 1, anchors.size() - 1);
   const double fraction = position - static_cast<double>(lower);
-  char text[8];
-  int rgb[3];
+  std::array<std::uint8_t, 3> rgb{};
   for (std::size_t c = 0; c < 3; ++c) {
-    rgb[c] = static_cast<int>(
+    rgb[c] = static_cast<std::uint8_t>(
         std::lround(anchors[lower][c] + (anchors[upper][c] - anchors[lower][c]) * fraction));
   }
+  return rgb;
+}
+
+std::string viridis(double t) {
+  const std::array<std::uint8_t, 3> rgb = viridisRgb(t);
+  char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return text;
 }
@@ -195,10 +225,10 @@ std::string drawLineChart(const LineChart& chart) {
               50.0,
               pictureWidth - 85.0 - (legend ? 170.0 : 30.0),
               pictureHeight - 50.0 - (chart.note.empty() ? 65.0 : 85.0),
-              niceRange(xs),
-              niceRange(ys)};
+              dataRange(xs, 0.0),
+              dataRange(ys, 0.06)};
   svg.text(pictureWidth / 2, 28, chart.title, 16, "middle", 0.0, true);
-  drawXAxis(svg, frame, chart.xLabel);
+  drawXAxis(svg, frame, chart.xLabel, chart.xKind);
   drawYAxis(svg, frame, chart.yLabel);
   for (std::size_t i = 0; i < chart.series.size(); ++i)
     drawSeries(svg, frame, chart.series[i], i);
@@ -206,8 +236,8 @@ std::string drawLineChart(const LineChart& chart) {
     const double x = frame.left + frame.width + 20;
     for (std::size_t i = 0; i < chart.series.size(); ++i) {
       const double y = frame.top + 10 + 22.0 * static_cast<double>(i);
-      svg.polyline({{x, y}, {x + 30, y}}, seriesColours[i % seriesColours.size()], 1.8,
-                   seriesDashes[i % seriesDashes.size()]);
+      const CurveStyle style = curveStyle(i);
+      svg.polyline({{x, y}, {x + 30, y}}, style.colour, 1.8, style.dashes);
       svg.text(x + 38, y + 4, chart.series[i].name, 12);
     }
   }
@@ -220,7 +250,7 @@ std::string drawPanels(const Panels& panels) {
   std::vector<const std::vector<double>*> xs;
   for (const Series& panel : panels.panels)
     xs.push_back(&panel.x);
-  const Range x = niceRange(xs);
+  const Range x = dataRange(xs, 0.0);
   const double top = 45.0;
   const double bottom = 60.0;
   const double gap = 18.0;
@@ -234,8 +264,8 @@ std::string drawPanels(const Panels& panels) {
                 pictureWidth - 95.0 - 30.0,
                 height,
                 x,
-                niceRange({&panel.y})};
-    drawXAxis(svg, frame, panels.xLabel, i + 1 == panels.panels.size());
+                dataRange({&panel.y}, 0.08)};
+    drawXAxis(svg, frame, panels.xLabel, AxisKind::numbers, i + 1 == panels.panels.size());
     drawYAxis(svg, frame, panel.name);
     drawSeries(svg, frame, panel, 0);
   }
@@ -276,32 +306,42 @@ std::string drawMap(const MapChart& map) {
               Range{xEdges.empty() ? 0.0 : xEdges.front(), xEdges.empty() ? 1.0 : xEdges.back()},
               Range{yEdges.empty() ? 0.0 : yEdges.front(), yEdges.empty() ? 1.0 : yEdges.back()}};
   svg.text(pictureWidth / 2, 28, map.title, 16, "middle", 0.0, true);
-  for (std::size_t row = 0; row < rows; ++row) {
-    for (std::size_t column = 0; column < columns; ++column) {
-      const double value = map.values[row * columns + column];
-      const std::string fill = std::isfinite(value) ? viridis(value / scaleTop) : "#bbbbbb";
-      const double x0 = frame.px(xEdges[column]);
-      const double x1 = frame.px(xEdges[column + 1]);
-      const double y0 = frame.py(yEdges[row + 1]);
-      const double y1 = frame.py(yEdges[row]);
-      // Slightly wider than the cell, so that no white seam shows between neighbours.
-      svg.rect(x0, y0, x1 - x0 + 0.6, y1 - y0 + 0.6, fill);
+
+  // One image over the frame, two pixels a picture unit: each pixel takes the colour of the cell
+  // its centre falls in.
+  if (columns > 0 && rows > 0) {
+    RgbImage image;
+    image.width = static_cast<std::size_t>(std::lround(frame.width * 2));
+    image.height = static_cast<std::size_t>(std::lround(frame.height * 2));
+    image.pixels.resize(image.width * image.height * 3);
+    std::vector<std::size_t> columnOf(image.width);
+    for (std::size_t px = 0; px < image.width; ++px) {
+      const double x = frame.x.low + (static_cast<double>(px) + 0.5) / static_cast<double>(image.width) *
+                                         (frame.x.high - frame.x.low);
+      const auto after = std::upper_bound(xEdges.begin(), xEdges.end(), x);
+      columnOf[px] = static_cast<std::size_t>(
+          std::clamp<std::ptrdiff_t>(after - xEdges.begin() - 1, 0,
+                                     static_cast<std::ptrdiff_t>(columns) - 1));
     }
-  }
-  if (map.xNames.empty()) {
-    drawXAxis(svg, frame, map.xLabel);
-  } else {
-    const double bottom = frame.top + frame.height;
-    const std::size_t every = std::max<std::size_t>(1, (columns + 11) / 12);
-    for (std::size_t column = 0; column < columns; column += every) {
-      const double x = frame.px(map.x[column]);
-      svg.line({x, bottom}, {x, bottom + 5}, axisColour);
-      svg.text(x, bottom + 18, map.xNames[column], 11, "middle");
+    for (std::size_t py = 0; py < image.height; ++py) {
+      const double y = frame.y.high - (static_cast<double>(py) + 0.5) /
+                                          static_cast<double>(image.height) *
+                                          (frame.y.high - frame.y.low);
+      const auto after = std::upper_bound(yEdges.begin(), yEdges.end(), y);
+      const auto row = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+          after - yEdges.begin() - 1, 0, static_cast<std::ptrdiff_t>(rows) - 1));
+      for (std::size_t px = 0; px < image.width; ++px) {
+        const double value = map.values[row * columns + columnOf[px]];
+        const std::array<std::uint8_t, 3> rgb =
+            std::isfinite(value) ? viridisRgb(value / scaleTop)
+                                 : std::array<std::uint8_t, 3>{0xbb, 0xbb, 0xbb};
+        std::copy(rgb.begin(), rgb.end(), &image.pixels[(py * image.width + px) * 3]);
+      }
     }
-    svg.line({frame.left, bottom}, {frame.left + frame.width, bottom}, axisColour);
-    svg.text(frame.left + frame.width / 2, bottom + 38, map.xLabel, 13, "middle");
+    svg.image(frame.left, frame.top, frame.width, frame.height, encodePng(image));
   }
-  drawYAxis(svg, frame, map.yLabel);
+  drawXAxis(svg, frame, map.xLabel, map.xKind, true, false);
+  drawYAxis(svg, frame, map.yLabel, false);
 
   // The colour scale: 0 at the bottom, the largest value at the top.
   const double barLeft = frame.left + frame.width + 25;

@@ -142,7 +142,11 @@ int run(int argc, char** argv) {
     chart.title += ", latitude " + fieldPhrase(results.latitudeText) + ", true longitude " +
                    fieldPhrase(results.trueLongitudeText);
   } else if (results.hasHeader) {
-    chart.title += ", calendar dates";
+    // A calendar-date run: the file holds the epochs and their insolation, not the latitude or
+    // the dates, which the run showed on the console only.
+    chart.title = "Daily insolation on the date given at each epoch (" +
+                  std::to_string(results.timesKyr.size() + results.leftOut) +
+                  " epochs of a calendar-date run)";
   }
   chart.xLabel = "Time (thousands of years, negative in the past)";
   chart.yLabel = "Insolation (W/m\xC2\xB2)";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace insol::plot {
@@ -78,6 +79,31 @@ void Svg::rect(double x, double y, double width, double height, std::string_view
            std::string(stroke) + "\"/>\n";
 }
 
+void Svg::image(double x, double y, double width, double height, std::string_view png) {
+  const std::string data = "data:image/png;base64," + base64(png);
+  body_ += "<image x=\"" + number(x) + "\" y=\"" + number(y) + "\" width=\"" + number(width) +
+           "\" height=\"" + number(height) + "\" preserveAspectRatio=\"none\" href=\"" + data +
+           "\" xlink:href=\"" + data + "\"/>\n";
+}
+
+std::string base64(std::string_view bytes) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+    if (left > 1) group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
+    if (left > 2) group |= static_cast<unsigned char>(bytes[i + 2]);
+    text += digits[(group >> 18) & 63];
+    text += digits[(group >> 12) & 63];
+    text += left > 1 ? digits[(group >> 6) & 63] : '=';
+    text += left > 2 ? digits[group & 63] : '=';
+  }
+  return text;
+}
+
 void Svg::text(double x, double y, std::string_view content, double size, std::string_view anchor,
                double rotate, bool bold) {
   body_ += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) +
@@ -91,7 +117,8 @@ void Svg::text(double x, double y, std::string_view content, double size, std::s
 
 std::string Svg::document() const {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" +
          number(width_) + "\" height=\"" + number(height_) + "\" viewBox=\"0 0 " + number(width_) +
          " " + number(height_) +
          "\" font-family=\"DejaVu Sans, Helvetica, Arial, sans-serif\">\n"

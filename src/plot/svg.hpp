@@ -25,6 +25,8 @@ class Svg {
                 std::string_view dashes = "");
   void rect(double x, double y, double width, double height, std::string_view fill,
             std::string_view stroke = "none");
+  /// An embedded PNG image (its bytes) stretched over the rectangle (x, y, width, height).
+  void image(double x, double y, double width, double height, std::string_view png);
   /// Text at (x, y); `anchor` is start, middle or end; `rotate` in degrees about (x, y).
   void text(double x, double y, std::string_view text, double size,
             std::string_view anchor = "start", double rotate = 0.0, bool bold = false);
@@ -40,5 +42,8 @@ class Svg {
 
 /// `text` with &, <, > and quotes written as XML entities.
 std::string escapeXml(std::string_view text);
+
+/// `bytes` in base64 (RFC 4648, with padding).
+std::string base64(std::string_view bytes);
 
 }  // namespace insol::plot

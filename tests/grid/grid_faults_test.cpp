@@ -61,20 +61,22 @@ TEST(GridFaults, OutputsThatCoincideAreRefused) {
     std::vector<std::string> arguments;
     const char* start;
   } rows[] = {
-      {{"--output", "same.x", "--plot", "same.x"}, "--plot same.x: is the same file as --output"},
-      {{"--output", "same.x", "--plot", "./same.x"}, "--plot ./same.x: is the same file"},
-      {{"--coefficients", "c.in", "--output", "c.in"}, "--output c.in: is the coefficient file"},
-      {{"--coefficients", "c.in", "--output", "link.in"}, "--output link.in: is the coefficient"},
-      {{"--coefficients", "c.in", "--plot", "c.in"}, "--plot c.in: is the coefficient file"},
+      {{"--output", "same.svg", "--plot", "same.svg"},
+       "--plot same.svg: is the same file as --output"},
+      {{"--output", "same.svg", "--plot", "./same.svg"}, "--plot ./same.svg: is the same file"},
+      {{"--coefficients", "c.svg", "--output", "c.svg"}, "--output c.svg: is the coefficient file"},
+      {{"--coefficients", "c.svg", "--output", "link.in"},
+       "--output link.in: is the coefficient"},
+      {{"--coefficients", "c.svg", "--plot", "c.svg"}, "--plot c.svg: is the coefficient file"},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
-    sandbox.writeFile("c.in", testing::defaultCoefficientText());
-    sandbox.writeFile("same.x", "kept");
-    std::filesystem::create_symlink("c.in", sandbox.work() / "link.in");
+    sandbox.writeFile("c.svg", testing::defaultCoefficientText());
+    sandbox.writeFile("same.svg", "kept");
+    std::filesystem::create_symlink("c.svg", sandbox.work() / "link.in");
     expectRefused(grid(sandbox, with(point, row.arguments)), row.start, row.start);
-    EXPECT_EQ("kept", sandbox.readFile("same.x"));
-    EXPECT_EQ(testing::defaultCoefficientText(), sandbox.readFile("c.in"));
+    EXPECT_EQ("kept", sandbox.readFile("same.svg"));
+    EXPECT_EQ(testing::defaultCoefficientText(), sandbox.readFile("c.svg"));
   }
 }
 
@@ -267,16 +269,18 @@ TEST(GridFaults, LooseCommandLinesAreRefused) {
   }
 }
 
-// Repeated axis values in a map, and extents of 1e308, put NaN coordinates into the SVG.
+// Repeated axis values in a map, and extents of 1e308, put NaN coordinates into the SVG; no
+// axis takes a value twice now, and true longitudes lie in 0 to 360.
 TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
   const struct {
     std::vector<std::string> arguments;
     const char* start;
   } rows[] = {
-      {{"--latitudes", "0,0", "--longitudes", "0,90"}, "--plot: expected each latitude once"},
-      {{"--latitudes", "0,10", "--longitudes", "0,90,90"}, "--plot: expected each longitude once"},
-      {{"--latitudes", "0,10", "--dates", "01-01,01-01"}, "--plot: expected each date once"},
-      {{"--latitudes", "0,45", "--longitudes", "1e308,-1e308"}, "--plot: expected longitudes"},
+      {{"--latitudes", "0,0", "--longitudes", "0,90"}, "--latitudes: gives 0 twice"},
+      {{"--latitudes", "0,10", "--longitudes", "0,90,90"}, "--longitudes: gives 90 twice"},
+      {{"--latitudes", "0,10", "--dates", "01-01,01-01"}, "--dates: gives 01-01 (day 1) twice"},
+      {{"--latitudes", "0,45", "--longitudes", "1e308,-1e308"},
+       "--longitudes: expected degrees from 0 to 360"},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
@@ -285,7 +289,8 @@ TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
   }
 }
 
-// The memory in flight was threads x epoch: 0.35 GB on one thread and 4.8 GB on 15 for this grid.
+// The memory in flight was threads x epoch: 0.35 GB on one thread and 4.8 GB on 15 for a grid
+// of 200 such epochs.
 TEST(GridFaults, TheMemoryInFlightIsBoundedWhateverTheThreadCount) {
   for (const char* threads : {"1", "15"}) {
     DefaultSandbox sandbox;
@@ -302,7 +307,7 @@ TEST(GridFaults, TheMemoryInFlightIsBoundedWhateverTheThreadCount) {
     options.outputPath = sink;
     const ProgramResult result = grid(sandbox,
                                       {"--epochs", "-4:0", "--latitudes", "-90:90:0.18",
-                                       "--longitudes", "0:359:0.36", "--threads", threads},
+                                       "--longitudes", "0:359.64:0.36", "--threads", threads},
                                       options);
     drain.join();
     EXPECT_EQ(0, result.status) << result.errors;
@@ -361,6 +366,80 @@ TEST(GridFaults, EpochsCutIntoPiecesGiveTheCoresNumbersInOrder) {
     // Latitude-major: the second row of the first epoch is the first latitude's second column.
     EXPECT_EQ(rows[0][1], rows[1][1]);
     EXPECT_EQ(rows[g.longitudes][2], rows[0][2]);
+  }
+}
+
+}  // namespace
+}  // namespace insol
+
+namespace insol {
+namespace {
+
+// Epochs outside the series' range were accepted silently; with no arguments the tool printed an
+// error rather than the help; --timing counted only the main thread's time.
+TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
+  DefaultSandbox sandbox;
+  const ProgramResult beyond = grid(sandbox, {"--epochs", "1000:1002", "--elements"});
+  EXPECT_EQ(0, beyond.status) << beyond.errors;
+  EXPECT_EQ(0u, beyond.errors.find("insol-grid: warning: epochs beyond -1000 to 1000 thousand "
+                                   "years"))
+      << beyond.errors;
+  EXPECT_EQ(4u, splitLines(beyond.console).size()) << "the run goes on";
+  EXPECT_EQ("", grid(sandbox, {"--epochs", "-1000:1000", "--elements"}).errors);
+
+  const ProgramResult bare = grid(sandbox, {});
+  EXPECT_EQ(2, bare.status);
+  EXPECT_EQ("", bare.console);
+  EXPECT_NE(std::string::npos, bare.errors.find("--epochs")) << "the help, on standard error";
+
+  const auto before = std::chrono::steady_clock::now();
+  const ProgramResult timed =
+      grid(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes",
+                     "0:359:1", "--format", "netcdf", "--output", "t.nc", "--threads", "2",
+                     "--timing"});
+  const double measured =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  ASSERT_EQ(0, timed.status) << timed.errors;
+  double total = 0.0;
+  double last = 0.0;
+  ASSERT_EQ(2, std::sscanf(timed.errors.c_str(),
+                           "insol-grid: %lf s in all (wall clock); the last piece was computed "
+                           "after %lf s",
+                           &total, &last))
+      << timed.errors;
+  EXPECT_LE(total, measured);
+  EXPECT_GE(total, 0.5 * measured) << "the whole run, not the main thread's share";
+  EXPECT_LE(last, total);
+}
+
+// --plot x.png wrote SVG into a file named .png.
+TEST(GridFaults, APictureNameThatIsNotSvgIsRefused) {
+  DefaultSandbox sandbox;
+  expectRefused(grid(sandbox, with(point, {"--plot", "x.png"})),
+                "--plot x.png: expected a name ending in .svg", "png");
+  EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
+}
+
+// True longitudes before 21 March came out negative with no way to ask otherwise; a year of days
+// needed 365 MM-DD strings.
+TEST(GridFaults, CalendarDatesComeAsRangesAndLongitudesInOneTurnOnRequest) {
+  DefaultSandbox sandbox;
+  const ProgramResult plain = grid(sandbox, {"--latitudes", "65", "--days", "1:365"});
+  const ProgramResult wrapped =
+      grid(sandbox, {"--latitudes", "65", "--dates", "01-01:12-31", "--wrap-true-longitude"});
+  ASSERT_EQ(0, plain.status) << plain.errors;
+  ASSERT_EQ(0, wrapped.status) << wrapped.errors;
+  const auto unwrappedRows = numbers(plain.console.substr(plain.console.find('\n') + 1));
+  const auto wrappedRows = numbers(wrapped.console.substr(wrapped.console.find('\n') + 1));
+  ASSERT_EQ(365u, unwrappedRows.size());
+  ASSERT_EQ(365u, wrappedRows.size());
+  EXPECT_LT(unwrappedRows[0][4], 0.0) << "1 January before the equinox";
+  for (std::size_t day = 0; day < 365; ++day) {
+    const double tls = unwrappedRows[day][4];
+    EXPECT_EQ(tls < 0.0 ? tls + 360.0 : tls, wrappedRows[day][4]) << day;
+    EXPECT_GE(wrappedRows[day][4], 0.0);
+    EXPECT_LT(wrappedRows[day][4], 360.0);
+    EXPECT_EQ(unwrappedRows[day][5], wrappedRows[day][5]) << "the same insolation";
   }
 }
 

@@ -93,7 +93,7 @@ def main():
 
         run("--epochs", "-200:0", "--latitudes", "65,0", "--longitudes", "90,270", "--plot", "lines.svg")
         rows, texts = render(folder, "lines")
-        assert {"65\u00b0N, 90\u00b0", "0\u00b0, 270\u00b0"} <= set(texts), texts
+        assert {"65\u00b0N, TLS 90\u00b0", "0\u00b0, TLS 270\u00b0"} <= set(texts), texts
         assert count_near(rows, (0xD5, 0x5E, 0x00), 90, 620, 50, 440) > 100, "second curve missing"
 
         run("--epochs", "0", "--latitudes", "-90:90:2", "--longitudes", "0:360:5", "--plot", "map.svg")

@@ -118,3 +118,24 @@ TEST(PlotFaults, OddFieldsAreLeftOutAndTitledAsInsolWritesThem) {
 
 }  // namespace
 }  // namespace insol
+
+namespace insol {
+namespace {
+
+// The picture of a calendar-date results file was titled only "calendar dates".
+TEST(PlotFaults, ACalendarDateRunIsTitledWithWhatItsFileHolds) {
+  Sandbox sandbox;
+  sandbox.writeFile("dates.out",
+                    "Time(x10^3 year)   Insolation(Watts/m^2)\r\n"
+                    "     -2.000         136.68\r\n"
+                    "     -1.000         137.01\r\n"
+                    "      0.000         137.50\r\n");
+  const ProgramResult result = plot(sandbox, {"dates.out"});
+  ASSERT_EQ(0, result.status) << result.errors;
+  EXPECT_NE(std::string::npos, sandbox.readFile("dates.svg").find(
+                                   ">Daily insolation on the date given at each epoch (3 epochs "
+                                   "of a calendar-date run)</text>"));
+}
+
+}  // namespace
+}  // namespace insol

@@ -176,6 +176,11 @@ def run_grid(tmp_path, *arguments):
 def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_arguments):
     mine = insol.grid(coefficients=COEFFICIENTS, threads=3, **python_arguments)
     theirs = run_grid(tmp_path, *grid_arguments)
+    # Only the making of each differs: its program, and when and how it was asked for.
+    assert mine.attrs.pop("source").startswith("insol Python module ")
+    assert theirs.attrs.pop("source").startswith("insol-grid ")
+    assert "insol.grid" in mine.attrs.pop("history")
+    assert "insol-grid --coefficients" in theirs.attrs.pop("history")
     xr.testing.assert_identical(mine, theirs)
     for name in mine.variables:
         assert same_bits(mine[name].values.astype(np.float64),

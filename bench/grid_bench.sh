@@ -58,3 +58,28 @@ for threads in 1 "$cores"; do
   awk -v t="$threads" -v kb="$(cat memory)" \
     'BEGIN { printf "  %2d threads %6.1f MB (target < 512 MB)\n", t, kb / 1024 }'
 done
+
+# The year of days at every degree of latitude over two million years (2001 x 181 x 365, 2.1 GB
+# of float64), as written by default and as float32 with shuffle and deflate level 1: the size
+# of each file and the wall time of each write, end to end, on all cores.
+echo "2001 epochs x 181 latitudes x 365 days as NetCDF, $cores threads, fastest of three:"
+year=("$build/insol-grid" --epochs -1000:1000 --latitudes -90:90:1 --days 1:365
+      --format netcdf --output out.nc)
+for storage in "" "--float32 --deflate 1"; do
+  fastest=""
+  for _ in 1 2 3; do
+    rm -f out.nc
+    start=$(date +%s%N)
+    # shellcheck disable=SC2086 # the storage options are separate words
+    "${year[@]}" $storage >/dev/null
+    end=$(date +%s%N)
+    ms=$(((end - start) / 1000000))
+    if [ -z "$fastest" ] || [ "$ms" -lt "$fastest" ]; then fastest=$ms; fi
+  done
+  bytes=$(stat -c %s out.nc)
+  [ -z "$storage" ] && default_bytes=$bytes
+  awk -v name="${storage:-default float64}" -v b="$bytes" -v d="$default_bytes" -v ms="$fastest" \
+    'BEGIN { printf "  %-22s %7.0f MB (%5.1f %% of the default) in %5.1f s\n",
+             name, b / 1e6, 100 * b / d, ms / 1000 }'
+done
+rm -f out.nc

@@ -92,8 +92,7 @@ GridLayout gridLayout(const GridRequest& request) {
     epochAttributes.push_back(text("axis", "T"));
     epochAttributes.push_back(text("coordinates", "age"));
   }
-  layout.variables.push_back(
-      variable("epoch", epochDimensions, ValueType::int32, epochAttributes));
+  layout.variables.push_back(variable("epoch", epochDimensions, ValueType::int32, epochAttributes));
   layout.variables.push_back(
       variable("age", epochDimensions, ValueType::int32,
                {text("units", "kyr"),
@@ -105,11 +104,11 @@ GridLayout gridLayout(const GridRequest& request) {
       char units[64];
       std::snprintf(units, sizeof units, "days since %lld-01-01 00:00:00",
                     calendarYear(request.epochs.at(0)));
-      layout.variables.push_back(variable(
-          "time", {"time"}, ValueType::float64,
-          {text("units", units), text("calendar", "noleap"), text("standard_name", "time"),
-           text("long_name", "middle of the day in the epoch's year"), text("axis", "T"),
-           text("bounds", "time_bounds")}));
+      layout.variables.push_back(
+          variable("time", {"time"}, ValueType::float64,
+                   {text("units", units), text("calendar", "noleap"), text("standard_name", "time"),
+                    text("long_name", "middle of the day in the epoch's year"), text("axis", "T"),
+                    text("bounds", "time_bounds")}));
       layout.variables.push_back(variable("time_bounds", {"time", "bounds"}, ValueType::float64,
                                           {text("units", units), text("calendar", "noleap")}));
     }
@@ -127,8 +126,9 @@ GridLayout gridLayout(const GridRequest& request) {
       layout.variables.push_back(
           variable("month", along, ValueType::int32,
                    {text("units", "1"), text("long_name", "month of the 365-day calendar")}));
-      layout.variables.push_back(variable(
-          "day", along, ValueType::int32, {text("units", "1"), text("long_name", "day of the month")}));
+      layout.variables.push_back(
+          variable("day", along, ValueType::int32,
+                   {text("units", "1"), text("long_name", "day of the month")}));
       std::vector<std::string> perEpoch = epochDimensions;
       perEpoch.push_back(column);
       layout.variables.push_back(variable(
@@ -155,8 +155,8 @@ GridLayout gridLayout(const GridRequest& request) {
     std::vector<Attribute> insolation{
         text("units", "W m-2"), text("standard_name", "toa_incoming_shortwave_flux"),
         text("long_name", "daily mean insolation at the top of the atmosphere")};
-    std::vector<Attribute> dayLength{
-        text("units", "h"), text("long_name", "length of the day, sunrise to sunset")};
+    std::vector<Attribute> dayLength{text("units", "h"),
+                                     text("long_name", "length of the day, sunrise to sunset")};
     if (calendar) insolation.push_back(text("cell_methods", "time: mean"));
     layout.variables.push_back(variable("insolation", grid, ValueType::float64, insolation, true));
     // Units "h" (hours): a unit spelled "hours" would make readers decode the lengths as time
@@ -169,12 +169,14 @@ GridLayout gridLayout(const GridRequest& request) {
       "time positive into the past. The series hold from -1000 to 1000 thousand years. ";
   comment += dateConvention();
   if (request.wrapTrueLongitude) {
-    comment += " Here the true longitudes of the dates are given in 0 to 360 degrees (360 added "
-               "to the negative ones); the insolation is that of the unwrapped value.";
+    comment +=
+        " Here the true longitudes of the dates are given in 0 to 360 degrees (360 added "
+        "to the negative ones); the insolation is that of the unwrapped value.";
   }
   if (calendar) {
-    comment += " The time axis runs over the days of the year of the epoch, which starts in "
-               "year 1950 + 1000 x epoch of the noleap calendar.";
+    comment +=
+        " The time axis runs over the days of the year of the epoch, which starts in "
+        "year 1950 + 1000 x epoch of the noleap calendar.";
   }
   comment += " The solar constant is " + numberText(request.solarConstant) +
              " W m-2. The values are those that the interactive program insol computes for the "

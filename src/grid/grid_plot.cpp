@@ -169,12 +169,12 @@ std::string GridPlot::svg() const {
         chart.series.push_back(series);
       }
     }
-    chart.title = rows == 1 && columns == 1
-                      ? "Daily insolation at " + latitudeName(r.latitudes[0]) + ", " +
-                            columnPhrase(r, 0)
-                  : rows == 1 ? "Daily insolation at " + latitudeName(r.latitudes[0])
-                  : columns == 1 ? "Daily insolation, " + columnPhrase(r, 0)
-                                 : "Daily insolation";
+    chart.title =
+        rows == 1 && columns == 1
+            ? "Daily insolation at " + latitudeName(r.latitudes[0]) + ", " + columnPhrase(r, 0)
+        : rows == 1    ? "Daily insolation at " + latitudeName(r.latitudes[0])
+        : columns == 1 ? "Daily insolation, " + columnPhrase(r, 0)
+                       : "Daily insolation";
     return plot::drawLineChart(chart);
   }
 

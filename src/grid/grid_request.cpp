@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -101,8 +100,8 @@ EpochAxis parseEpochs(std::string_view text) {
   const std::int64_t count = (last - first) / step + 1;
   const std::int64_t reached = first + (count - 1) * step;
   if (reached != last) {
-    refuse(option, "the steps of " + quoted(text) + " reach " + std::to_string(reached) +
-                       ", not " + std::to_string(last) + ": give " + std::to_string(first) + ":" +
+    refuse(option, "the steps of " + quoted(text) + " reach " + std::to_string(reached) + ", not " +
+                       std::to_string(last) + ": give " + std::to_string(first) + ":" +
                        std::to_string(reached) + ":" + std::to_string(step) +
                        ", or a step that reaches " + std::to_string(last));
   }
@@ -219,8 +218,9 @@ CalendarDate parseDate(std::string_view option, std::string_view text) {
     refuse(option, expected);
   }
   if (date.month == 2 && date.day == 29) {
-    refuse(option, "02-29 is not a date here: the calendar has 365 days, February 28 (give "
-                   "02-28 or 03-01)");
+    refuse(option,
+           "02-29 is not a date here: the calendar has 365 days, February 28 (give "
+           "02-28 or 03-01)");
   }
   if (date.month < 1 || date.month > 12 || date.day < 1 ||
       date.day > monthLengths[static_cast<std::size_t>(date.month - 1)]) {
@@ -231,8 +231,8 @@ CalendarDate parseDate(std::string_view option, std::string_view text) {
 
 // Days of the year FIRST:LAST[:STEP] (or one day), reaching LAST.
 std::vector<std::int32_t> dayRange(std::string_view option, std::string_view text,
-                                   std::int32_t first, std::int32_t last,
-                                   std::string_view stepText, auto name) {
+                                   std::int32_t first, std::int32_t last, std::string_view stepText,
+                                   auto name) {
   std::int32_t step = 1;
   if (!stepText.empty() && (!parseWhole(stepText, step) || step < 1 || stepText.front() == '+')) {
     refuse(option, "expected a STEP of 1 or more days, got " + quoted(text));
@@ -252,9 +252,9 @@ std::vector<std::int32_t> dayRange(std::string_view option, std::string_view tex
 std::vector<CalendarDate> checkedDates(std::string_view option,
                                        const std::vector<std::int32_t>& days) {
   if (days.size() > maximumAxisValues) refuse(option, "expected fewer dates");
-  refuseRepeats(option, days,
-                [](std::int32_t day) { return dateName(dateOfDay(day)) + " (day " +
-                                              std::to_string(day) + ")"; });
+  refuseRepeats(option, days, [](std::int32_t day) {
+    return dateName(dateOfDay(day)) + " (day " + std::to_string(day) + ")";
+  });
   std::vector<CalendarDate> dates;
   for (const std::int32_t day : days)
     dates.push_back(dateOfDay(day));
@@ -268,7 +268,8 @@ std::vector<CalendarDate> parseDates(std::string_view text) {
   std::vector<std::int32_t> days;
   for (const std::string_view part : split(text, ',')) {
     const std::vector<std::string_view> range = split(part, ':');
-    if (range.size() > 3) refuse(option, "expected MM-DD or FIRST:LAST[:DAYS], got " + quoted(part));
+    if (range.size() > 3)
+      refuse(option, "expected MM-DD or FIRST:LAST[:DAYS], got " + quoted(part));
     const auto first = static_cast<std::int32_t>(dayOfYear(parseDate(option, range[0])));
     if (range.size() == 1) {
       days.push_back(first);
@@ -305,10 +306,9 @@ std::vector<CalendarDate> parseDays(std::string_view text) {
       days.push_back(first);
       continue;
     }
-    const std::vector<std::int32_t> run =
-        dayRange(option, part, first, day(range[1], part),
-                 range.size() == 3 ? range[2] : std::string_view{},
-                 [](std::int32_t value) { return "day " + std::to_string(value); });
+    const std::vector<std::int32_t> run = dayRange(
+        option, part, first, day(range[1], part), range.size() == 3 ? range[2] : std::string_view{},
+        [](std::int32_t value) { return "day " + std::to_string(value); });
     days.insert(days.end(), run.begin(), run.end());
   }
   return checkedDates(option, days);
@@ -353,8 +353,9 @@ void checkRequest(const GridRequest& request) {
   if (request.timeAxis == TimeAxis::calendar) {
     if (!netcdf) refuse("--time-axis", "calendar is a time axis of --format netcdf");
     if (request.epochs.count != 1 || request.elements || !request.byDate()) {
-      refuse("--time-axis", "calendar takes one epoch and calendar dates (--dates or --days): "
-                            "its time axis is the days of that epoch's year");
+      refuse("--time-axis",
+             "calendar takes one epoch and calendar dates (--dates or --days): "
+             "its time axis is the days of that epoch's year");
     }
   }
 }

@@ -5,10 +5,10 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <fstream>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -179,7 +179,8 @@ std::string commandLine(int argc, char** argv) {
   std::string line = "insol-grid";
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    const bool plain = !argument.empty() && argument.find_first_of(" \t'\"\\$") == std::string::npos;
+    const bool plain =
+        !argument.empty() && argument.find_first_of(" \t'\"\\$") == std::string::npos;
     line += " " + (plain ? argument : "'" + argument + "'");
   }
   return line;
@@ -218,11 +219,12 @@ int runGridTool(int argc, char** argv) {
   app.add_option("--longitudes", options.longitudes,
                  "true longitudes of the Sun in degrees (0 March equinox, 90 June solstice), a\n"
                  "list or a range. Example: --longitudes 0:330:30");
-  app.add_option("--dates", options.dates,
-                 "calendar dates MM-DD of the 365-day calendar, a list or ranges\n"
-                 "FIRST:LAST[:DAYS], instead of --longitudes; each is turned into a true longitude\n"
-                 "for the orbit of every epoch. Examples: --dates 06-21,12-21 or --dates "
-                 "01-01:12-31");
+  app.add_option(
+      "--dates", options.dates,
+      "calendar dates MM-DD of the 365-day calendar, a list or ranges\n"
+      "FIRST:LAST[:DAYS], instead of --longitudes; each is turned into a true longitude\n"
+      "for the orbit of every epoch. Examples: --dates 06-21,12-21 or --dates "
+      "01-01:12-31");
   app.add_option("--days", options.days,
                  "days of the 365-day year (1 January is 1), a list or ranges FIRST:LAST[:STEP],\n"
                  "instead of --longitudes or --dates. Example: --days 1:365");
@@ -348,8 +350,9 @@ int runGridTool(int argc, char** argv) {
     throw UsageError("--coefficients", error.what());
   }
   if (beyondSeriesRange(request.epochs)) {
-    io::complain("insol-grid", "warning: epochs beyond -1000 to 1000 thousand years: the series "
-                               "hold from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
+    io::complain("insol-grid",
+                 "warning: epochs beyond -1000 to 1000 thousand years: the series "
+                 "hold from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
   }
   request.source = std::string("insol-grid ") + versionString;
   request.history = utcNow() + ": " + commandLine(argc, argv);

@@ -52,7 +52,7 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
       dimensions.push_back(dimensionIds.at(dimension));
       variableLengths.push_back(lengths.at(dimension));
     }
-    const nc_type type = variable.type == ValueType::int32 ? NC_INT
+    const nc_type type = variable.type == ValueType::int32  ? NC_INT
                          : variable.bulk && request.float32 ? NC_FLOAT
                                                             : NC_DOUBLE;
     int id = -1;
@@ -206,8 +206,7 @@ void NetcdfWriter::flushGrid() {
   if (blockEpochs_ == 0) return;
   const std::size_t columns = request_.columns();
   const std::size_t rows = request_.latitudes.size();
-  writeValues(insolation_, blockStart_, blockEpochs_, 0, rows, 0, columns,
-              insolationBlock_.data());
+  writeValues(insolation_, blockStart_, blockEpochs_, 0, rows, 0, columns, insolationBlock_.data());
   writeValues(dayLength_, blockStart_, blockEpochs_, 0, rows, 0, columns, dayLengthBlock_.data());
   if (request_.byDate()) {
     if (calendar_) {

@@ -20,9 +20,9 @@ constexpr const char* gridColour = "#dddddd";
 
 // Twelve colours for categories that can be told apart: Okabe and Ito's seven (their yellow left
 // out, too pale on white), then five of Tol's; and dash patterns that keep them apart in grey.
-constexpr std::array<const char*, 12> seriesColours{
-    "#0072B2", "#D55E00", "#009E73", "#CC79A7", "#E69F00", "#56B4E9",
-    "#000000", "#882255", "#999933", "#332288", "#44AA99", "#AA4499"};
+constexpr std::array<const char*, 12> seriesColours{"#0072B2", "#D55E00", "#009E73", "#CC79A7",
+                                                    "#E69F00", "#56B4E9", "#000000", "#882255",
+                                                    "#999933", "#332288", "#44AA99", "#AA4499"};
 constexpr std::array<const char*, 4> seriesDashes{"", "8 4", "2 3", "10 3 2 3"};
 
 struct Range {
@@ -316,12 +316,12 @@ std::string drawMap(const MapChart& map) {
     image.pixels.resize(image.width * image.height * 3);
     std::vector<std::size_t> columnOf(image.width);
     for (std::size_t px = 0; px < image.width; ++px) {
-      const double x = frame.x.low + (static_cast<double>(px) + 0.5) / static_cast<double>(image.width) *
+      const double x = frame.x.low + (static_cast<double>(px) + 0.5) /
+                                         static_cast<double>(image.width) *
                                          (frame.x.high - frame.x.low);
       const auto after = std::upper_bound(xEdges.begin(), xEdges.end(), x);
-      columnOf[px] = static_cast<std::size_t>(
-          std::clamp<std::ptrdiff_t>(after - xEdges.begin() - 1, 0,
-                                     static_cast<std::ptrdiff_t>(columns) - 1));
+      columnOf[px] = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+          after - xEdges.begin() - 1, 0, static_cast<std::ptrdiff_t>(columns) - 1));
     }
     for (std::size_t py = 0; py < image.height; ++py) {
       const double y = frame.y.high - (static_cast<double>(py) + 0.5) /
@@ -332,9 +332,9 @@ std::string drawMap(const MapChart& map) {
           after - yEdges.begin() - 1, 0, static_cast<std::ptrdiff_t>(rows) - 1));
       for (std::size_t px = 0; px < image.width; ++px) {
         const double value = map.values[row * columns + columnOf[px]];
-        const std::array<std::uint8_t, 3> rgb =
-            std::isfinite(value) ? viridisRgb(value / scaleTop)
-                                 : std::array<std::uint8_t, 3>{0xbb, 0xbb, 0xbb};
+        const std::array<std::uint8_t, 3> rgb = std::isfinite(value)
+                                                    ? viridisRgb(value / scaleTop)
+                                                    : std::array<std::uint8_t, 3>{0xbb, 0xbb, 0xbb};
         std::copy(rgb.begin(), rgb.end(), &image.pixels[(py * image.width + px) * 3]);
       }
     }

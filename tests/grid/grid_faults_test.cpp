@@ -65,8 +65,7 @@ TEST(GridFaults, OutputsThatCoincideAreRefused) {
        "--plot same.svg: is the same file as --output"},
       {{"--output", "same.svg", "--plot", "./same.svg"}, "--plot ./same.svg: is the same file"},
       {{"--coefficients", "c.svg", "--output", "c.svg"}, "--output c.svg: is the coefficient file"},
-      {{"--coefficients", "c.svg", "--output", "link.in"},
-       "--output link.in: is the coefficient"},
+      {{"--coefficients", "c.svg", "--output", "link.in"}, "--output link.in: is the coefficient"},
       {{"--coefficients", "c.svg", "--plot", "c.svg"}, "--plot c.svg: is the coefficient file"},
   };
   for (const auto& row : rows) {
@@ -394,9 +393,8 @@ TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
 
   const auto before = std::chrono::steady_clock::now();
   const ProgramResult timed =
-      grid(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes",
-                     "0:359:1", "--format", "netcdf", "--output", "t.nc", "--threads", "2",
-                     "--timing"});
+      grid(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes", "0:359:1",
+                     "--format", "netcdf", "--output", "t.nc", "--threads", "2", "--timing"});
   const double measured =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   ASSERT_EQ(0, timed.status) << timed.errors;

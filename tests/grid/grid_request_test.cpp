@@ -39,15 +39,15 @@ TEST(GridRequest, ReadsEpochRanges) {
     EXPECT_NE("", refusal([&] { parseEpochs(text); })) << text;
   }
   // `--epochs -10:0:3` stopped at -1 without a word.
-  EXPECT_EQ("--epochs: the steps of '-10:0:3' reach -1, not 0: give -10:-1:3, or a step that "
-            "reaches 0",
-            refusal([] { parseEpochs("-10:0:3"); }));
+  EXPECT_EQ(
+      "--epochs: the steps of '-10:0:3' reach -1, not 0: give -10:-1:3, or a step that "
+      "reaches 0",
+      refusal([] { parseEpochs("-10:0:3"); }));
   EXPECT_EQ(0u, refusal([] { parseEpochs("0:10:0"); }).find("--epochs: expected a STEP"));
 }
 
 TEST(GridRequest, ReadsDegreeListsAndRangesWithTheirEndPoint) {
-  EXPECT_EQ((std::vector<double>{65.0, 45.0}),
-            parseDegrees("--latitudes", "65,45", -90.0, 90.0));
+  EXPECT_EQ((std::vector<double>{65.0, 45.0}), parseDegrees("--latitudes", "65,45", -90.0, 90.0));
   EXPECT_EQ(37u, parseDegrees("--latitudes", "-90:90:5", -90.0, 90.0).size());
   EXPECT_EQ(90.0, parseDegrees("--latitudes", "-90:90:5", -90.0, 90.0).back());
   const std::vector<double> tenths = parseDegrees("--longitudes", "0:1:0.1", 0.0, 360.0);
@@ -64,9 +64,10 @@ TEST(GridRequest, ReadsDegreeListsAndRangesWithTheirEndPoint) {
                   parseDegrees("--longitudes", "-30", 0.0, 360.0);
                 }).find("--longitudes: expected degrees from 0 to 360"));
   // A range that did not reach its end, and values given twice, were accepted.
-  EXPECT_EQ("--longitudes: the steps of '0:70:30' reach 60, not 70: give 0:60:30, or a step that "
-            "reaches 70",
-            refusal([] { parseDegrees("--longitudes", "0:70:30", 0.0, 360.0); }));
+  EXPECT_EQ(
+      "--longitudes: the steps of '0:70:30' reach 60, not 70: give 0:60:30, or a step that "
+      "reaches 70",
+      refusal([] { parseDegrees("--longitudes", "0:70:30", 0.0, 360.0); }));
   EXPECT_EQ("--latitudes: gives 45 twice",
             refusal([] { parseDegrees("--latitudes", "65,45,10,45", -90.0, 90.0); }));
 }
@@ -88,12 +89,14 @@ TEST(GridRequest, ReadsCalendarDatesAndDaysOfTheFixedCalendar) {
   EXPECT_EQ(3, year[59].month);
   EXPECT_EQ(1, year[59].day);
   EXPECT_EQ(53u, parseDates("01-01:12-31:7").size());
-  EXPECT_EQ(0u, refusal([] { parseDates("02-29"); }).find("--dates: 02-29 is not a date here: "
-                                                         "the calendar has 365 days"));
+  EXPECT_EQ(0u, refusal([] { parseDates("02-29"); })
+                    .find("--dates: 02-29 is not a date here: "
+                          "the calendar has 365 days"));
   EXPECT_EQ("--dates: gives 06-21 (day 172) twice",
             refusal([] { parseDates("06-01:06-30,06-21"); }));
-  EXPECT_EQ(0u, refusal([] { parseDates("01-01:12-31:10"); }).find("--dates: the steps of "
-                                                                  "'01-01:12-31:10' reach 12-27"));
+  EXPECT_EQ(0u, refusal([] { parseDates("01-01:12-31:10"); })
+                    .find("--dates: the steps of "
+                          "'01-01:12-31:10' reach 12-27"));
 
   const std::vector<CalendarDate> days = parseDays("1:365");
   ASSERT_EQ(365u, days.size());

@@ -132,9 +132,10 @@ TEST(PlotFaults, ACalendarDateRunIsTitledWithWhatItsFileHolds) {
                     "      0.000         137.50\r\n");
   const ProgramResult result = plot(sandbox, {"dates.out"});
   ASSERT_EQ(0, result.status) << result.errors;
-  EXPECT_NE(std::string::npos, sandbox.readFile("dates.svg").find(
-                                   ">Daily insolation on the date given at each epoch (3 epochs "
-                                   "of a calendar-date run)</text>"));
+  EXPECT_NE(std::string::npos,
+            sandbox.readFile("dates.svg")
+                .find(">Daily insolation on the date given at each epoch (3 epochs "
+                      "of a calendar-date run)</text>"));
 }
 
 }  // namespace

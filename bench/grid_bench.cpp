@@ -34,7 +34,7 @@ void computeTheGrid(benchmark::State& state) {
   for (auto _ : state) {
     computeGrid(
         tables, request, [](GridPiece&) {},
-        [&](const GridPiece& piece) { sum += piece.insolation[0]; });
+        [&](const GridPiece& piece) { sum += piece.values[0][0]; });
   }
   benchmark::DoNotOptimize(sum);
   state.counters["threads"] = static_cast<double>(state.range(0));

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "grid/grid_layout.hpp"
 #include "grid/grid_request.hpp"
 #include "insol/insol.hpp"
+#include "io/errors.hpp"
 #include "solar/daily_insolation.hpp"
 
 namespace py = pybind11;
@@ -207,14 +211,226 @@ Doubles trueLongitude(const insol::CoefficientTables& tables, const Integers& mo
   return result;
 }
 
+// The year of each epoch, computed once per distinct epoch in a run of points.
+class Years {
+ public:
+  Years(const insol::CoefficientTables& tables, double solarConstant)
+      : tables_(tables), solarConstant_(solarConstant) {}
+  const insol::OrbitYear& at(double kyr) {
+    const std::optional<insol::OrbitYear>& year = cache_.get(bitsOf(kyr), 0, [&] {
+      return std::optional<insol::OrbitYear>(
+          insol::OrbitYear(orbitAt(tables_, kyr), solarConstant_));
+    });
+    return *year;
+  }
+
+ private:
+  const insol::CoefficientTables& tables_;
+  double solarConstant_;
+  Cache<std::optional<insol::OrbitYear>, 256> cache_;
+};
+
+void sameSize(std::initializer_list<py::ssize_t> sizes, const char* names) {
+  for (const py::ssize_t size : sizes) {
+    if (size != *sizes.begin())
+      throw py::value_error(std::string(names) + " must have the same size");
+  }
+}
+
+Doubles annualMean(const insol::CoefficientTables& tables, const Doubles& latitude,
+                   const Doubles& epochKyr, double solarConstant, unsigned threads) {
+  sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
+  Doubles result(latitude.size());
+  const double* lat = latitude.data();
+  const double* kyr = epochKyr.data();
+  double* out = result.mutable_data();
+  inParallel(static_cast<std::size_t>(latitude.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Years years(tables, solarConstant);
+               for (std::size_t i = first; i < last; ++i)
+                 out[i] = years.at(kyr[i]).annualMean({lat[i]});
+             });
+  return result;
+}
+
+py::tuple intervalMean(const insol::CoefficientTables& tables, const Doubles& latitude,
+                       const Doubles& start, const Doubles& end, const Doubles& epochKyr,
+                       double solarConstant, unsigned threads) {
+  sameSize({latitude.size(), start.size(), end.size(), epochKyr.size()},
+           "latitude, start, end and epoch_kyr");
+  Doubles mean(latitude.size()), duration(latitude.size()), energy(latitude.size());
+  const double* lat = latitude.data();
+  const double* a = start.data();
+  const double* b = end.data();
+  const double* kyr = epochKyr.data();
+  double* m = mean.mutable_data();
+  double* d = duration.mutable_data();
+  double* e = energy.mutable_data();
+  inParallel(static_cast<std::size_t>(latitude.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Years years(tables, solarConstant);
+               for (std::size_t i = first; i < last; ++i) {
+                 const insol::IntervalInsolation interval =
+                     years.at(kyr[i]).interval({lat[i]}, {a[i]}, {b[i]});
+                 m[i] = interval.meanInsolation;
+                 d[i] = interval.durationDays;
+                 e[i] = interval.energy;
+               }
+             });
+  return py::make_tuple(mean, duration, energy);
+}
+
+// The twelve calendar months (kind 0), celestial months (1) or four seasons (2) of each point:
+// arrays of shape (points, intervals) of the means, durations and true longitudes of start and end.
+py::tuple intervalsOfYear(const insol::CoefficientTables& tables, const Doubles& latitude,
+                          const Doubles& epochKyr, int kind, double solarConstant,
+                          unsigned threads) {
+  sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
+  const py::ssize_t count = kind == 2 ? 4 : 12;
+  const std::vector<py::ssize_t> shape{latitude.size(), count};
+  Doubles mean(shape), duration(shape), startOf(shape), endOf(shape);
+  const double* lat = latitude.data();
+  const double* kyr = epochKyr.data();
+  double* m = mean.mutable_data();
+  double* d = duration.mutable_data();
+  double* a = startOf.mutable_data();
+  double* b = endOf.mutable_data();
+  const auto n = static_cast<std::size_t>(count);
+  inParallel(static_cast<std::size_t>(latitude.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Years years(tables, solarConstant);
+               for (std::size_t i = first; i < last; ++i) {
+                 const insol::OrbitYear& year = years.at(kyr[i]);
+                 auto put = [&](const auto& intervals) {
+                   for (std::size_t k = 0; k < intervals.size(); ++k) {
+                     m[i * n + k] = intervals[k].meanInsolation;
+                     d[i * n + k] = intervals[k].durationDays;
+                     a[i * n + k] = intervals[k].startLongitude;
+                     b[i * n + k] = intervals[k].endLongitude;
+                   }
+                 };
+                 if (kind == 0) put(year.calendarMonths({lat[i]}));
+                 if (kind == 1) put(year.celestialMonths({lat[i]}));
+                 if (kind == 2) put(year.seasons({lat[i]}));
+               }
+             });
+  return py::make_tuple(mean, duration, startOf, endOf);
+}
+
+py::tuple caloric(const insol::CoefficientTables& tables, const Doubles& latitude,
+                  const Doubles& epochKyr, double solarConstant, unsigned threads) {
+  sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
+  Doubles summer(latitude.size()), winter(latitude.size()), threshold(latitude.size());
+  const double* lat = latitude.data();
+  const double* kyr = epochKyr.data();
+  double* s = summer.mutable_data();
+  double* w = winter.mutable_data();
+  double* t = threshold.mutable_data();
+  inParallel(static_cast<std::size_t>(latitude.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Years years(tables, solarConstant);
+               for (std::size_t i = first; i < last; ++i) {
+                 const insol::CaloricHalfYears halves = years.at(kyr[i]).caloricHalfYears({lat[i]});
+                 s[i] = halves.summerEnergy;
+                 w[i] = halves.winterEnergy;
+                 t[i] = halves.threshold;
+               }
+             });
+  return py::make_tuple(summer, winter, threshold);
+}
+
+py::tuple aboveThreshold(const insol::CoefficientTables& tables, const Doubles& latitude,
+                         const Doubles& threshold, const Doubles& epochKyr, double solarConstant,
+                         unsigned threads) {
+  sameSize({latitude.size(), threshold.size(), epochKyr.size()},
+           "latitude, threshold and epoch_kyr");
+  Doubles energy(latitude.size()), days(latitude.size());
+  const double* lat = latitude.data();
+  const double* level = threshold.data();
+  const double* kyr = epochKyr.data();
+  double* e = energy.mutable_data();
+  double* d = days.mutable_data();
+  inParallel(static_cast<std::size_t>(latitude.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Years years(tables, solarConstant);
+               for (std::size_t i = first; i < last; ++i) {
+                 const insol::ThresholdInsolation above =
+                     years.at(kyr[i]).aboveThreshold({lat[i]}, level[i]);
+                 e[i] = above.energy;
+                 d[i] = above.days;
+               }
+             });
+  return py::make_tuple(energy, days);
+}
+
+py::tuple instantaneous(const insol::CoefficientTables& tables, const Doubles& latitude,
+                        const Doubles& trueLongitude, const Doubles& hourAngle,
+                        const Doubles& epochKyr, double solarConstant, unsigned threads) {
+  sameSize({latitude.size(), trueLongitude.size(), hourAngle.size(), epochKyr.size()},
+           "latitude, true_longitude, hour_angle and epoch_kyr");
+  Doubles insolation(latitude.size()), cosZenith(latitude.size());
+  const double* lat = latitude.data();
+  const double* tls = trueLongitude.data();
+  const double* h = hourAngle.data();
+  const double* kyr = epochKyr.data();
+  double* w = insolation.mutable_data();
+  double* c = cosZenith.mutable_data();
+  inParallel(
+      static_cast<std::size_t>(latitude.size()), threads, [&](std::size_t first, std::size_t last) {
+        Cache<insol::OrbitalElements, 256> orbits;
+        for (std::size_t i = first; i < last; ++i) {
+          const insol::OrbitalElements& orbit =
+              orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+          const insol::InstantInsolation instant =
+              insol::instantaneousInsolation(orbit, {lat[i]}, {tls[i]}, {h[i]}, solarConstant);
+          w[i] = instant.insolation;
+          c[i] = instant.cosZenith;
+        }
+      });
+  return py::make_tuple(insolation, cosZenith);
+}
+
+Doubles orbitalDuration(const insol::CoefficientTables& tables, const Doubles& start,
+                        const Doubles& end, const Doubles& epochKyr, unsigned threads) {
+  sameSize({start.size(), end.size(), epochKyr.size()}, "start, end and epoch_kyr");
+  Doubles result(start.size());
+  const double* a = start.data();
+  const double* b = end.data();
+  const double* kyr = epochKyr.data();
+  double* out = result.mutable_data();
+  inParallel(static_cast<std::size_t>(start.size()), threads,
+             [&](std::size_t first, std::size_t last) {
+               Cache<insol::OrbitalElements, 256> orbits;
+               for (std::size_t i = first; i < last; ++i) {
+                 const insol::OrbitalElements& orbit =
+                     orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+                 out[i] = insol::orbitalDurationDays(orbit, {a[i]}, {b[i]});
+               }
+             });
+  return result;
+}
+
+// What the Python module's grid() asks beyond the axes: the quantity and its options, as
+// insol-grid's options give them.
+struct QuantityOptions {
+  std::string quantity = "daily";
+  std::string months;  // calendar or celestial, for a mean
+  bool seasons = false;
+  std::vector<std::pair<double, double>> between;
+  double threshold = 275.0;
+  std::vector<double> hourAngles;
+  std::vector<double> solarTimes;
+};
+
 // The grid request of the Python module's grid(): the same as insol-grid's for the same axes.
+// The rules between them are insol-grid's too; a request that breaks one raises ValueError.
 insol::grid::GridRequest gridRequest(const std::vector<std::int32_t>& epochs,
                                      const std::vector<double>& latitudes,
                                      const std::vector<double>& longitudes,
                                      const std::vector<std::pair<int, int>>& dates, bool elements,
-                                     double solarConstant, const std::string& coefficientFile,
-                                     unsigned threads, const std::string& history,
-                                     const std::string& references) {
+                                     const QuantityOptions& options, double solarConstant,
+                                     const std::string& coefficientFile, unsigned threads,
+                                     const std::string& history, const std::string& references) {
   insol::grid::GridRequest request;
   request.epochs.values = epochs;
   request.epochs.count = static_cast<std::int64_t>(epochs.size());
@@ -229,6 +445,23 @@ insol::grid::GridRequest gridRequest(const std::vector<std::int32_t>& epochs,
   request.source = std::string("insol Python module ") + insol::versionString;
   request.history = history;
   request.references = references;
+  try {
+    request.quantity = insol::grid::parseQuantity(options.quantity);
+    std::string between;
+    for (const auto& [start, end] : options.between) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%s%.17g:%.17g", between.empty() ? "" : ",", start, end);
+      between += text;
+    }
+    request.intervals = insol::grid::parseIntervals(options.months, options.seasons, between,
+                                                    request.fixedIntervals);
+    request.threshold = options.threshold;
+    request.hourAngles = options.hourAngles;
+    request.solarTimes = options.solarTimes;
+    insol::grid::checkRequest(request);
+  } catch (const insol::UsageError& error) {
+    throw py::value_error(error.what());
+  }
   return request;
 }
 
@@ -247,24 +480,33 @@ py::dict attributes(const std::vector<insol::grid::Attribute>& list) {
 // The layout and the values of a grid: {"dimensions": [(name, length)], "variables": [(name,
 // dimensions, attributes, values)], "attributes": {...}}, values as flat arrays in C order.
 py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridRequest& request) {
+  using insol::grid::Source;
   const insol::grid::GridLayout layout = insol::grid::gridLayout(request);
   const auto epochs = static_cast<std::size_t>(request.epochs.count);
-  const std::size_t points = epochs * request.latitudes.size() * request.columns();
-  Doubles insolation(static_cast<py::ssize_t>(request.elements ? 0 : points));
-  Doubles dayLength(static_cast<py::ssize_t>(request.elements ? 0 : points));
-  Doubles trueLongitudes(static_cast<py::ssize_t>(epochs * request.columns()));
-  Doubles elementValues[4] = {
-      Doubles(static_cast<py::ssize_t>(epochs)), Doubles(static_cast<py::ssize_t>(epochs)),
-      Doubles(static_cast<py::ssize_t>(epochs)), Doubles(static_cast<py::ssize_t>(epochs))};
-  double* w = insolation.mutable_data();
-  double* h = dayLength.mutable_data();
-  double* t = trueLongitudes.mutable_data();
+  const std::size_t rows = request.latitudes.size();
+  const std::size_t columns = request.elements ? 0 : request.columns();
+  const std::size_t points = epochs * rows * columns;
+  // The values from the pieces: the fields over (epoch, latitude, column), the values per epoch
+  // and column, the elements per epoch.
+  std::vector<Doubles> fields;
+  for (std::size_t f = 0; f < request.fields(); ++f)
+    fields.emplace_back(static_cast<py::ssize_t>(request.elements ? 0 : points));
+  std::vector<Doubles> columnValues;
+  for (std::size_t v = 0; v < 3; ++v)
+    columnValues.emplace_back(static_cast<py::ssize_t>(epochs * columns));
+  std::vector<Doubles> elementValues;
+  for (std::size_t e = 0; e < 4; ++e)
+    elementValues.emplace_back(static_cast<py::ssize_t>(epochs));
+  std::vector<double*> fieldData;
+  for (Doubles& values : fields)
+    fieldData.push_back(values.mutable_data());
+  std::vector<double*> columnData;
+  for (Doubles& values : columnValues)
+    columnData.push_back(values.mutable_data());
   double* e[4] = {elementValues[0].mutable_data(), elementValues[1].mutable_data(),
                   elementValues[2].mutable_data(), elementValues[3].mutable_data()};
   {
     py::gil_scoped_release released;
-    const std::size_t rows = request.latitudes.size();
-    const std::size_t columns = request.columns();
     // Each computing thread copies its own pieces into place, so that the copies, and the first
     // touch of the result's pages, are spread over the threads too.
     insol::grid::computeGrid(
@@ -278,17 +520,20 @@ py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridReq
             e[3][epoch] = piece.orbit.obliquity;
           }
           if (request.elements) return;
-          for (std::size_t r = 0; r < piece.rows; ++r) {
-            const std::size_t at =
-                (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
-            std::memcpy(w + at, piece.insolation.data() + r * piece.columns,
-                        piece.columns * sizeof(double));
-            std::memcpy(h + at, piece.dayLength.data() + r * piece.columns,
-                        piece.columns * sizeof(double));
+          for (std::size_t f = 0; f < fieldData.size(); ++f) {
+            for (std::size_t r = 0; r < piece.rows; ++r) {
+              const std::size_t at =
+                  (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
+              std::memcpy(fieldData[f] + at, piece.values[f].data() + r * piece.columns,
+                          piece.columns * sizeof(double));
+            }
           }
           if (piece.firstRow == 0) {
-            std::memcpy(t + epoch * columns + piece.firstColumn, piece.trueLongitudes.data(),
-                        piece.columns * sizeof(double));
+            for (std::size_t v = 0; v < 3; ++v) {
+              if (piece.columnValues[v].empty()) continue;
+              std::memcpy(columnData[v] + epoch * columns + piece.firstColumn,
+                          piece.columnValues[v].data(), piece.columns * sizeof(double));
+            }
           }
         },
         [](const insol::grid::GridPiece&) {});
@@ -296,49 +541,56 @@ py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridReq
   py::list variables;
   for (const insol::grid::Variable& variable : layout.variables) {
     py::object values = py::none();
-    const std::string& name = variable.name;
-    auto integers = [](const std::vector<std::int32_t>& list) {
-      return py::array_t<std::int32_t>(static_cast<py::ssize_t>(list.size()), list.data());
-    };
-    auto reals = [](const std::vector<double>& list) {
-      return py::array_t<double>(static_cast<py::ssize_t>(list.size()), list.data());
-    };
-    std::vector<std::int32_t> column;  // an integer value per epoch or per date
-    if (name == "epoch" || name == "age") {
-      column = request.epochs.values;
-      if (name == "age") {
-        for (std::int32_t& time : column)
-          time = -time;
+    switch (variable.source) {
+      case Source::fixed:
+        if (variable.type == insol::grid::ValueType::int32) {
+          std::vector<std::int32_t> integers;
+          for (const double value : variable.values)
+            integers.push_back(static_cast<std::int32_t>(value));
+          values =
+              py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data());
+        } else {
+          values = py::array_t<double>(static_cast<py::ssize_t>(variable.values.size()),
+                                       variable.values.data());
+        }
+        break;
+      case Source::epoch:
+      case Source::age: {
+        std::vector<std::int32_t> times = request.epochs.values;
+        if (variable.source == Source::age) {
+          for (std::int32_t& time : times)
+            time = -time;
+        }
+        values = py::array_t<std::int32_t>(static_cast<py::ssize_t>(times.size()), times.data());
+        break;
       }
-      values = integers(column);
-    } else if (name == "day_of_year" || name == "month" || name == "day") {
-      for (const insol::CalendarDate& date : request.dates) {
-        column.push_back(name == "month" ? date.month
-                         : name == "day" ? date.day
-                                         : static_cast<std::int32_t>(insol::dayOfYear(date)));
+      case Source::element:
+        values = elementValues[variable.index];
+        break;
+      case Source::field:
+        values = fields[variable.index];
+        break;
+      case Source::columnValue: {
+        // Every stride-th column of each epoch, and the dates' longitudes as written.
+        const double* all = columnData[variable.index];
+        const std::size_t kept = columns / variable.stride;
+        Doubles chosen(static_cast<py::ssize_t>(epochs * kept));
+        double* out = chosen.mutable_data();
+        const bool longitude = request.quantity == insol::grid::Quantity::daily ||
+                               request.quantity == insol::grid::Quantity::instantaneous;
+        for (std::size_t epoch = 0; epoch < epochs; ++epoch) {
+          for (std::size_t k = 0; k < kept; ++k) {
+            const double value = all[epoch * columns + k * variable.stride];
+            out[epoch * kept + k] =
+                longitude ? insol::grid::writtenTrueLongitude(request, value) : value;
+          }
+        }
+        values = chosen;
+        break;
       }
-      values = integers(column);
-    } else if (name == "eccentricity") {
-      values = elementValues[0];
-    } else if (name == "perihelion_longitude") {
-      values = elementValues[1];
-    } else if (name == "precession_parameter") {
-      values = elementValues[2];
-    } else if (name == "obliquity") {
-      values = elementValues[3];
-    } else if (name == "latitude") {
-      values = reals(request.latitudes);
-    } else if (name == "solar_longitude") {
-      values = reals(request.longitudes);
-    } else if (name == "true_longitude") {
-      values = trueLongitudes;
-    } else if (name == "insolation") {
-      values = insolation;
-    } else if (name == "day_length") {
-      values = dayLength;
     }
-    variables.append(
-        py::make_tuple(name, variable.dimensions, attributes(variable.attributes), values));
+    variables.append(py::make_tuple(variable.name, variable.dimensions,
+                                    attributes(variable.attributes), values));
   }
   py::dict result;
   result["dimensions"] = layout.dimensions;
@@ -372,19 +624,43 @@ PYBIND11_MODULE(_insol, module) {
              py::arg("threads"));
   module.def("true_longitude", &trueLongitude, py::arg("tables"), py::arg("month"), py::arg("day"),
              py::arg("epoch_kyr"), py::arg("threads"));
+  module.def("annual_mean", &annualMean, py::arg("tables"), py::arg("latitude"),
+             py::arg("epoch_kyr"), py::arg("solar_constant"), py::arg("threads"));
+  module.def("interval_mean", &intervalMean, py::arg("tables"), py::arg("latitude"),
+             py::arg("start"), py::arg("end"), py::arg("epoch_kyr"), py::arg("solar_constant"),
+             py::arg("threads"));
+  module.def("intervals_of_year", &intervalsOfYear, py::arg("tables"), py::arg("latitude"),
+             py::arg("epoch_kyr"), py::arg("kind"), py::arg("solar_constant"), py::arg("threads"));
+  module.def("caloric", &caloric, py::arg("tables"), py::arg("latitude"), py::arg("epoch_kyr"),
+             py::arg("solar_constant"), py::arg("threads"));
+  module.def("above_threshold", &aboveThreshold, py::arg("tables"), py::arg("latitude"),
+             py::arg("threshold"), py::arg("epoch_kyr"), py::arg("solar_constant"),
+             py::arg("threads"));
+  module.def("instantaneous", &instantaneous, py::arg("tables"), py::arg("latitude"),
+             py::arg("true_longitude"), py::arg("hour_angle"), py::arg("epoch_kyr"),
+             py::arg("solar_constant"), py::arg("threads"));
+  module.def("orbital_duration", &orbitalDuration, py::arg("tables"), py::arg("start"),
+             py::arg("end"), py::arg("epoch_kyr"), py::arg("threads"));
   module.def(
       "grid",
       [](const insol::CoefficientTables& tables, const std::vector<std::int32_t>& epochs,
          const std::vector<double>& latitudes, const std::vector<double>& longitudes,
-         const std::vector<std::pair<int, int>>& dates, bool elements, double solarConstant,
-         const std::string& coefficientFile, unsigned threads, const std::string& history,
-         const std::string& references) {
+         const std::vector<std::pair<int, int>>& dates, bool elements, const std::string& quantity,
+         const std::string& months, bool seasons,
+         const std::vector<std::pair<double, double>>& between, double threshold,
+         const std::vector<double>& hourAngles, const std::vector<double>& solarTimes,
+         double solarConstant, const std::string& coefficientFile, unsigned threads,
+         const std::string& history, const std::string& references) {
+        const QuantityOptions options{quantity,  months,     seasons,   between,
+                                      threshold, hourAngles, solarTimes};
         return grid(tables,
-                    gridRequest(epochs, latitudes, longitudes, dates, elements, solarConstant,
-                                coefficientFile, threads, history, references));
+                    gridRequest(epochs, latitudes, longitudes, dates, elements, options,
+                                solarConstant, coefficientFile, threads, history, references));
       },
       py::arg("tables"), py::arg("epochs"), py::arg("latitudes"), py::arg("longitudes"),
-      py::arg("dates"), py::arg("elements"), py::arg("solar_constant"), py::arg("coefficient_file"),
+      py::arg("dates"), py::arg("elements"), py::arg("quantity"), py::arg("months"),
+      py::arg("seasons"), py::arg("between"), py::arg("threshold"), py::arg("hour_angles"),
+      py::arg("solar_times"), py::arg("solar_constant"), py::arg("coefficient_file"),
       py::arg("threads"), py::arg("history"), py::arg("references"));
   module.attr("version") = insol::versionString;
   module.attr("maximum_threads") = insol::grid::maximumThreads;

@@ -12,5 +12,8 @@
 #include "insol/coefficients.hpp"
 #include "insol/error.hpp"
 #include "insol/insolation.hpp"
+#include "insol/insolation_integrals.hpp"
+#include "insol/instantaneous.hpp"
 #include "insol/orbit.hpp"
+#include "insol/orbit_time.hpp"
 #include "insol/version.hpp"

@@ -26,13 +26,17 @@ from . import _insol, _locations
 from ._insol import CoefficientFileError, CoefficientTables, Error
 
 __all__ = [
-    "CoefficientFileError", "CoefficientTables", "Error", "daily_insolation",
-    "default_coefficient_places", "grid", "load_coefficients", "orbital_elements",
-    "true_longitude",
+    "CoefficientFileError", "CoefficientTables", "Error", "YEAR_LENGTH_DAYS", "annual_mean_insolation",
+    "caloric_half_years", "daily_insolation", "default_coefficient_places", "grid",
+    "insolation_above", "instantaneous_insolation", "interval_insolation", "load_coefficients",
+    "monthly_insolation", "orbital_duration", "orbital_elements", "true_longitude",
 ]
 __version__ = _insol.version
 
 EPOCH_RANGE_KYR = (-1000.0, 1000.0)
+# The length of the year that the date rule implies, days: 360 degrees over the Sun's mean motion
+# of 360/365.25 degrees a day. Durations, time means and energies are measured in its days.
+YEAR_LENGTH_DAYS = 365.25
 MONTH_LENGTHS = (31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31)
 
 _loaded = {}  # coefficient tables by (path, modification time, size)
@@ -194,6 +198,103 @@ def true_longitude(month, day, epoch_kyr, *, coefficients=None, threads=1):
     return _shaped(values, shape)
 
 
+def _year_arguments(latitude, epoch_kyr, *others):
+    latitudes = _latitudes(latitude)
+    epochs = _epochs(epoch_kyr)
+    return _flat(latitudes, epochs, *others)
+
+
+def annual_mean_insolation(latitude, epoch_kyr, solar_constant=1367.0, *, coefficients=None,
+                           threads=1):
+    """The annual mean insolation at the top of the atmosphere (W m-2) at `latitude` (degrees)
+    for the orbit of `epoch_kyr`: the daily mean insolation averaged over the time of the year
+    (Kepler's second law), not over the true longitude. The arguments broadcast together."""
+    (lat, kyr), shape = _year_arguments(latitude, epoch_kyr)
+    values = _insol.annual_mean(_tables(coefficients), lat, kyr, _solar_constant(solar_constant),
+                                _threads(threads))
+    return _shaped(values, shape)
+
+
+def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=1367.0, *,
+                        coefficients=None, threads=1):
+    """The insolation over the part of the year when the Sun's true longitude runs from `start`
+    to `end` (degrees; `end` may pass 360): (mean, duration, energy), the time mean of the daily
+    insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and the energy
+    received (GJ m-2). The arguments broadcast together."""
+    starts = _reals("start", start)
+    ends = _reals("end", end)
+    (lat, kyr, a, b), shape = _year_arguments(latitude, epoch_kyr, starts, ends)
+    values = _insol.interval_mean(_tables(coefficients), lat, a, b, kyr,
+                                  _solar_constant(solar_constant), _threads(threads))
+    return tuple(_shaped(v, shape) for v in values)
+
+
+def monthly_insolation(latitude, epoch_kyr, months="calendar", solar_constant=1367.0, *,
+                       coefficients=None, threads=1):
+    """The mean insolation (W m-2) of each month, as an array with a last axis of 12 (January to
+    December, or the celestial months 0-30 to 330-360 degrees with months="celestial"; the
+    astronomical seasons, 4, with months="seasons"), and (mean, duration, start, end): each
+    interval's duration in days and the true longitudes where it starts and ends. A calendar
+    month runs from the true longitude of its first day to that of the next month's first day,
+    at each epoch's orbit. latitude and epoch_kyr broadcast together."""
+    kinds = {"calendar": 0, "celestial": 1, "seasons": 2}
+    if months not in kinds:
+        raise ValueError(f"months must be 'calendar', 'celestial' or 'seasons', got {months!r}")
+    (lat, kyr), shape = _year_arguments(latitude, epoch_kyr)
+    values = _insol.intervals_of_year(_tables(coefficients), lat, kyr, kinds[months],
+                                      _solar_constant(solar_constant), _threads(threads))
+    return tuple(v.reshape(shape + (v.shape[-1],)) for v in values)
+
+
+def caloric_half_years(latitude, epoch_kyr, solar_constant=1367.0, *, coefficients=None,
+                       threads=1):
+    """Milankovitch's caloric half-years at `latitude`: (summer, winter, threshold), the energies
+    (GJ m-2) of the half of the year in which every instant receives at least as much as any
+    instant of the other half, and of the other half, and the daily insolation (W m-2) that
+    divides them (0 where the polar night lasts half the year or more)."""
+    (lat, kyr), shape = _year_arguments(latitude, epoch_kyr)
+    values = _insol.caloric(_tables(coefficients), lat, kyr, _solar_constant(solar_constant),
+                            _threads(threads))
+    return tuple(_shaped(v, shape) for v in values)
+
+
+def insolation_above(latitude, threshold, epoch_kyr, solar_constant=1367.0, *,
+                     coefficients=None, threads=1):
+    """The energy (GJ m-2) received in the year while the daily insolation is at least
+    `threshold` W m-2, and how many days that lasts: (energy, days). The arguments broadcast."""
+    thresholds = _reals("threshold", threshold)
+    (lat, kyr, level), shape = _year_arguments(latitude, epoch_kyr, thresholds)
+    values = _insol.above_threshold(_tables(coefficients), lat, level, kyr,
+                                    _solar_constant(solar_constant), _threads(threads))
+    return tuple(_shaped(v, shape) for v in values)
+
+
+def instantaneous_insolation(latitude, true_longitude, hour_angle, epoch_kyr,
+                             solar_constant=1367.0, *, coefficients=None, threads=1):
+    """The insolation (W m-2) on a horizontal surface at the top of the atmosphere at
+    `hour_angle` (degrees, 0 at local solar noon; local solar time t hours is 15 (t - 12)) on the
+    day when the Sun's true longitude is `true_longitude`, and the cosine of the zenith angle
+    (negative below the horizon): (insolation, cos_zenith). Its mean over the hour angle from
+    -180 to 180 degrees is the daily mean insolation. The arguments broadcast together."""
+    longitudes = _reals("true_longitude", true_longitude)
+    angles = _reals("hour_angle", hour_angle)
+    (lat, kyr, tls, h), shape = _year_arguments(latitude, epoch_kyr, longitudes, angles)
+    values = _insol.instantaneous(_tables(coefficients), lat, tls, h, kyr,
+                                  _solar_constant(solar_constant), _threads(threads))
+    return tuple(_shaped(v, shape) for v in values)
+
+
+def orbital_duration(start, end, epoch_kyr, *, coefficients=None, threads=1):
+    """The days the Sun takes on the orbit of `epoch_kyr` from true longitude `start` to `end`
+    (degrees), by Kepler's second law, in days of the 365.25-day year."""
+    starts = _reals("start", start)
+    ends = _reals("end", end)
+    epochs = _epochs(epoch_kyr)
+    (a, b, kyr), shape = _flat(starts, ends, epochs)
+    values = _insol.orbital_duration(_tables(coefficients), a, b, kyr, _threads(threads))
+    return _shaped(values, shape)
+
+
 def _parse_date(date):
     if isinstance(date, str):
         parts = date.split("-")
@@ -205,12 +306,19 @@ def _parse_date(date):
 
 
 def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, elements=False,
-         solar_constant=1367.0, coefficients=None, threads=1):
+         quantity="daily", months=None, seasons=False, between=None, threshold=None, hours=None,
+         hour_angles=None, solar_constant=1367.0, coefficients=None, threads=1):
     """The grid that insol-grid writes as NetCDF, as an xarray.Dataset with the same dimensions,
     variables, coordinates and attributes: the insolation (W m-2) and day length (hours) over
     epoch x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
     pairs, turned into a longitude for each epoch's orbit), and the orbital elements over epoch;
-    with elements=True the elements alone. epoch_kyr holds whole thousands of years."""
+    with elements=True the elements alone. epoch_kyr holds whole thousands of years.
+
+    quantity= takes insol-grid's other quantities, over epoch x latitude: "annual" (the annual
+    mean), "mean" (with months="calendar" or "celestial", seasons=True, or between=[(a, b),
+    ...] in degrees of true longitude), "caloric", "threshold" (threshold= W m-2, 275 by default)
+    and "instantaneous" (with hours= local solar times or hour_angles= degrees, over
+    true_longitude or dates)."""
     import xarray as xr
 
     epochs = np.atleast_1d(_epochs(epoch_kyr))
@@ -230,7 +338,7 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
     else:
         if not latitudes:
             raise ValueError("latitude is needed for the insolation")
-        if bool(longitudes) == bool(pairs):
+        if quantity in ("daily", "instantaneous") and bool(longitudes) == bool(pairs):
             raise ValueError("give either true_longitude or dates")
     if coefficients is None or not isinstance(coefficients, CoefficientTables):
         path = (_insol.find_coefficients(default_coefficient_places()) if coefficients is None
@@ -249,10 +357,24 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
     if path:
         with open(path, "rb") as file:
             references = file.readline().decode("ascii", "replace").rstrip("\r\n")
+    if hours is not None and hour_angles is not None:
+        raise ValueError("give either hours or hour_angles")
+    solar_times = [] if hours is None else [float(x) for x in np.atleast_1d(_reals("hours", hours))]
+    if any(not 0.0 <= t <= 24.0 for t in solar_times):
+        raise ValueError("hours are local solar times from 0 to 24")
+    angles = ([15.0 * (t - 12.0) for t in solar_times] if hour_angles is None
+              else [float(x) for x in np.atleast_1d(_reals("hour_angles", hour_angles))])
+    if any(not -180.0 <= h <= 180.0 for h in angles):
+        raise ValueError("hour_angles lie within -180 to 180 degrees")
+    if len(set(angles)) != len(angles):
+        raise ValueError("hour_angles give a value twice: an axis holds each value once")
+    intervals = [] if between is None else [(float(a), float(b)) for a, b in between]
     result = _insol.grid(tables, [int(e) for e in epochs], [float(x) for x in latitudes],
-                         [float(x) for x in longitudes], pairs, bool(elements),
-                         _solar_constant(solar_constant), path, _threads(threads), history,
-                         references)
+                         [float(x) for x in longitudes], pairs, bool(elements), str(quantity),
+                         "" if months is None else str(months), bool(seasons), intervals,
+                         275.0 if threshold is None else float(_reals("threshold", threshold)),
+                         angles, solar_times, _solar_constant(solar_constant), path,
+                         _threads(threads), history, references)
     sizes = dict(result["dimensions"])
     variables = {}
     for name, dimensions, attributes, values in result["variables"]:

@@ -11,6 +11,8 @@
 
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
+#include "insol/insolation_integrals.hpp"
+#include "insol/instantaneous.hpp"
 #include "io/errors.hpp"
 #include "solar/date_longitude.hpp"
 
@@ -24,25 +26,142 @@ std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes
   return circles;
 }
 
+std::size_t pointWork(Quantity quantity) {
+  // Measured against the daily insolation's 16 ns a point: the annual mean about 15 times that,
+  // an interval mean 250, the level sets of the threshold and caloric quantities some 3000.
+  switch (quantity) {
+    case Quantity::daily:
+    case Quantity::instantaneous:
+      return 1;
+    case Quantity::annual:
+      return 16;
+    case Quantity::mean:
+      return 256;
+    case Quantity::threshold:
+    case Quantity::caloric:
+      break;
+  }
+  return 4096;
+}
+
 PieceLayout pieceLayout(const GridRequest& request) {
   PieceLayout layout;
   const std::size_t rows = request.elements ? 0 : request.latitudes.size();
   const std::size_t columns = request.elements ? 0 : request.columns();
-  if (rows * columns <= maximumPiecePoints) {
+  const std::size_t points = maximumPiecePoints / pointWork(request.quantity);
+  if (rows * columns <= points) {
     layout.rowsPerPiece = rows;
     layout.columnsPerPiece = columns;
-  } else if (columns <= maximumPiecePoints) {
-    layout.rowsPerPiece = maximumPiecePoints / columns;
+  } else if (columns <= points) {
+    layout.rowsPerPiece = points / columns;
     layout.columnsPerPiece = columns;
     layout.piecesPerEpoch = (rows + layout.rowsPerPiece - 1) / layout.rowsPerPiece;
   } else {
     layout.rowsPerPiece = 1;
-    layout.columnsPerPiece = maximumPiecePoints;
-    layout.piecesPerRow = (columns + maximumPiecePoints - 1) / maximumPiecePoints;
+    layout.columnsPerPiece = points;
+    layout.piecesPerRow = (columns + points - 1) / points;
     layout.piecesPerEpoch = rows * layout.piecesPerRow;
   }
   return layout;
 }
+
+namespace {
+
+// The true longitude of day column `c` (a longitude, or a date's for the orbit).
+double columnLongitude(const GridRequest& request, const OrbitalElements& orbit, std::size_t c) {
+  if (!request.byDate()) return request.longitudes[c];
+  return trueLongitudeFromDate(request.dates[c].month, request.dates[c].day, orbit.eccentricity,
+                               orbit.perihelionPlus180, degreesToRadians);
+}
+
+void computeDaily(const GridRequest& request, const std::vector<LatitudeCircle>& latitudes,
+                  GridPiece& piece) {
+  const std::span<const LatitudeCircle> circles(latitudes.data() + piece.firstRow, piece.rows);
+  const double solarConstantOverPi = request.solarConstant / pi;
+  piece.days.resize(piece.rows);
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const double TLS = columnLongitude(request, piece.orbit, piece.firstColumn + column);
+    piece.columnValues[trueLongitudeValue][column] = TLS;
+    const SunPosition sun =
+        sunPosition(piece.orbit.eccentricity, piece.orbit.perihelionPlus180,
+                    piece.orbit.sinObliquity, TLS, degreesToRadians, solarConstantOverPi);
+    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days);
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      piece.values[0][row * piece.columns + column] = piece.days[row].insolation;
+      piece.values[1][row * piece.columns + column] = piece.days[row].dayLength;
+    }
+  }
+}
+
+void computeInstantaneous(const GridRequest& request, GridPiece& piece) {
+  const std::size_t hours = request.hourAngles.size();
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const std::size_t c = piece.firstColumn + column;
+    const double TLS = columnLongitude(request, piece.orbit, c / hours);
+    piece.columnValues[trueLongitudeValue][column] = TLS;
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      const InstantInsolation instant = instantaneousInsolation(
+          piece.orbit, Latitude{request.latitudes[piece.firstRow + row]}, TrueLongitude{TLS},
+          HourAngle{request.hourAngles[c % hours]}, request.solarConstant);
+      piece.values[0][row * piece.columns + column] = instant.insolation;
+      piece.values[1][row * piece.columns + column] = instant.cosZenith;
+    }
+  }
+}
+
+// The quantities over the year: one OrbitYear for the piece, then each latitude.
+void computeOverYear(const GridRequest& request, GridPiece& piece) {
+  const OrbitYear year(piece.orbit, request.solarConstant);
+  auto at = [&](std::size_t field, std::size_t row, std::size_t column) -> double& {
+    return piece.values[field][row * piece.columns + column];
+  };
+  for (std::size_t row = 0; row < piece.rows; ++row) {
+    const Latitude latitude{request.latitudes[piece.firstRow + row]};
+    switch (request.quantity) {
+      case Quantity::annual:
+        at(0, row, 0) = year.annualMean(latitude);
+        break;
+      case Quantity::caloric: {
+        const CaloricHalfYears halves = year.caloricHalfYears(latitude);
+        at(0, row, 0) = halves.summerEnergy;
+        at(1, row, 0) = halves.winterEnergy;
+        at(2, row, 0) = halves.threshold;
+        break;
+      }
+      case Quantity::threshold: {
+        const ThresholdInsolation above = year.aboveThreshold(latitude, request.threshold);
+        at(0, row, 0) = above.energy;
+        at(1, row, 0) = above.days;
+        break;
+      }
+      case Quantity::mean:
+        for (std::size_t column = 0; column < piece.columns; ++column) {
+          const std::size_t c = piece.firstColumn + column;
+          IntervalInsolation interval;
+          if (request.intervals == Intervals::calendarMonths) {
+            const int month = static_cast<int>(c) + 1;
+            interval =
+                year.interval(latitude, {year.monthStart(month)}, {year.monthStart(month + 1)});
+          } else {
+            const LongitudeInterval& fixed = request.fixedIntervals[c];
+            interval = year.interval(latitude, {fixed.start}, {fixed.end});
+          }
+          at(0, row, column) = interval.meanInsolation;
+          if (row == 0) {
+            piece.columnValues[intervalStartValue][column] = interval.startLongitude;
+            piece.columnValues[intervalEndValue][column] = interval.endLongitude;
+            piece.columnValues[intervalDaysValue][column] = interval.durationDays;
+          }
+        }
+        break;
+      case Quantity::daily:
+      case Quantity::instantaneous:
+        break;
+    }
+  }
+}
+
+}  // namespace
 
 void computePiece(const CoefficientTables& tables, const GridRequest& request,
                   const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
@@ -70,28 +189,28 @@ void computePiece(const CoefficientTables& tables, const GridRequest& request,
     piece.firstColumn = 0;
     piece.columns = allColumns;
   }
-  const std::span<const LatitudeCircle> circles(latitudes.data() + piece.firstRow, piece.rows);
-  const double solarConstantOverPi = request.solarConstant / pi;
-  piece.trueLongitudes.resize(piece.columns);
-  piece.insolation.resize(piece.rows * piece.columns);
-  piece.dayLength.resize(piece.rows * piece.columns);
-  piece.days.resize(piece.rows);
-  for (std::size_t column = 0; column < piece.columns; ++column) {
-    const std::size_t c = piece.firstColumn + column;
-    const double TLS = request.byDate()
-                           ? trueLongitudeFromDate(request.dates[c].month, request.dates[c].day,
-                                                   piece.orbit.eccentricity,
-                                                   piece.orbit.perihelionPlus180, degreesToRadians)
-                           : request.longitudes[c];
-    piece.trueLongitudes[column] = TLS;
-    const SunPosition sun =
-        sunPosition(piece.orbit.eccentricity, piece.orbit.perihelionPlus180,
-                    piece.orbit.sinObliquity, TLS, degreesToRadians, solarConstantOverPi);
-    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days);
-    for (std::size_t row = 0; row < piece.rows; ++row) {
-      piece.insolation[row * piece.columns + column] = piece.days[row].insolation;
-      piece.dayLength[row * piece.columns + column] = piece.days[row].dayLength;
-    }
+  for (std::size_t f = 0; f < piece.values.size(); ++f) {
+    piece.values[f].resize(f < request.fields() ? piece.rows * piece.columns : 0);
+  }
+  const std::size_t columnValues =
+      request.quantity == Quantity::mean                                                   ? 3
+      : request.quantity == Quantity::daily || request.quantity == Quantity::instantaneous ? 1
+                                                                                           : 0;
+  for (std::size_t v = 0; v < piece.columnValues.size(); ++v)
+    piece.columnValues[v].resize(v < columnValues ? piece.columns : 0);
+  switch (request.quantity) {
+    case Quantity::daily:
+      computeDaily(request, latitudes, piece);
+      return;
+    case Quantity::instantaneous:
+      computeInstantaneous(request, piece);
+      return;
+    case Quantity::annual:
+    case Quantity::mean:
+    case Quantity::caloric:
+    case Quantity::threshold:
+      computeOverYear(request, piece);
+      return;
   }
 }
 

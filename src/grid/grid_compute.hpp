@@ -1,6 +1,7 @@
 // The computation of a grid, in pieces of bounded size, spread over threads and delivered in order.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,11 @@ namespace insol::grid {
 /// megabytes at most, whatever the size of the grid.
 inline constexpr std::size_t maximumPiecePoints = 32768;
 
+/// The work of one point of `quantity` in points of the daily insolation, about: a piece holds at
+/// most maximumPiecePoints of work, so that a grid of costly quantities is still cut into pieces
+/// enough for every thread.
+std::size_t pointWork(Quantity quantity);
+
 /// How the epochs are cut into pieces: an epoch whose points fit one piece is one piece; a larger
 /// one is cut into blocks of whole latitude rows, or, when one row alone is too large, each row
 /// into runs of columns. Pieces follow each other in the order of the output: epoch, then
@@ -30,7 +36,15 @@ struct PieceLayout {
 
 PieceLayout pieceLayout(const GridRequest& request);
 
-/// One piece of the grid: one epoch's orbital elements and the insolation over a block of its
+/// What a piece holds per column, for the epoch of the piece.
+enum ColumnValue : std::size_t {
+  trueLongitudeValue = 0,  ///< daily and instantaneous: the column's true longitude, degrees
+  intervalStartValue = 0,  ///< mean: the true longitude where the interval starts, degrees
+  intervalEndValue = 1,    ///< mean: where it ends
+  intervalDaysValue = 2,   ///< mean: its duration, days
+};
+
+/// One piece of the grid: one epoch's orbital elements and the grid's values over a block of its
 /// latitudes and columns.
 struct GridPiece {
   std::size_t index = 0;       ///< position among all pieces, in the order of the output
@@ -43,11 +57,17 @@ struct GridPiece {
   std::size_t firstColumn = 0;
   std::size_t columns = 0;
   OrbitalElements orbit;
-  std::vector<double> trueLongitudes;  ///< per column of the block
-  std::vector<double> insolation;      ///< W/m^2, [row * columns + column] within the block
-  std::vector<double> dayLength;       ///< hours, same layout
-  std::vector<DayInsolation> days;     ///< room for one column while it is computed
-  std::string text;                    ///< room for a writer to format the piece in a worker
+  /// Per column of the block (ColumnValue): the true longitude of each column, or the start, end
+  /// and duration of each interval.
+  std::array<std::vector<double>, 3> columnValues;
+  /// The grid's values, [field][row * columns + column] within the block, fields in the order of
+  /// GridRequest::fields: the daily insolation (W/m^2) and the length of the day (hours); the
+  /// annual mean (W/m^2); the interval mean (W/m^2); the caloric summer and winter energies
+  /// (GJ/m^2) and their threshold (W/m^2); the energy above the threshold (GJ/m^2) and the days
+  /// it takes; the instantaneous insolation (W/m^2) and the cosine of the zenith angle.
+  std::array<std::vector<double>, 3> values;
+  std::vector<DayInsolation> days;  ///< room for one column while it is computed
+  std::string text;                 ///< room for a writer to format the piece in a worker
 
   /// Whether the block is the whole epoch.
   bool wholeEpoch() const { return firstOfEpoch && lastOfEpoch; }
@@ -56,10 +76,12 @@ struct GridPiece {
 /// The latitudes' parts of the insolation, computed once for the whole grid.
 std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes);
 
-/// Fills `piece` as piece `index` of the request: the epoch's orbital elements, then for each
-/// column of the block the Sun's part (the longitude, or the date's longitude for this orbit) and
-/// for each latitude of the block the daily insolation. The numbers are those of the interactive
-/// program for the same latitude, longitude or date and epoch.
+/// Fills `piece` as piece `index` of the request: the epoch's orbital elements, then the values of
+/// the request's quantity over the block. The daily insolation is that of the interactive program
+/// for the same latitude, longitude or date and epoch: for each column of the block the Sun's
+/// part (the longitude, or the date's longitude for this orbit), then for each latitude of the
+/// block the daily insolation. The quantities over the year come from the orbit's year
+/// (insolation_integrals.hpp), computed once per piece for all its latitudes.
 void computePiece(const CoefficientTables& tables, const GridRequest& request,
                   const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
                   std::size_t index, GridPiece& piece);

@@ -23,15 +23,31 @@ struct Attribute {
 /// How a variable's values are stored.
 enum class ValueType { int32, float64 };
 
-/// One variable: its name, its dimensions (by name; none for a scalar), its type and attributes.
+/// Where a variable's values come from.
+enum class Source {
+  fixed,        ///< known before the grid is computed: Variable::values
+  epoch,        ///< the epochs, kyr
+  age,          ///< the epochs' ages, kyr before 1950
+  element,      ///< an orbital element per epoch: Variable::index 0 eccentricity, 1 perihelion
+                ///< longitude, 2 precession parameter, 3 obliquity
+  field,        ///< the grid's values: GridPiece::values[index]
+  columnValue,  ///< per epoch and column: GridPiece::columnValues[index], every stride-th column
+};
+
+/// One variable: its name, its dimensions (by name; none for a scalar), its type and attributes,
+/// and where its values come from.
 struct Variable {
   std::string name;
   std::vector<std::string> dimensions;
   ValueType type = ValueType::float64;
   std::vector<Attribute> attributes;
-  /// One of the grid's own values (insolation, day length, the dates' true longitudes): stored
-  /// as the request's storage options say (32-bit floats, deflate), in chunks of whole epochs.
+  /// One of the grid's own values (a field, or a value per epoch and column): stored as the
+  /// request's storage options say (32-bit floats, deflate), in chunks of whole epochs.
   bool bulk = false;
+  Source source = Source::fixed;
+  std::size_t index = 0;
+  std::size_t stride = 1;
+  std::vector<double> values;  ///< Source::fixed: the values in C order
 };
 
 /// The layout of the file of one grid.
@@ -45,23 +61,33 @@ struct GridLayout {
 };
 
 /// The layout for `request`. With the epoch time axis:
-/// - dimensions `epoch`, and for insolation `latitude` and `solar_longitude` (or `day_of_year`);
-/// - `epoch` (kyr from 1950, negative in the past, axis T) with the auxiliary coordinate `age`
-///   (kyr before 1950, positive in the past); `latitude` (degrees_north, axis Y);
-///   `solar_longitude` (degree, 0 to 360), or `day_of_year` (1 to 365, calendar noleap) with the
-///   auxiliary coordinates `month` and `day` and the dates' `true_longitude` over (epoch,
-///   day_of_year);
-/// - `insolation` (W m-2, standard name toa_incoming_shortwave_flux, a daily mean) and
-///   `day_length` (h) over (epoch, latitude, solar_longitude or day_of_year);
-/// - the orbital elements `eccentricity`, `perihelion_longitude`, `precession_parameter` and
-///   `obliquity` over `epoch`.
-/// With the calendar time axis (one epoch, calendar dates): a `time` axis of the dates (days since
-/// the start of the epoch's year, calendar noleap, with bounds of one day), over which lie
-/// `day_of_year`, `month`, `day` and `true_longitude`; `insolation` and `day_length` over (time,
-/// latitude); the epoch, its age and its orbital elements as scalars.
+/// - the dimension `epoch`: `epoch` (kyr from 1950, negative in the past, axis T) with the
+///   auxiliary coordinate `age` (kyr before 1950, positive in the past), and the orbital elements
+///   `eccentricity`, `perihelion_longitude`, `precession_parameter` and `obliquity`;
+/// - `latitude` (degrees_north, axis Y);
+/// - the daily insolation: `solar_longitude` (degree, 0 to 360), or `day_of_year` (1 to 365,
+///   calendar noleap) with the auxiliary coordinates `month` and `day` and the dates'
+///   `true_longitude` per epoch; `insolation` (W m-2, standard name toa_incoming_shortwave_flux,
+///   a daily mean) and `day_length` (h) over (epoch, latitude, solar_longitude or day_of_year);
+/// - the annual mean: `insolation` over (epoch, latitude), cell_methods "time: mean";
+/// - the interval means: `insolation` over (epoch, latitude, month) for the calendar months
+///   (`month` 1 to 12, with each epoch's `start_true_longitude`, `end_true_longitude` and
+///   `duration`), or over (epoch, latitude, solar_longitude) for intervals of fixed true longitude
+///   (the middle of each, with `solar_longitude_bounds`, and each epoch's `duration`);
+/// - the caloric half-years: `caloric_summer_energy`, `caloric_winter_energy` (GJ m-2) and
+///   `caloric_threshold` (W m-2) over (epoch, latitude);
+/// - the energy above a threshold: the scalar `threshold`, `energy_above` (GJ m-2) and
+///   `days_above` (d) over (epoch, latitude);
+/// - the instantaneous insolation: `insolation` and `cos_zenith` over (epoch, latitude,
+///   solar_longitude or day_of_year, hour_angle), `hour_angle` (degree) with the auxiliary
+///   coordinate `local_solar_time` (h).
+/// With the calendar time axis (one epoch, calendar dates, daily insolation): a `time` axis of the
+/// dates (days since the start of the epoch's year, calendar noleap, with bounds of one day), over
+/// which lie `day_of_year`, `month`, `day` and `true_longitude`; `insolation` and `day_length`
+/// over (time, latitude); the epoch, its age and its orbital elements as scalars.
 /// Global attributes: Conventions, title, institution, source, history, references, comment
-/// (the conventions of epochs, the calendar and the solar constant), coefficient_file and
-/// solar_constant.
+/// (the conventions of epochs, the calendar, the year and the solar constant), coefficient_file,
+/// solar_constant and year_length.
 GridLayout gridLayout(const GridRequest& request);
 
 /// The year at the start of which the calendar time axis of `epochKyr` starts: 1950 + 1000 k.
@@ -69,5 +95,9 @@ long long calendarYear(std::int32_t epochKyr);
 
 /// The date convention of the calendar, in words (for the file's comment and the help).
 std::string dateConvention();
+
+/// The year of the quantities over time, in words (for the help): its length, and how durations
+/// and means are measured.
+std::string yearConvention();
 
 }  // namespace insol::grid

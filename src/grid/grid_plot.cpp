@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "common/constants.hpp"
 #include "plot/charts.hpp"
 
 namespace insol::grid {
@@ -30,15 +31,64 @@ std::string dateName(const CalendarDate& date) {
   return text;
 }
 
+const char* const monthFullNames[12] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+
+// The legend's name of column `column`: what varies between the curves.
 std::string columnName(const GridRequest& request, std::size_t column) {
+  if (request.quantity == Quantity::mean) {
+    return request.intervals == Intervals::calendarMonths
+               ? monthFullNames[column % 12]
+               : request.fixedIntervals[column].label + "\xC2\xB0";
+  }
   return request.byDate() ? dateName(request.dates[column])
                           : "TLS " + shortNumber(request.longitudes[column]) + "\xC2\xB0";
 }
 
+// Column `column` in a title.
 std::string columnPhrase(const GridRequest& request, std::size_t column) {
+  if (request.quantity == Quantity::mean) {
+    return request.intervals == Intervals::calendarMonths
+               ? std::string("in ") + monthFullNames[column % 12]
+               : "over " + request.fixedIntervals[column].label + "\xC2\xB0 of true longitude";
+  }
   return request.byDate()
              ? "on " + dateName(request.dates[column])
              : "true longitude " + shortNumber(request.longitudes[column]) + "\xC2\xB0";
+}
+
+// What the picture shows, and its unit.
+struct Wording {
+  std::string what;  // "Daily insolation", in titles
+  std::string axis;  // "Daily insolation (W/m2)", on the value axis
+  std::string unit;  // "W/m2", on the colour scale
+  std::string note;  // under the chart
+};
+
+Wording wording(const GridRequest& request) {
+  const std::string watts = "W/m\xC2\xB2";
+  const std::string joules = "GJ/m\xC2\xB2";
+  const std::string year =
+      "Time means and energies along the orbit, in days of the 365.25-day year";
+  switch (request.quantity) {
+    case Quantity::annual:
+      return {"Annual mean insolation", "Annual mean insolation (" + watts + ")", watts, year};
+    case Quantity::mean:
+      return {"Mean insolation", "Mean insolation (" + watts + ")", watts, year};
+    case Quantity::caloric:
+      return {"Caloric summer half-year", "Energy of the caloric summer (" + joules + ")", joules,
+              year};
+    case Quantity::threshold: {
+      const std::string level = shortNumber(request.threshold) + " " + watts;
+      return {"Energy above " + level, "Energy while W \xE2\x89\xA5 " + level + " (" + joules + ")",
+              joules, year};
+    }
+    case Quantity::daily:
+    case Quantity::instantaneous:
+      break;
+  }
+  return {"Daily insolation", insolationLabel, watts, ""};
 }
 
 // The order of `values` ascending.
@@ -59,6 +109,11 @@ void checkPlot(const GridRequest& request) {
       request.plot.compare(request.plot.size() - ending.size(), ending.size(), ending) != 0) {
     throw UsageError("--plot " + request.plot,
                      "expected a name ending in .svg: the picture is an SVG document");
+  }
+  if (request.quantity == Quantity::instantaneous) {
+    throw UsageError("--plot",
+                     "draws the daily insolation and the quantities over the year; write the "
+                     "instantaneous insolation as CSV or NetCDF");
   }
   const double epochs = static_cast<double>(request.epochs.count);
   if (request.elements) {
@@ -89,10 +144,10 @@ void GridPlot::add(const GridPiece& piece) {
   }
   // Pieces come row by row, and column by column within a row: appending keeps the layout
   // [epoch][latitude][column].
-  insolation_.insert(insolation_.end(), piece.insolation.begin(), piece.insolation.end());
-  if (piece.epochIndex == 0 && piece.firstRow == 0) {
-    trueLongitudes_.insert(trueLongitudes_.end(), piece.trueLongitudes.begin(),
-                           piece.trueLongitudes.end());
+  insolation_.insert(insolation_.end(), piece.values[0].begin(), piece.values[0].end());
+  if (piece.epochIndex == 0 && piece.firstRow == 0 && request_.quantity == Quantity::daily) {
+    const std::vector<double>& longitudes = piece.columnValues[trueLongitudeValue];
+    trueLongitudes_.insert(trueLongitudes_.end(), longitudes.begin(), longitudes.end());
   }
 }
 
@@ -120,29 +175,45 @@ std::string GridPlot::svg() const {
     return insolation_[(epoch * rows + row) * columns + column];
   };
 
+  const Wording words = wording(r);
+  // The columns' places on the x axis of a map or a chart of one epoch: days of the year for
+  // dates and calendar months (the middle of each month), degrees otherwise.
+  const bool calendarAxis =
+      r.quantity == Quantity::mean ? r.intervals == Intervals::calendarMonths : r.byDate();
+  std::vector<double> places;
+  if (r.quantity == Quantity::mean) {
+    for (std::size_t column = 0; column < columns; ++column) {
+      if (r.intervals == Intervals::calendarMonths) {
+        const CalendarDate first{static_cast<std::int32_t>(column) + 1, 1};
+        places.push_back(static_cast<double>(dayOfYear(first)) - 0.5 + 0.5 * monthLengths[column]);
+      } else {
+        places.push_back(0.5 * (r.fixedIntervals[column].start + r.fixedIntervals[column].end));
+      }
+    }
+  } else if (r.byDate()) {
+    for (const CalendarDate& date : r.dates)
+      places.push_back(static_cast<double>(dayOfYear(date)));
+  } else {
+    places = r.longitudes;
+  }
+  const std::string placeLabel =
+      r.quantity == Quantity::mean
+          ? (calendarAxis ? "Calendar month"
+                          : "Middle of the interval of true longitude (\xC2\xB0)")
+      : calendarAxis ? "Day of the 365-day year"
+                     : "True longitude of the Sun (\xC2\xB0, 0 at the March equinox)";
+
   if (epochs_.size() == 1 && rows > 1 && columns > 1) {
     plot::MapChart map;
-    map.title = "Daily insolation at " + shortNumber(epochs_[0]) + " kyr";
+    map.title = words.what + " at " + shortNumber(epochs_[0]) + " kyr";
     map.yLabel = "Latitude (\xC2\xB0)";
-    map.scaleLabel = "W/m\xC2\xB2";
+    map.scaleLabel = words.unit;
+    map.xLabel = placeLabel;
+    if (calendarAxis) map.xKind = plot::AxisKind::calendar;
     const std::vector<std::size_t> rowOrder = ascending(r.latitudes);
-    std::vector<std::size_t> columnOrder(columns);
-    std::iota(columnOrder.begin(), columnOrder.end(), std::size_t{0});
-    if (r.byDate()) {
-      map.xKind = plot::AxisKind::calendar;
-      map.xLabel = "Day of the 365-day year";
-      std::vector<double> days;
-      for (const CalendarDate& date : r.dates)
-        days.push_back(static_cast<double>(dayOfYear(date)));
-      columnOrder = ascending(days);
-      for (const std::size_t column : columnOrder)
-        map.x.push_back(days[column]);
-    } else {
-      map.xLabel = "True longitude of the Sun (\xC2\xB0, 0 at the March equinox)";
-      columnOrder = ascending(r.longitudes);
-      for (const std::size_t column : columnOrder)
-        map.x.push_back(r.longitudes[column]);
-    }
+    const std::vector<std::size_t> columnOrder = ascending(places);
+    for (const std::size_t column : columnOrder)
+      map.x.push_back(places[column]);
     for (const std::size_t row : rowOrder) {
       map.y.push_back(r.latitudes[row]);
       for (const std::size_t column : columnOrder)
@@ -152,7 +223,11 @@ std::string GridPlot::svg() const {
   }
 
   plot::LineChart chart;
-  chart.yLabel = insolationLabel;
+  chart.yLabel = words.axis;
+  chart.note = words.note;
+  // For one value per latitude (the annual mean, the caloric half-years, the threshold energy)
+  // the curves need no column in their names.
+  const bool oneColumn = r.quantity != Quantity::daily && r.quantity != Quantity::mean;
   if (epochs_.size() > 1) {
     chart.xLabel = timeLabel;
     // The legend names what varies between the curves; the title what they share.
@@ -160,8 +235,8 @@ std::string GridPlot::svg() const {
       for (std::size_t column = 0; column < columns; ++column) {
         std::string name = rows > 1 && columns > 1
                                ? latitudeName(r.latitudes[row]) + ", " + columnName(r, column)
-                           : rows > 1 ? latitudeName(r.latitudes[row])
-                                      : columnName(r, column);
+                           : rows > 1 || oneColumn ? latitudeName(r.latitudes[row])
+                                                   : columnName(r, column);
         plot::Series series{name, epochs_, {}};
         for (std::size_t epoch = 0; epoch < epochs_.size(); ++epoch) {
           series.y.push_back(value(epoch, row, column));
@@ -169,47 +244,39 @@ std::string GridPlot::svg() const {
         chart.series.push_back(series);
       }
     }
-    chart.title =
-        rows == 1 && columns == 1
-            ? "Daily insolation at " + latitudeName(r.latitudes[0]) + ", " + columnPhrase(r, 0)
-        : rows == 1    ? "Daily insolation at " + latitudeName(r.latitudes[0])
-        : columns == 1 ? "Daily insolation, " + columnPhrase(r, 0)
-                       : "Daily insolation";
+    const std::string where = latitudeName(r.latitudes[0]);
+    chart.title = oneColumn ? (rows == 1 ? words.what + " at " + where : words.what)
+                  : rows == 1 && columns == 1
+                      ? words.what + " at " + where + ", " + columnPhrase(r, 0)
+                  : rows == 1    ? words.what + " at " + where
+                  : columns == 1 ? words.what + ", " + columnPhrase(r, 0)
+                                 : words.what;
     return plot::drawLineChart(chart);
   }
 
   const std::string epoch = shortNumber(epochs_[0]) + " kyr";
+  plot::Series series{"insolation", {}, {}};
   if (rows > 1) {
     chart.xLabel = "Latitude (\xC2\xB0)";
-    chart.title = "Daily insolation at " + epoch + ", " + columnPhrase(r, 0);
-    plot::Series series{"insolation", {}, {}};
+    chart.title = words.what + " at " + epoch + (oneColumn ? "" : ", " + columnPhrase(r, 0));
     for (const std::size_t row : ascending(r.latitudes)) {
       series.x.push_back(r.latitudes[row]);
       series.y.push_back(value(0, row, 0));
     }
-    chart.series.push_back(series);
   } else {
-    chart.title = "Daily insolation at " + epoch + ", " + latitudeName(r.latitudes[0]);
-    plot::Series series{"insolation", {}, {}};
-    if (r.byDate()) {
-      chart.xKind = plot::AxisKind::calendar;
-      chart.xLabel = "Day of the 365-day year";
-      std::vector<double> days;
-      for (const CalendarDate& date : r.dates)
-        days.push_back(static_cast<double>(dayOfYear(date)));
-      for (const std::size_t column : ascending(days)) {
-        series.x.push_back(days[column]);
-        series.y.push_back(value(0, 0, column));
-      }
-    } else {
-      chart.xLabel = "True longitude of the Sun (\xC2\xB0)";
-      for (const std::size_t column : ascending(trueLongitudes_)) {
-        series.x.push_back(trueLongitudes_[column]);
-        series.y.push_back(value(0, 0, column));
-      }
+    chart.title = words.what + " at " + epoch + ", " + latitudeName(r.latitudes[0]);
+    chart.xLabel = placeLabel;
+    if (calendarAxis) chart.xKind = plot::AxisKind::calendar;
+    // The daily insolation of longitudes lies at its true longitudes; dates and intervals at
+    // their places.
+    const std::vector<double>& at =
+        r.quantity == Quantity::daily && !r.byDate() ? trueLongitudes_ : places;
+    for (const std::size_t column : ascending(at)) {
+      series.x.push_back(at[column]);
+      series.y.push_back(value(0, 0, column));
     }
-    chart.series.push_back(series);
   }
+  chart.series.push_back(series);
   return plot::drawLineChart(chart);
 }
 

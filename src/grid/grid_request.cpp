@@ -314,8 +314,55 @@ std::vector<CalendarDate> parseDays(std::string_view text) {
   return checkedDates(option, days);
 }
 
+namespace {
+
+// A NetCDF coordinate runs one way: the values of an axis given as a list must increase or
+// decrease throughout, and a calendar time axis must increase.
+void checkMonotonic(const GridRequest& request) {
+  auto oneWay = [](const std::vector<double>& values, bool increasing) {
+    bool up = true;
+    bool down = !increasing;
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      up = up && values[i] > values[i - 1];
+      down = down && values[i] < values[i - 1];
+    }
+    return up || down;
+  };
+  const char* order = " for a NetCDF coordinate: give them in increasing or decreasing order";
+  if (!oneWay(request.latitudes, false))
+    refuse("--latitudes", std::string("expected values") + order);
+  if (!oneWay(request.longitudes, false))
+    refuse("--longitudes", std::string("expected values") + order);
+  if (!oneWay(request.hourAngles, false)) refuse("--hours", std::string("expected times") + order);
+  std::vector<double> days;
+  for (const CalendarDate& date : request.dates)
+    days.push_back(static_cast<double>(dayOfYear(date)));
+  const bool calendar = request.timeAxis == TimeAxis::calendar;
+  if (!oneWay(days, calendar)) {
+    refuse("--dates", calendar ? "expected dates in the order of the year for a time axis"
+                               : std::string("expected dates") + order);
+  }
+  if (calendar && request.quantity == Quantity::instantaneous &&
+      !oneWay(request.hourAngles, true)) {
+    refuse("--hours", "expected times in increasing order for a time axis");
+  }
+  if (calendar && days.size() > 1 && !request.hourAngles.empty() &&
+      request.hourAngles.back() - request.hourAngles.front() >= 360.0) {
+    refuse("--hours",
+           "expected less than a day from the first time to the last for a time axis, "
+           "so that each instant comes once");
+  }
+}
+
+}  // namespace
+
 void checkRequest(const GridRequest& request) {
+  const bool daily = request.quantity == Quantity::daily;
+  const bool instantaneous = request.quantity == Quantity::instantaneous;
+  const bool overDays = daily || instantaneous;  // at true longitudes or dates
+  const std::string quantity = std::string("--quantity ") + quantityName(request.quantity);
   if (request.elements) {
+    if (!daily) refuse("--elements", "writes the orbital elements; it takes no --quantity");
     if (!request.latitudes.empty()) {
       refuse("--latitudes", "not used with --elements, which writes one row per epoch");
     }
@@ -327,13 +374,29 @@ void checkRequest(const GridRequest& request) {
     if (request.latitudes.empty()) {
       refuse("--latitudes", "expected latitudes for the insolation (for example --latitudes 65)");
     }
-    if (request.longitudes.empty() && !request.byDate()) {
+    if (overDays && request.longitudes.empty() && !request.byDate()) {
       refuse("--longitudes",
              "expected true longitudes (for example --longitudes 90) or --dates (--dates 06-21)");
     }
     if (!request.longitudes.empty() && request.byDate()) {
       refuse("--dates", "expected either --longitudes or --dates, not both");
     }
+    if (!overDays && (!request.longitudes.empty() || request.byDate())) {
+      refuse(request.byDate() ? "--dates" : "--longitudes",
+             "not used with " + quantity + ", which takes the whole year");
+    }
+  }
+  if ((request.quantity == Quantity::mean) != (request.intervals != Intervals::none)) {
+    refuse(request.quantity == Quantity::mean ? "--quantity" : "--months",
+           request.quantity == Quantity::mean
+               ? "mean expects --months calendar, --months celestial, --seasons or --between A:B"
+               : "--months, --seasons and --between apply to --quantity mean");
+  }
+  if (instantaneous != !request.hourAngles.empty()) {
+    refuse(instantaneous ? "--quantity" : "--hours",
+           instantaneous ? "instantaneous expects --hours FIRST:LAST[:STEP] (local solar time) or "
+                           "--hour-angles"
+                         : "--hours and --hour-angles apply to --quantity instantaneous");
   }
   if (request.format == OutputFormat::netcdf && request.output.empty() && request.plot.empty()) {
     refuse("--output", "expected a file name for NetCDF output (for example --output grid.nc)");
@@ -347,17 +410,128 @@ void checkRequest(const GridRequest& request) {
     refuse("--deflate", "is a storage option of --format netcdf");
   }
   if (request.deflate < 0 || request.deflate > 9) refuse("--deflate", "expected a level 0 to 9");
-  if (request.wrapTrueLongitude && !request.byDate()) {
+  if (request.wrapTrueLongitude && (!request.byDate() || !overDays)) {
     refuse("--wrap-true-longitude", "applies to the true longitudes of --dates or --days");
   }
   if (request.timeAxis == TimeAxis::calendar) {
     if (!netcdf) refuse("--time-axis", "calendar is a time axis of --format netcdf");
-    if (request.epochs.count != 1 || request.elements || !request.byDate()) {
+    if (request.epochs.count != 1 || request.elements || !request.byDate() || !overDays) {
       refuse("--time-axis",
-             "calendar takes one epoch and calendar dates (--dates or --days): "
-             "its time axis is the days of that epoch's year");
+             "calendar takes one epoch and calendar dates (--dates or --days) of the daily or "
+             "instantaneous insolation: its time axis is the days of that epoch's year");
     }
   }
+  if (netcdf) checkMonotonic(request);
+  if (static_cast<double>(request.days()) * static_cast<double>(request.hourAngles.size()) >
+      static_cast<double>(maximumAxisValues)) {
+    refuse("--hours", "expected at most " + std::to_string(maximumAxisValues) +
+                          " true longitudes or dates times hours");
+  }
+}
+
+Quantity parseQuantity(std::string_view text) {
+  for (const Quantity quantity :
+       {Quantity::daily, Quantity::annual, Quantity::mean, Quantity::caloric, Quantity::threshold,
+        Quantity::instantaneous}) {
+    if (text == quantityName(quantity)) return quantity;
+  }
+  refuse("--quantity",
+         "expected daily, annual, mean, caloric, threshold or instantaneous, got " + quoted(text));
+}
+
+const char* quantityName(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::daily:
+      return "daily";
+    case Quantity::annual:
+      return "annual";
+    case Quantity::mean:
+      return "mean";
+    case Quantity::caloric:
+      return "caloric";
+    case Quantity::threshold:
+      return "threshold";
+    case Quantity::instantaneous:
+      return "instantaneous";
+  }
+  return "daily";
+}
+
+namespace {
+
+// Intervals of `width` degrees from the vernal equinox around the year, labelled A-B.
+std::vector<LongitudeInterval> equalIntervals(double width) {
+  std::vector<LongitudeInterval> intervals;
+  for (double start = 0.0; start < 360.0; start += width) {
+    intervals.push_back({start, start + width, number(start) + "-" + number(start + width)});
+  }
+  return intervals;
+}
+
+}  // namespace
+
+Intervals parseIntervals(std::string_view months, bool seasons, std::string_view between,
+                         std::vector<LongitudeInterval>& fixed) {
+  const int given = (months.empty() ? 0 : 1) + (seasons ? 1 : 0) + (between.empty() ? 0 : 1);
+  if (given > 1) {
+    refuse(seasons ? "--seasons" : "--between",
+           "expected one of --months, --seasons or --between, not several");
+  }
+  fixed.clear();
+  if (!months.empty()) {
+    if (months == "calendar") return Intervals::calendarMonths;
+    if (months != "celestial") {
+      refuse("--months", "expected calendar or celestial, got " + quoted(months));
+    }
+    fixed = equalIntervals(30.0);
+    return Intervals::celestialMonths;
+  }
+  if (seasons) {
+    fixed = equalIntervals(90.0);
+    return Intervals::seasons;
+  }
+  if (between.empty()) return Intervals::none;
+  constexpr const char* option = "--between";
+  for (const std::string_view part : split(between, ',')) {
+    const std::vector<std::string_view> ends = split(part, ':');
+    LongitudeInterval interval;
+    if (ends.size() != 2 || !parseReal(ends[0], interval.start) ||
+        !parseReal(ends[1], interval.end)) {
+      refuse(option,
+             "expected intervals A:B of true longitude in degrees (0:90 or 350:380,0:30), got " +
+                 quoted(part));
+    }
+    if (!(interval.end > interval.start) || interval.end - interval.start > 360.0) {
+      refuse(option,
+             "expected A < B <= A + 360 (an interval of at most a year), got " + quoted(part));
+    }
+    interval.label = number(interval.start) + "-" + number(interval.end);
+    for (const LongitudeInterval& other : fixed) {
+      if (other.start == interval.start && other.end == interval.end) {
+        refuse(option, "gives " + interval.label + " twice");
+      }
+    }
+    fixed.push_back(interval);
+  }
+  if (fixed.size() > maximumAxisValues) refuse(option, "expected fewer intervals");
+  return Intervals::between;
+}
+
+std::vector<double> parseHours(std::string_view text) {
+  // FIRST:LAST without a step takes one hour.
+  const std::vector<std::string_view> parts = split(text, ':');
+  if (parts.size() == 2) {
+    return parseDegrees("--hours", std::string(text) + ":1", 0.0, 24.0);
+  }
+  return parseDegrees("--hours", text, 0.0, 24.0);
+}
+
+double parseThreshold(std::string_view text) {
+  double value = 0.0;
+  if (!parseReal(text, value)) {
+    refuse("--threshold", "expected a number of W/m2 (for example 275), got " + quoted(text));
+  }
+  return value;
 }
 
 double writtenTrueLongitude(const GridRequest& request, double trueLongitude) {

@@ -33,8 +33,43 @@ enum class OutputFormat { csv, netcdf };
 /// year, 365-day calendar) that CDO, NCO and models read as a time series.
 enum class TimeAxis { epoch, calendar };
 
+/// What the grid holds at each epoch and latitude:
+/// - daily: the daily mean insolation and the length of the day at each true longitude or date;
+/// - annual: the annual mean insolation;
+/// - mean: the time mean over each interval of the year (months, seasons or given intervals);
+/// - caloric: the energies of the caloric summer and winter half-years and the threshold between;
+/// - threshold: the energy received while the daily insolation reaches a threshold, and for how
+///   many days;
+/// - instantaneous: the insolation at each hour angle (or local solar time) of each true
+///   longitude or date, with the cosine of the Sun's zenith angle.
+enum class Quantity { daily, annual, mean, caloric, threshold, instantaneous };
+
+/// The intervals of the year of --quantity mean.
+enum class Intervals {
+  none,
+  calendarMonths,   ///< January to December, from the true longitude of each month's first day
+  celestialMonths,  ///< 30 degrees each from the vernal equinox
+  seasons,          ///< 90 degrees each from the vernal equinox
+  between,          ///< the intervals of --between
+};
+
+/// An interval of true longitude, degrees, start < end <= start + 360, and its label.
+struct LongitudeInterval {
+  double start = 0.0;
+  double end = 0.0;
+  std::string label;
+};
+
 /// A whole request, after validation.
 struct GridRequest {
+  Quantity quantity = Quantity::daily;
+  Intervals intervals = Intervals::none;
+  /// The intervals of true longitude of the celestial months, the seasons or --between (the
+  /// calendar months' depend on the epoch and are computed with it).
+  std::vector<LongitudeInterval> fixedIntervals;
+  double threshold = 275.0;        ///< W/m^2, for --quantity threshold
+  std::vector<double> hourAngles;  ///< degrees, for --quantity instantaneous
+  std::vector<double> solarTimes;  ///< hours, when the hour angles were given as --hours
   EpochAxis epochs;
   std::vector<double> latitudes;    ///< degrees, within [-90, 90]
   std::vector<double> longitudes;   ///< true longitudes of the Sun, degrees in [0, 360] (or none)
@@ -57,8 +92,41 @@ struct GridRequest {
   std::string references;  ///< the coefficient file's first header line
 
   bool byDate() const { return !dates.empty(); }
-  /// Points per latitude at one epoch: the longitudes, or the dates.
-  std::size_t columns() const { return byDate() ? dates.size() : longitudes.size(); }
+  /// The true longitudes or dates of the daily or instantaneous insolation.
+  std::size_t days() const { return byDate() ? dates.size() : longitudes.size(); }
+  /// Points per latitude at one epoch: the longitudes or dates (times the hour angles, for the
+  /// instantaneous insolation), the intervals of a mean, or one.
+  std::size_t columns() const {
+    switch (quantity) {
+      case Quantity::daily:
+        return days();
+      case Quantity::instantaneous:
+        return days() * hourAngles.size();
+      case Quantity::mean:
+        return intervals == Intervals::calendarMonths ? 12 : fixedIntervals.size();
+      case Quantity::annual:
+      case Quantity::caloric:
+      case Quantity::threshold:
+        break;
+    }
+    return 1;
+  }
+  /// The values at each point: two for the daily and the instantaneous insolation and the
+  /// threshold, three for the caloric half-years, one otherwise.
+  std::size_t fields() const {
+    switch (quantity) {
+      case Quantity::daily:
+      case Quantity::instantaneous:
+      case Quantity::threshold:
+        return 2;
+      case Quantity::caloric:
+        return 3;
+      case Quantity::annual:
+      case Quantity::mean:
+        break;
+    }
+    return 1;
+  }
 };
 
 /// The most values one axis may hold.
@@ -87,16 +155,38 @@ std::vector<CalendarDate> parseDates(std::string_view text);
 /// `172,355`), each day once, as dates.
 std::vector<CalendarDate> parseDays(std::string_view text);
 
+/// The name of --quantity: daily, annual, mean, caloric, threshold or instantaneous.
+Quantity parseQuantity(std::string_view text);
+
+/// The name of a quantity, as --quantity takes it.
+const char* quantityName(Quantity quantity);
+
+/// The intervals of --months (calendar or celestial), --seasons or --between; `months` and
+/// `between` are the options' texts (empty when not given). --between takes `A:B[,C:D...]` in
+/// degrees, A < B <= A + 360 (B may pass 360), each interval once; its labels are `A-B`. Throws
+/// UsageError when more than one is given.
+Intervals parseIntervals(std::string_view months, bool seasons, std::string_view between,
+                         std::vector<LongitudeInterval>& fixed);
+
+/// Local solar times for --hours, 0 to 24, as a list (6,12,18) or FIRST:LAST[:STEP] (0:24:0.5,
+/// one hour by default).
+std::vector<double> parseHours(std::string_view text);
+
+/// A decimal number of W/m2 for --threshold (finite; 0 or below takes the whole year).
+double parseThreshold(std::string_view text);
+
 /// A positive decimal number of W/m2 (no sign, no hexadecimal, finite), for --solar-constant.
 double parseSolarConstant(std::string_view text);
 
 /// A whole number of threads from 1 to maximumThreads, for --threads.
 unsigned parseThreads(std::string_view text);
 
-/// The rules between options: latitudes and one of longitudes or dates for insolation, neither
-/// with --elements; an output file for NetCDF; threads within [1, maximumThreads]; the storage
-/// options and a calendar time axis (one epoch, calendar dates) for NetCDF only. Throws
-/// UsageError.
+/// The rules between options: latitudes and one of longitudes or dates for the daily and the
+/// instantaneous insolation, latitudes alone for the quantities over the year, neither with
+/// --elements; intervals for a mean, hour angles for the instantaneous insolation, and each option
+/// only with its quantity; an output file for NetCDF; threads within [1, maximumThreads]; the
+/// storage options and a calendar time axis (one epoch, calendar dates, daily insolation) for
+/// NetCDF only. Throws UsageError.
 void checkRequest(const GridRequest& request);
 
 /// The true longitude written for a date: the date rule's value, or in [0, 360) when the request

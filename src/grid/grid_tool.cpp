@@ -25,6 +25,7 @@
 #include "grid/netcdf_writer.hpp"
 #include "grid/progress.hpp"
 #include "insol/coefficients.hpp"
+#include "insol/instantaneous.hpp"
 #include "insol/version.hpp"
 #include "io/descriptors.hpp"
 #include "io/output_file.hpp"
@@ -114,7 +115,8 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
         } else if (netcdfWriter) {
           netcdfWriter->write(piece);
           // Every 4 MB of numbers, the system starts storing what the library wrote.
-          netcdfBytes += 16 * piece.insolation.size();
+          for (const std::vector<double>& values : piece.values)
+            netcdfBytes += 8 * values.size();
           if (netcdfBytes >= (std::size_t{4} << 20)) {
             file->startStoring();
             netcdfBytes = 0;
@@ -146,6 +148,13 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
 
 // The command line's options, as text until they are checked.
 struct Options {
+  std::string quantity = "daily";
+  std::string months;
+  bool seasons = false;
+  std::string between;
+  std::string threshold;
+  std::string hours;
+  std::string hourAngles;
   std::string epochs = "0:0";
   std::string latitudes;
   std::string longitudes;
@@ -162,7 +171,8 @@ constexpr const char* description =
     "insol-grid: daily mean insolation at the top of the atmosphere (W/m2) and length of day\n"
     "(hours) over a grid of epochs x latitudes x true longitudes of the Sun (or calendar dates),\n"
     "or the Earth's orbital elements per epoch, computed exactly as the interactive program\n"
-    "insol does.";
+    "insol does; and over the year: annual, monthly and seasonal means, the caloric half-years,\n"
+    "the energy above a threshold, and the instantaneous insolation through the day.";
 
 constexpr const char* footer =
     "Example, the classic figure (65N at the June solstice over the last million years):\n"
@@ -171,8 +181,9 @@ constexpr const char* footer =
     "curve.nc";
 
 // The flags, which take no value ("--elements=yes" is refused).
-constexpr const char* flags[] = {"--elements", "--timing",  "--help",
-                                 "--version",  "--float32", "--wrap-true-longitude"};
+constexpr const char* flags[] = {
+    "--elements",           "--timing", "--help", "--version", "--float32", "--seasons",
+    "--wrap-true-longitude"};
 
 // The command line as one text, for the history of the file.
 std::string commandLine(int argc, char** argv) {
@@ -210,6 +221,37 @@ int runGridTool(int argc, char** argv) {
   CLI::App app{description, "insol-grid"};
   Options options;
   GridRequest request;
+  app.add_option(
+      "--quantity", options.quantity,
+      "what to compute at each epoch and latitude (default daily):\n"
+      "  daily          the daily mean insolation and day length at --longitudes or\n"
+      "                 --dates\n"
+      "  annual         the annual mean insolation\n"
+      "  mean           the time mean over --months calendar, --months celestial,\n"
+      "                 --seasons or --between A:B\n"
+      "  caloric        the caloric summer and winter half-years (GJ/m2) and the\n"
+      "                 threshold between them (W/m2)\n"
+      "  threshold      the energy (GJ/m2) and days with daily insolation >= --threshold\n"
+      "  instantaneous  the insolation and cosine of the zenith angle at --hours or\n"
+      "                 --hour-angles of --longitudes or --dates\n"
+      "Example: --quantity annual --latitudes -90:90:1 --epochs -1000:0");
+  app.add_option("--months", options.months,
+                 "--quantity mean: calendar (January to December, each from the true longitude\n"
+                 "of its first day) or celestial (30 degrees each from the vernal equinox)");
+  app.add_flag("--seasons", options.seasons,
+               "--quantity mean: the astronomical seasons, 0-90, 90-180, 180-270, 270-360 degrees");
+  app.add_option(
+      "--between", options.between,
+      "--quantity mean: intervals A:B[,C:D...] of true longitude in degrees, B may pass\n"
+      "360. Example: --between 0:90,350:380");
+  app.add_option("--threshold", options.threshold,
+                 "--quantity threshold: the daily insolation in W/m2 (default 275)");
+  app.add_option("--hours", options.hours,
+                 "--quantity instantaneous: local solar times, 0 to 24 (12 is noon), a list or\n"
+                 "FIRST:LAST[:STEP] (one hour by default). Example: --hours 0:24:0.5");
+  app.add_option("--hour-angles", options.hourAngles,
+                 "--quantity instantaneous: hour angles of the Sun in degrees (-180 to 180, 0 at\n"
+                 "noon), a list or a range. Example: --hour-angles -180:180:15");
   app.add_option("--epochs", options.epochs,
                  "FIRST:LAST[:STEP] in thousands of years, whole numbers, negative for the past\n"
                  "(default 0:0, the present). Example: --epochs -1000:0 (the last million years)");
@@ -266,7 +308,8 @@ int runGridTool(int argc, char** argv) {
                  "curve.svg");
   app.add_flag("--timing", request.timing,
                "report on standard error the time spent computing and writing");
-  app.footer(footer + std::string("\n\n") + wrapped(dateConvention()));
+  app.footer(footer + std::string("\n\n") + wrapped(dateConvention()) + "\n\n" +
+             wrapped(yearConvention()));
   app.set_version_flag("--version", std::string("insol-grid ") + versionString);
 
   for (int i = 1; i < argc; ++i) {
@@ -302,6 +345,26 @@ int runGridTool(int argc, char** argv) {
     if (app.count(name) > 0 && path.empty()) throw UsageError(name, "expected a file name, got ''");
   }
 
+  request.quantity = parseQuantity(options.quantity);
+  request.intervals =
+      parseIntervals(options.months, options.seasons, options.between, request.fixedIntervals);
+  if (app.count("--threshold") > 0) {
+    if (request.quantity != Quantity::threshold) {
+      throw UsageError("--threshold", "applies to --quantity threshold");
+    }
+    request.threshold = parseThreshold(options.threshold);
+  }
+  if (!options.hours.empty() && !options.hourAngles.empty()) {
+    throw UsageError("--hour-angles", "expected either --hours or --hour-angles, not both");
+  }
+  if (!options.hours.empty()) {
+    request.solarTimes = parseHours(options.hours);
+    for (const double hours : request.solarTimes)
+      request.hourAngles.push_back(hourAngleAtSolarTime(hours).degrees);
+  }
+  if (!options.hourAngles.empty()) {
+    request.hourAngles = parseDegrees("--hour-angles", options.hourAngles, -180.0, 180.0);
+  }
   request.epochs = parseEpochs(options.epochs);
   if (!options.latitudes.empty()) {
     request.latitudes = parseDegrees("--latitudes", options.latitudes, -90.0, 90.0);

@@ -1,13 +1,14 @@
 #include "grid/netcdf_writer.hpp"
 
-#include "grid/grid_layout.hpp"
-
 #include <netcdf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <vector>
+
+#include "grid/grid_layout.hpp"
 
 namespace insol::grid {
 
@@ -44,7 +45,7 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
     call(nc_def_dim, file_, name.c_str(), length, &dimensionIds[name]);
     lengths[name] = length;
   }
-  std::map<std::string, int> ids;
+  std::vector<std::pair<int, const Variable*>> fixed;
   for (const Variable& variable : layout.variables) {
     std::vector<int> dimensions;
     std::vector<std::size_t> variableLengths;
@@ -60,31 +61,36 @@ NetcdfWriter::NetcdfWriter(const GridRequest& request, const std::string& path,
          dimensions.data(), &id);
     putAttributes(id, variable.attributes);
     if (variable.bulk) defineStorage(id, variable, variableLengths);
-    ids[variable.name] = id;
+    switch (variable.source) {
+      case Source::fixed:
+        fixed.emplace_back(id, &variable);
+        break;
+      case Source::epoch:
+        epoch_ = id;
+        break;
+      case Source::age:
+        age_ = id;
+        break;
+      case Source::element:
+        elementIds_[variable.index] = id;
+        break;
+      case Source::field:
+      case Source::columnValue: {
+        Bulk bulk;
+        bulk.id = id;
+        bulk.index = variable.index;
+        bulk.stride = variable.stride;
+        bulk.lengths = variableLengths;
+        (variable.source == Source::field ? fields_ : columnValues_).push_back(bulk);
+        break;
+      }
+    }
   }
   putAttributes(NC_GLOBAL, layout.globals);
-  auto idOf = [&](const char* name) {
-    const auto found = ids.find(name);
-    return found == ids.end() ? -1 : found->second;
-  };
-  epoch_ = idOf("epoch");
-  age_ = idOf("age");
-  eccentricity_ = idOf("eccentricity");
-  perihelion_ = idOf("perihelion_longitude");
-  precession_ = idOf("precession_parameter");
-  obliquity_ = idOf("obliquity");
-  latitude_ = idOf("latitude");
-  solarLongitude_ = idOf("solar_longitude");
-  dayOfYear_ = idOf("day_of_year");
-  month_ = idOf("month");
-  day_ = idOf("day");
-  time_ = idOf("time");
-  timeBounds_ = idOf("time_bounds");
-  trueLongitude_ = idOf("true_longitude");
-  insolation_ = idOf("insolation");
-  dayLength_ = idOf("day_length");
   call(nc_enddef, file_);
-  writeAxes();
+  for (const auto& [id, variable] : fixed)
+    writeFixed(id, *variable);
+  writeEpochs();
 }
 
 void NetcdfWriter::defineStorage(int variable, const Variable& description,
@@ -106,7 +112,18 @@ void NetcdfWriter::defineStorage(int variable, const Variable& description,
   if (request_.deflate > 0) call(nc_def_var_deflate, file_, variable, 1, 1, request_.deflate);
 }
 
-void NetcdfWriter::writeAxes() {
+void NetcdfWriter::writeFixed(int variable, const Variable& description) {
+  if (description.type == ValueType::int32) {
+    std::vector<int> values;
+    for (const double value : description.values)
+      values.push_back(static_cast<int>(value));
+    call(nc_put_var_int, file_, variable, values.data());
+  } else {
+    call(nc_put_var_double, file_, variable, description.values.data());
+  }
+}
+
+void NetcdfWriter::writeEpochs() {
   const auto epochs = static_cast<std::size_t>(request_.epochs.count);
   // The epochs and their ages, in blocks, so that memory stays bounded for long axes.
   std::vector<int> block;
@@ -119,37 +136,13 @@ void NetcdfWriter::writeAxes() {
       ages.push_back(-request_.epochs.at(i));
     }
     const std::size_t count = block.size();
-    call(nc_put_vara_int, file_, epoch_, &start, &count, block.data());
-    call(nc_put_vara_int, file_, age_, &start, &count, ages.data());
-  }
-  if (request_.elements) return;
-  call(nc_put_var_double, file_, latitude_, request_.latitudes.data());
-  if (!request_.byDate()) {
-    call(nc_put_var_double, file_, solarLongitude_, request_.longitudes.data());
-    return;
-  }
-  std::vector<int> days;
-  std::vector<int> months;
-  std::vector<int> dayOfMonth;
-  for (const CalendarDate& date : request_.dates) {
-    days.push_back(static_cast<int>(dayOfYear(date)));
-    months.push_back(date.month);
-    dayOfMonth.push_back(date.day);
-  }
-  call(nc_put_var_int, file_, dayOfYear_, days.data());
-  call(nc_put_var_int, file_, month_, months.data());
-  call(nc_put_var_int, file_, day_, dayOfMonth.data());
-  if (calendar_) {
-    // The middle of each day, within the bounds of the day.
-    std::vector<double> middles;
-    std::vector<double> bounds;
-    for (const int day : days) {
-      middles.push_back(day - 0.5);
-      bounds.push_back(day - 1.0);
-      bounds.push_back(day);
+    if (calendar_) {
+      call(nc_put_var_int, file_, epoch_, block.data());
+      call(nc_put_var_int, file_, age_, ages.data());
+    } else {
+      call(nc_put_vara_int, file_, epoch_, &start, &count, block.data());
+      call(nc_put_vara_int, file_, age_, &start, &count, ages.data());
     }
-    call(nc_put_var_double, file_, time_, middles.data());
-    call(nc_put_var_double, file_, timeBounds_, bounds.data());
   }
 }
 
@@ -164,65 +157,91 @@ void NetcdfWriter::flushElements() {
   const std::size_t count = elements_.size();
   const std::size_t start = elementsStart_;
   std::vector<double> values(count);
-  const std::pair<int, double OrbitalElements::*> fields[] = {
-      {eccentricity_, &OrbitalElements::eccentricity},
-      {perihelion_, &OrbitalElements::perihelionLongitude},
-      {precession_, &OrbitalElements::precessionParameter},
-      {obliquity_, &OrbitalElements::obliquity}};
-  for (const auto& [variable, field] : fields) {
+  double OrbitalElements::*const fields[] = {
+      &OrbitalElements::eccentricity, &OrbitalElements::perihelionLongitude,
+      &OrbitalElements::precessionParameter, &OrbitalElements::obliquity};
+  for (std::size_t element = 0; element < 4; ++element) {
     for (std::size_t i = 0; i < count; ++i)
-      values[i] = elements_[i].*field;
+      values[i] = elements_[i].*fields[element];
     if (calendar_) {
-      call(nc_put_var_double, file_, variable, values.data());  // scalars of the one epoch
+      call(nc_put_var_double, file_, elementIds_[element], values.data());  // scalars
     } else {
-      call(nc_put_vara_double, file_, variable, &start, &count, values.data());
+      call(nc_put_vara_double, file_, elementIds_[element], &start, &count, values.data());
     }
   }
   elementsStart_ += count;
   elements_.clear();
 }
 
-void NetcdfWriter::writeValues(int variable, std::size_t firstEpoch, std::size_t epochs,
-                               std::size_t firstRow, std::size_t rows, std::size_t firstColumn,
-                               std::size_t columns, const double* values) {
-  if (!calendar_) {
-    const std::size_t start[3] = {firstEpoch, firstRow, firstColumn};
-    const std::size_t count[3] = {epochs, rows, columns};
-    call(nc_put_vara_double, file_, variable, start, count, values);
+void NetcdfWriter::writeField(const Bulk& field, std::size_t firstEpoch, std::size_t epochs,
+                              std::size_t firstRow, std::size_t rows, std::size_t firstColumn,
+                              std::size_t columns, const double* values) {
+  if (calendar_) {
+    // One epoch, over (time, latitude): the columns (the dates) first.
+    transposed_.resize(rows * columns);
+    for (std::size_t r = 0; r < rows; ++r) {
+      for (std::size_t c = 0; c < columns; ++c)
+        transposed_[c * rows + r] = values[r * columns + c];
+    }
+    const std::size_t start[2] = {firstColumn, firstRow};
+    const std::size_t count[2] = {columns, rows};
+    call(nc_put_vara_double, file_, field.id, start, count, transposed_.data());
     return;
   }
-  // One epoch, over (time, latitude): the columns (the dates) first.
-  transposed_.resize(rows * columns);
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < columns; ++c)
-      transposed_[c * rows + r] = values[r * columns + c];
+  // (epoch, latitude) and then the columns' dimensions: none, one, or the days and the hours.
+  const std::size_t dimensions = field.lengths.size();
+  const std::size_t allColumns = request_.columns();
+  if (dimensions <= 3 || (firstColumn == 0 && columns == allColumns)) {
+    std::vector<std::size_t> start{firstEpoch, firstRow};
+    std::vector<std::size_t> count{epochs, rows};
+    for (std::size_t d = 2; d < dimensions; ++d) {
+      const bool last = d + 1 == dimensions;
+      start.push_back(last ? firstColumn : 0);
+      count.push_back(dimensions == 3 ? columns : field.lengths[d]);
+    }
+    call(nc_put_vara_double, file_, field.id, start.data(), count.data(), values);
+    return;
   }
-  const std::size_t start[2] = {firstColumn, firstRow};
-  const std::size_t count[2] = {columns, rows};
-  call(nc_put_vara_double, file_, variable, start, count, transposed_.data());
+  // A run of the columns (day, hour) of one latitude: written day by day.
+  const std::size_t hours = field.lengths[3];
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < columns;) {
+      const std::size_t column = firstColumn + c;
+      const std::size_t run = std::min(columns - c, hours - column % hours);
+      const std::size_t start[4] = {firstEpoch, firstRow + r, column / hours, column % hours};
+      const std::size_t count[4] = {1, 1, 1, run};
+      call(nc_put_vara_double, file_, field.id, start, count, values + r * columns + c);
+      c += run;
+    }
+  }
+}
+
+void NetcdfWriter::writeColumnValues(const Bulk& values, std::size_t epoch, std::size_t epochs,
+                                     std::size_t first, std::size_t count, const double* data) {
+  if (calendar_) {
+    call(nc_put_vara_double, file_, values.id, &first, &count, data);
+    return;
+  }
+  const std::size_t start[2] = {epoch, first};
+  const std::size_t counts[2] = {epochs, count};
+  call(nc_put_vara_double, file_, values.id, start, counts, data);
 }
 
 void NetcdfWriter::flushGrid() {
   if (blockEpochs_ == 0) return;
   const std::size_t columns = request_.columns();
   const std::size_t rows = request_.latitudes.size();
-  writeValues(insolation_, blockStart_, blockEpochs_, 0, rows, 0, columns, insolationBlock_.data());
-  writeValues(dayLength_, blockStart_, blockEpochs_, 0, rows, 0, columns, dayLengthBlock_.data());
-  if (request_.byDate()) {
-    if (calendar_) {
-      call(nc_put_var_double, file_, trueLongitude_, trueLongitudeBlock_.data());
-    } else {
-      const std::size_t lineStart[2] = {blockStart_, 0};
-      const std::size_t lineCount[2] = {blockEpochs_, columns};
-      call(nc_put_vara_double, file_, trueLongitude_, lineStart, lineCount,
-           trueLongitudeBlock_.data());
-    }
+  for (Bulk& field : fields_) {
+    writeField(field, blockStart_, blockEpochs_, 0, rows, 0, columns, field.block.data());
+    field.block.clear();
+  }
+  for (Bulk& values : columnValues_) {
+    writeColumnValues(values, blockStart_, blockEpochs_, 0, values.lengths.back(),
+                      values.block.data());
+    values.block.clear();
   }
   blockStart_ += blockEpochs_;
   blockEpochs_ = 0;
-  insolationBlock_.clear();
-  dayLengthBlock_.clear();
-  trueLongitudeBlock_.clear();
 }
 
 void NetcdfWriter::write(const GridPiece& piece) {
@@ -231,38 +250,44 @@ void NetcdfWriter::write(const GridPiece& piece) {
     if (elements_.size() == elementBlock) flushElements();
   }
   if (request_.elements) return;
-  auto written = [&](double trueLongitude) {
-    return writtenTrueLongitude(request_, trueLongitude);
+  // The values per column of the piece that a variable keeps: every stride-th, as written.
+  auto kept = [&](const Bulk& values, std::vector<double>& into) {
+    const std::vector<double>& all = piece.columnValues[values.index];
+    for (std::size_t c = 0; c < piece.columns; ++c) {
+      if ((piece.firstColumn + c) % values.stride != 0) continue;
+      const bool longitude =
+          request_.quantity == Quantity::daily || request_.quantity == Quantity::instantaneous;
+      into.push_back(longitude ? writtenTrueLongitude(request_, all[c]) : all[c]);
+    }
   };
   if (piece.wholeEpoch()) {
-    insolationBlock_.insert(insolationBlock_.end(), piece.insolation.begin(),
-                            piece.insolation.end());
-    dayLengthBlock_.insert(dayLengthBlock_.end(), piece.dayLength.begin(), piece.dayLength.end());
-    for (const double trueLongitude : piece.trueLongitudes)
-      trueLongitudeBlock_.push_back(written(trueLongitude));
+    std::size_t bytes = 0;
+    for (Bulk& field : fields_) {
+      const std::vector<double>& values = piece.values[field.index];
+      field.block.insert(field.block.end(), values.begin(), values.end());
+      bytes += field.block.size() * sizeof(double);
+    }
+    for (Bulk& values : columnValues_)
+      kept(values, values.block);
     ++blockEpochs_;
     // Blocks of about a megabyte: large writes go straight to the file.
-    if (insolationBlock_.size() * sizeof(double) >= (1u << 20)) flushGrid();
+    if (bytes >= (1u << 20)) flushGrid();
     return;
   }
   // A piece of a larger epoch, itself large enough for one write of its own.
   flushGrid();
-  writeValues(insolation_, piece.epochIndex, 1, piece.firstRow, piece.rows, piece.firstColumn,
-              piece.columns, piece.insolation.data());
-  writeValues(dayLength_, piece.epochIndex, 1, piece.firstRow, piece.rows, piece.firstColumn,
-              piece.columns, piece.dayLength.data());
-  if (request_.byDate() && piece.firstRow == 0) {
-    std::vector<double> longitudes;
-    for (const double trueLongitude : piece.trueLongitudes)
-      longitudes.push_back(written(trueLongitude));
-    if (calendar_) {
-      const std::size_t start = piece.firstColumn;
-      const std::size_t count = piece.columns;
-      call(nc_put_vara_double, file_, trueLongitude_, &start, &count, longitudes.data());
-    } else {
-      const std::size_t lineStart[2] = {piece.epochIndex, piece.firstColumn};
-      const std::size_t lineCount[2] = {1, piece.columns};
-      call(nc_put_vara_double, file_, trueLongitude_, lineStart, lineCount, longitudes.data());
+  for (const Bulk& field : fields_) {
+    writeField(field, piece.epochIndex, 1, piece.firstRow, piece.rows, piece.firstColumn,
+               piece.columns, piece.values[field.index].data());
+  }
+  if (piece.firstRow == 0) {
+    for (const Bulk& values : columnValues_) {
+      std::vector<double> written;
+      kept(values, written);
+      const std::size_t first = (piece.firstColumn + values.stride - 1) / values.stride;
+      if (!written.empty()) {
+        writeColumnValues(values, piece.epochIndex, 1, first, written.size(), written.data());
+      }
     }
   }
   blockStart_ = piece.epochIndex + 1;

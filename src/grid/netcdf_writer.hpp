@@ -1,6 +1,7 @@
 // The grid as a NetCDF-4 file, the format the field's tools read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -22,10 +23,11 @@ class NetcdfFailure : public io::OutputError {
 
 /// Writes one grid as NetCDF-4, piece by piece, in the layout of gridLayout (grid_layout.hpp). The
 /// grid's values are stored contiguously as doubles, or, with --float32 or --deflate, in chunks of
-/// whole epochs, as 32-bit floats and compressed with the shuffle filter and deflate. The library
-/// creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure,
-/// which names the file as the user gave it (`path`) and the cause: the system's when the library
-/// met one (a full disk, a file size limit), the library's otherwise.
+/// whole epochs, as 32-bit floats and compressed with the shuffle filter and deflate. Fixed
+/// variables (the axes) are written when the file is defined, the rest as the pieces come. The
+/// library creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure, which
+/// names the file as the user gave it (`path`) and the cause: the system's when the library met one
+/// (a full disk, a file size limit), the library's otherwise.
 class NetcdfWriter {
  public:
   NetcdfWriter(const GridRequest& request, const std::string& path, const std::string& libraryPath);
@@ -40,6 +42,14 @@ class NetcdfWriter {
   void close();
 
  private:
+  // A variable written from the pieces: a field of the grid, or a value per epoch and column.
+  struct Bulk {
+    int id = -1;
+    std::size_t index = 0;             // GridPiece::values or ::columnValues
+    std::size_t stride = 1;            // column values: every stride-th column of a piece
+    std::vector<std::size_t> lengths;  // the lengths of its dimensions
+    std::vector<double> block;         // whole epochs waiting to be written
+  };
   // The orbital elements are written in blocks of epochs.
   static constexpr std::size_t elementBlock = 4096;
   void flushElements();
@@ -50,12 +60,17 @@ class NetcdfWriter {
   void putAttributes(int variable, const std::vector<Attribute>& attributes) const;
   void defineStorage(int variable, const Variable& description,
                      const std::vector<std::size_t>& lengths) const;
-  void writeAxes();
-  // Writes the grid values of `rows` latitudes from `firstRow` and `columns` columns from
+  void writeFixed(int variable, const Variable& description);
+  void writeEpochs();
+  // Writes a field's values of `rows` latitudes from `firstRow` and `columns` columns from
   // `firstColumn` of the epochs from `firstEpoch`, held as [epoch][row][column].
-  void writeValues(int variable, std::size_t firstEpoch, std::size_t epochs, std::size_t firstRow,
-                   std::size_t rows, std::size_t firstColumn, std::size_t columns,
-                   const double* values);
+  void writeField(const Bulk& field, std::size_t firstEpoch, std::size_t epochs,
+                  std::size_t firstRow, std::size_t rows, std::size_t firstColumn,
+                  std::size_t columns, const double* values);
+  // Writes a value per epoch and column: `count` of them from column `first` of epoch `epoch`
+  // (or of `epochs` whole epochs from `epoch`).
+  void writeColumnValues(const Bulk& values, std::size_t epoch, std::size_t epochs,
+                         std::size_t first, std::size_t count, const double* data);
 
   const GridRequest& request_;
   bool calendar_ = false;  // the calendar time axis: one epoch, time then latitude
@@ -64,25 +79,11 @@ class NetcdfWriter {
   int file_ = -1;
   int epoch_ = -1;
   int age_ = -1;
-  int latitude_ = -1;
-  int solarLongitude_ = -1;
-  int dayOfYear_ = -1;
-  int month_ = -1;
-  int day_ = -1;
-  int time_ = -1;
-  int timeBounds_ = -1;
-  int insolation_ = -1;
-  int dayLength_ = -1;
-  int trueLongitude_ = -1;
-  int eccentricity_ = -1;
-  int perihelion_ = -1;
-  int precession_ = -1;
-  int obliquity_ = -1;
+  std::array<int, 4> elementIds_{-1, -1, -1, -1};
+  std::vector<Bulk> fields_;
+  std::vector<Bulk> columnValues_;
   std::vector<OrbitalElements> elements_;
   std::size_t elementsStart_ = 0;
-  std::vector<double> insolationBlock_;
-  std::vector<double> dayLengthBlock_;
-  std::vector<double> trueLongitudeBlock_;
   std::size_t blockStart_ = 0;
   std::size_t blockEpochs_ = 0;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """insol-grid's NetCDF files as the field's tools read them: every kind of grid file opened in
 xarray with its default decoding and selected by each coordinate, its CF attributes read by
-ncdump -h, its structure by NCO's ncks -m and CDO's sinfon, the calendar-axis file's time series
-by cdo ntime and cdo timmean, and the values held against the CSV output of the same grid.
+ncdump -h, its structure by NCO's ncks -m and CDO's sinfon, the calendar-axis files' time series
+by cdo ntime and cdo timmean, and the values held against the CSV output of the same grid and
+against each other (months against the year, the caloric half-years against the annual mean).
 Every file is written in a temporary folder.
 
 Usage: check_netcdf.py INSOL_GRID INSOL.IN
@@ -50,7 +51,7 @@ def main():
         axes = ["--epochs", "-20:0:5", "--latitudes", "-90:90:30"]
         insol_grid(*axes, "--longitudes", "0:270:90", "--format", "netcdf", "--output", "g.nc")
         insol_grid(*axes, "--longitudes", "0:270:90", "--output", "g.csv")
-        insol_grid(*axes, "--dates", "01-15,07-15,06-21", "--format", "netcdf", "--output", "d.nc")
+        insol_grid(*axes, "--dates", "01-15,06-21,07-15", "--format", "netcdf", "--output", "d.nc")
         insol_grid("--epochs", "-20:0:5", "--elements", "--format", "netcdf", "--output", "e.nc")
         insol_grid("--epochs", "-10", "--latitudes", "-90:90:1", "--days", "1:365",
                    "--time-axis", "calendar", "--format", "netcdf", "--output", "c.nc")
@@ -90,7 +91,7 @@ def main():
         # Calendar dates: day of the year with month and day beside it.
         dates = xr.open_dataset(os.path.join(folder, "d.nc"))
         assert dict(dates.sizes) == {"epoch": 5, "latitude": 7, "day_of_year": 3}
-        assert list(dates.day_of_year.values) == [15, 196, 172]
+        assert list(dates.day_of_year.values) == [15, 172, 196]
         assert {"month", "day", "age"} <= set(dates.coords)
         july = dates.sel(day_of_year=196)
         assert int(july.month) == 7 and int(july.day) == 15
@@ -130,7 +131,100 @@ def main():
         assert np.allclose(packed.insolation.sel(day_of_year=full.day_of_year).values,
                            full.insolation.values, rtol=1e-6, atol=1e-6)
         check_clean_in_cdo_and_nco("z.nc", folder)
+
+        check_quantities(insol_grid, folder, coefficients)
     print("NetCDF files checked in xarray, ncdump, CDO and NCO")
+
+
+def check_quantities(insol_grid, folder, coefficients):
+    """The quantities over the year, and the instantaneous insolation."""
+    axes = ["--epochs", "-20:0:10", "--latitudes", "-90:90:15"]
+    files = {
+        "a.nc": ["--quantity", "annual"],
+        "m.nc": ["--quantity", "mean", "--months", "calendar"],
+        "s.nc": ["--quantity", "mean", "--months", "celestial"],
+        "k.nc": ["--quantity", "caloric"],
+        "t.nc": ["--quantity", "threshold", "--threshold", "300"],
+        "i.nc": ["--quantity", "instantaneous", "--days", "80:172:92", "--hours", "0:24:0.25"],
+    }
+    for name, options in files.items():
+        insol_grid(*axes, *options, "--format", "netcdf", "--output", name)
+        header = check_cf_attributes(name, folder, coefficients)
+        assert ":year_length = 365.25" in header, name
+        if name != "i.nc":
+            assert "365.25 days" in header and "Kepler" in header, name
+            check_clean_in_cdo_and_nco(name, folder)
+    insol_grid(*axes, "--quantity", "annual", "--output", "a.csv")
+    open_ = lambda name: xr.open_dataset(os.path.join(folder, name))
+
+    annual = open_("a.nc")
+    assert annual.insolation.dims == ("epoch", "latitude")
+    assert annual.insolation.attrs["cell_methods"] == "time: mean"
+    with open(os.path.join(folder, "a.csv")) as f:
+        for row in csv.DictReader(f):
+            point = dict(epoch=int(row["epoch_kyr"]), latitude=float(row["latitude_deg"]))
+            assert float(annual.insolation.sel(point)) == \
+                float(row["annual_mean_insolation_w_m2"]), row
+
+    # Calendar months: each epoch's months tile its year, and their mean weighted by their
+    # durations is the annual mean.
+    months = open_("m.nc")
+    assert months.insolation.dims == ("epoch", "latitude", "month")
+    assert list(months.month.values) == list(range(1, 13))
+    assert months.duration.attrs["units"] == "d" and months.duration.dtype == np.float64
+    assert np.allclose(months.duration.sum("month").values, 365.25, rtol=1e-13, atol=0)
+    july = months.sel(month=7, epoch=0, latitude=60)
+    assert 90 < float(july.start_true_longitude) < float(july.end_true_longitude) < 130
+    weighted = (months.insolation * months.duration).sum("month") / 365.25
+    assert np.allclose(weighted.values, annual.insolation.values, rtol=1e-11, atol=1e-9)
+
+    # Celestial months: intervals of true longitude with CF bounds.
+    celestial = open_("s.nc")
+    assert celestial.insolation.dims == ("epoch", "latitude", "solar_longitude")
+    assert celestial.solar_longitude.attrs["bounds"] == "solar_longitude_bounds"
+    assert list(celestial.solar_longitude_bounds.values[0]) == [0, 30]
+    assert float(celestial.sel(solar_longitude=105).solar_longitude_bounds[1]) == 120
+    assert np.allclose(celestial.duration.sum("solar_longitude").values, 365.25, rtol=1e-13)
+
+    # Caloric half-years: together they receive the year's energy.
+    caloric = open_("k.nc")
+    year_energy = annual.insolation * 365.25 * 86400 / 1e9
+    total = caloric.caloric_summer_energy + caloric.caloric_winter_energy
+    assert np.allclose(total.values, year_energy.values, rtol=1e-11, atol=1e-12)
+    assert caloric.caloric_summer_energy.attrs["units"] == "GJ m-2"
+    assert float(caloric.caloric_threshold.sel(epoch=0, latitude=-90)) == 0.0
+
+    threshold = open_("t.nc")
+    assert float(threshold.threshold) == 300.0
+    # The tropics never fall below 300 W m-2; the poles stay above it for a part of the summer.
+    assert float(threshold.days_above.sel(epoch=0, latitude=0)) == 365.25
+    assert 0 < float(threshold.days_above.sel(epoch=0, latitude=90)) < 365.25 / 2
+
+    # The instantaneous insolation through a day: its mean over the day is the daily mean (to
+    # the trapezoid rule's accuracy at quarter hours, with the sunrise and sunset kinks).
+    instant = open_("i.nc")
+    assert instant.insolation.dims == ("epoch", "latitude", "day_of_year", "hour_angle")
+    assert {"local_solar_time", "month", "day"} <= set(instant.coords)
+    noon = instant.sel(epoch=0, latitude=45, day_of_year=172, hour_angle=0)
+    assert 0.9 < float(noon.cos_zenith) < 1 and float(noon.local_solar_time) == 12
+    insol_grid("--epochs", "0", "--latitudes", "-90:90:15", "--days", "80:172:92",
+               "--format", "netcdf", "--output", "daily.nc")
+    daily = open_("daily.nc").sel(epoch=0).insolation
+    day = instant.insolation.sel(epoch=0).values
+    trapezoid = (day[..., :-1] + day[..., 1:]).mean(axis=-1) / 2
+    assert np.allclose(trapezoid, daily.values, rtol=2e-3, atol=0.5), (trapezoid, daily.values)
+    run("ncks", "-m", "i.nc", folder=folder)
+
+    # The same day on a calendar time axis: a time series of instants for CDO.
+    insol_grid("--epochs", "0", "--latitudes", "-90:90:15", "--days", "172", "--hours",
+               "0:23.75:0.25", "--quantity", "instantaneous", "--time-axis", "calendar",
+               "--format", "netcdf", "--output", "ic.nc")
+    info = check_clean_in_cdo_and_nco("ic.nc", folder)
+    assert "96 steps" in info, info
+    run("cdo", "-s", "-timmean", "-selname,insolation", "ic.nc", "day.nc", folder=folder)
+    mean = xr.open_dataset(os.path.join(folder, "day.nc"), decode_times=False)
+    day_mean = mean.insolation.values.reshape(-1)
+    assert np.allclose(day_mean, daily.sel(day_of_year=172).values, rtol=2e-3, atol=0.5)
 
 
 if __name__ == "__main__":

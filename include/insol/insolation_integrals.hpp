@@ -1,0 +1,169 @@
+// Insolation over time: means over intervals of the year (months, seasons, the whole year), the
+// energy above a threshold and Milankovitch's caloric half-years.
+//
+// Definitions. For one orbit and latitude let W(lambda) be the daily mean insolation at the Sun's
+// true longitude lambda, as dailyInsolation computes it (all its cases), and t the time along the
+// orbit (orbit_time.hpp: dt/dlambda by Kepler's second law, in days of the year of
+// yearLengthDays = Y = 365.25 days).
+// - The duration of lambda1 <= lambda <= lambda2 is D = integral of dt, days.
+// - Its mean insolation is M = (integral of W dt) / D, W/m^2: a time mean, the mean that a model
+//   averaging its daily fluxes sees. The annual mean is M over 0 to 360 degrees.
+// - Calendar month m runs from the true longitude of day 1 of month m to that of day 1 of month
+//   m + 1 (trueLongitude of calendar.hpp, at the orbit); December runs to that of 1 January plus
+//   360, so the twelve months tile the year. Celestial months are 0-30, 30-60, ... 330-360
+//   degrees from the vernal equinox; the astronomical seasons 0-90, 90-180, 180-270, 270-360.
+// - The energy above a threshold tau is E(tau) = integral of W dt over the instants of the year
+//   where W >= tau, GJ/m^2 (days of 86400 s), with the time those instants take, in days.
+// - The caloric summer half-year is the half of the year, by time, in which every instant receives
+//   at least as much as any instant of the other half. Its energy, the largest that any set of
+//   instants lasting Y/2 receives, is the integral of W dt where W > tau*, plus tau* times the
+//   time Y/2 lacks there; tau* is the largest tau for which W >= tau during at least Y/2. The
+//   caloric winter half-year receives the rest of the year's energy. Where the polar night lasts
+//   half a year or more (at a pole, say), tau* is 0 and the winter receives nothing.
+//
+// Method and accuracy. Since S(lambda) dt/dlambda does not depend on lambda, the integral of W dt
+// is (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2) times the integral of the daily formula's geometric
+// factor over the true longitude (radians); that factor is cut where the case of the daily formula
+// changes (polar day and night, the equinox band of 0.0001 degree) and integrated piece by piece:
+// in closed form where it is constant or a sine, by adaptive Gauss-Kronrod quadrature elsewhere,
+// and over a whole year by a closed reduction to one integral over the Earth's rotation. Every
+// mean, energy and duration is within 1e-10 relative (or 1e-9 W/m^2 for values near 0) of a
+// high-precision evaluation of the same definition, at every latitude from -90 to 90 and every
+// epoch of the series, across polar-night and polar-day boundaries; the tests find them within a
+// few units of 1e-13. The threshold tau* and the level sets are found to within a few units in
+// the last place of the true longitudes where W crosses the threshold.
+//
+// Validity: latitudes from -90 to 90 degrees (beyond, and for NaN inputs, the results are NaN);
+// orbits from computeOrbitalElements; solar constants above 0. Nothing throws.
+#pragma once
+
+#include <array>
+
+#include "insol/insolation.hpp"
+#include "insol/orbit.hpp"
+#include "insol/orbit_time.hpp"
+
+namespace insol {
+
+/// The insolation received over an interval of the year.
+struct IntervalInsolation {
+  double startLongitude = 0.0;  ///< degrees: the Sun's true longitude where the interval starts
+  double endLongitude = 0.0;    ///< degrees: where it ends (after the start; may pass 360)
+  double durationDays = 0.0;    ///< days
+  double meanInsolation = 0.0;  ///< W/m^2: the time mean of the daily insolation
+  double energy = 0.0;          ///< GJ/m^2: the energy received, meanInsolation x durationDays
+};
+
+/// The energy received at the instants of the year when the daily insolation reaches a threshold.
+struct ThresholdInsolation {
+  double threshold = 0.0;  ///< W/m^2
+  double energy = 0.0;     ///< GJ/m^2, over the instants where W >= threshold
+  double days = 0.0;       ///< days: how long W >= threshold
+};
+
+/// Milankovitch's caloric half-years.
+struct CaloricHalfYears {
+  double summerEnergy = 0.0;  ///< GJ/m^2 received in the caloric summer half-year
+  double winterEnergy = 0.0;  ///< GJ/m^2 received in the caloric winter half-year
+  double threshold = 0.0;     ///< W/m^2: tau*, the insolation that divides them
+};
+
+/// One orbit's year: what every latitude shares (the orbit's constants, the months' true
+/// longitudes and durations), computed once, so that a grid computes each epoch once for all its
+/// latitudes. Each function below is also given as a free function of an orbit and a latitude.
+class OrbitYear {
+ public:
+  /// The year of `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
+  explicit OrbitYear(const OrbitalElements& orbit,
+                     double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+  const OrbitalElements& orbit() const noexcept { return orbit_; }
+  double solarConstant() const noexcept { return solarConstant_; }
+
+  /// Days from true longitude `start` to `end` (orbitalDurationDays).
+  double durationDays(TrueLongitude start, TrueLongitude end) const noexcept;
+
+  /// The insolation over `start` <= lambda <= `end` at `latitude`. `end` may pass 360; an
+  /// interval of several turns is averaged over all of them; `end` before `start` gives a
+  /// negative duration and energy, and the mean of the interval from `end` to `start`.
+  IntervalInsolation interval(Latitude latitude, TrueLongitude start,
+                              TrueLongitude end) const noexcept;
+
+  /// The annual mean insolation at `latitude`, W/m^2.
+  double annualMean(Latitude latitude) const noexcept;
+
+  /// The twelve calendar months, January to December.
+  std::array<IntervalInsolation, 12> calendarMonths(Latitude latitude) const noexcept;
+
+  /// The twelve celestial months, 0-30 to 330-360 degrees.
+  std::array<IntervalInsolation, 12> celestialMonths(Latitude latitude) const noexcept;
+
+  /// The astronomical seasons: spring 0-90, summer 90-180, autumn 180-270, winter 270-360 degrees
+  /// (of the northern hemisphere).
+  std::array<IntervalInsolation, 4> seasons(Latitude latitude) const noexcept;
+
+  /// The energy received while the daily insolation is at least `thresholdWm2` W/m^2, and how
+  /// long that lasts. A threshold of 0 or below takes the whole year.
+  ThresholdInsolation aboveThreshold(Latitude latitude, double thresholdWm2) const noexcept;
+
+  /// The caloric summer and winter half-years at `latitude`.
+  CaloricHalfYears caloricHalfYears(Latitude latitude) const noexcept;
+
+  /// The true longitude, degrees, where calendar month `month` (1 to 13; 13 is January of the
+  /// next year) begins at this orbit.
+  double monthStart(int month) const noexcept { return monthStarts_[static_cast<unsigned>(month - 1)]; }
+
+  /// Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
+  /// longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).
+  double energyFactor() const noexcept { return energyFactor_; }
+
+  /// The mean anomaly, radians, continued over whole turns, at true longitude `lambdaRadians`
+  /// (the degrees of the daily formula times its conversion factor).
+  double meanAnomaly(double lambdaRadians) const noexcept;
+
+  /// Days per radian of mean anomaly: Y / 2 pi.
+  static double daysPerRadian() noexcept;
+
+ private:
+  OrbitalElements orbit_;
+  double solarConstant_;
+  double perihelionRadians_;
+  double anomalyScale_;  // sqrt((1 - e) / (1 + e)), of the eccentric anomaly
+  double energyFactor_;
+  std::array<double, 13> monthStarts_{};
+};
+
+/// The insolation over `start` <= lambda <= `end` at `latitude` on `orbit` (OrbitYear::interval).
+IntervalInsolation intervalInsolation(const OrbitalElements& orbit, Latitude latitude,
+                                      TrueLongitude start, TrueLongitude end,
+                                      double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The annual mean insolation, W/m^2, at `latitude` on `orbit`.
+double annualMeanInsolation(const OrbitalElements& orbit, Latitude latitude,
+                            double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The twelve calendar months at `latitude` on `orbit`.
+std::array<IntervalInsolation, 12> calendarMonthInsolation(
+    const OrbitalElements& orbit, Latitude latitude,
+    double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The twelve celestial months, 30 degrees each from the vernal equinox.
+std::array<IntervalInsolation, 12> celestialMonthInsolation(
+    const OrbitalElements& orbit, Latitude latitude,
+    double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The four astronomical seasons, 90 degrees each from the vernal equinox.
+std::array<IntervalInsolation, 4> seasonInsolation(
+    const OrbitalElements& orbit, Latitude latitude,
+    double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The energy above `thresholdWm2` at `latitude` on `orbit`, and how long it lasts.
+ThresholdInsolation insolationAboveThreshold(
+    const OrbitalElements& orbit, Latitude latitude, double thresholdWm2,
+    double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+/// The caloric half-years at `latitude` on `orbit`.
+CaloricHalfYears caloricHalfYears(const OrbitalElements& orbit, Latitude latitude,
+                                  double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+}  // namespace insol

@@ -1,0 +1,31 @@
+// Time along the Earth's orbit: how long the Sun takes between two true longitudes.
+#pragma once
+
+#include "insol/insolation.hpp"
+#include "insol/orbit.hpp"
+
+namespace insol {
+
+/// The length of the year, in days, that the calendar-date rule implies: a full turn of 360
+/// degrees over the Sun's mean daily motion of 0.9856262833675564 degrees a day (360 / 365.25),
+/// that is 365.25 days. Every duration, energy and mean over time below is measured in days of
+/// this year.
+inline constexpr double yearLengthDays = 365.25;
+
+/// The time, in days, that the Sun takes on the orbit `orbit` from true longitude `start` to true
+/// longitude `end` (degrees; `end` may lie beyond 360 or several turns ahead, and the time of each
+/// whole turn is yearLengthDays). Kepler's second law gives
+///
+///     dt / dlambda = (Y / 360) (1 - e^2)^(3/2) / (1 + e cos(lambda - P))^2
+///
+/// with Y = yearLengthDays, e the eccentricity and P the longitude of perihelion plus 180 degrees
+/// (the Sun's true anomaly is lambda - P, as in the daily insolation); its integral is the
+/// difference of the mean anomalies at `end` and `start`, through the eccentric anomaly.
+///
+/// Validity: eccentricities from 0 to below 1; the result is negative when `end` comes before
+/// `start`. Accuracy: within a few units of 1e-15 relative of the exact integral (absolutely,
+/// about 1e-13 days), for any interval. NaN inputs give NaN; nothing throws.
+double orbitalDurationDays(const OrbitalElements& orbit, TrueLongitude start,
+                           TrueLongitude end) noexcept;
+
+}  // namespace insol

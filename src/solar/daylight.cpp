@@ -1,0 +1,226 @@
+#include "solar/daylight.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/constants.hpp"
+#include "solar/quadrature.hpp"
+
+namespace insol {
+
+const double DaylightProfile::turn = 2.0 * pi;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The estimated error left to each integral of f over a piece: 1e-10 of the result, or 1e-12 per
+// radian for small ones. The Kronrod results are far better than these estimates of their
+// error: a few units of 1e-14 against high-precision integrals of the same pieces.
+constexpr quadrature::Tolerance pieceTolerance{1e-10, 1e-12};
+
+}  // namespace
+
+DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
+    : sinObliquity_(sinObliquity), PHI_(PHI) {
+  const double phiR = PHI * degreesToRadians;
+  sinPhi_ = std::sin(phiR);
+  cosPhi_ = std::cos(phiR);
+  // The tests of the daily formula: the equator and the poles within the tolerance.
+  const double absPhi = std::fabs(PHI);
+  equatorRule_ = absPhi <= angleTolerance;
+  poleRule_ = std::fabs(absPhi + (-quarterTurn)) <= angleTolerance;
+  equinoxValue_ = poleRule_ ? 0.0 : cosPhi_;
+  if (!(absPhi <= quarterTurn) || !std::isfinite(sinObliquity)) {
+    turn_ = notANumber;
+    return;  // no pieces: every integral is NaN
+  }
+
+  // Where the case changes, over [0, 2 pi): the declination enters and leaves the equinox band
+  // (|sin(delta)| = sin(tolerance), around 0 and pi), and the polar day or night begins and ends
+  // (|sin(delta)| = cos(phi)); and the solstices, where f is smooth but the pieces then follow
+  // the declination's monotonic stretches.
+  const double s = std::fabs(sinObliquity);
+  std::array<double, 13> cuts{};
+  std::size_t cutCount = 0;
+  auto cutAt = [&](double angle) {
+    for (const double at : {angle, pi - angle, pi + angle, turn - angle})
+      cuts[cutCount++] = at;
+  };
+  cuts[cutCount++] = 0.0;
+  cuts[cutCount++] = 0.5 * pi;
+  cuts[cutCount++] = 1.5 * pi;
+  cuts[cutCount++] = pi;
+  cuts[cutCount++] = turn;
+  const double bandSine = std::sin(angleTolerance * degreesToRadians);
+  if (bandSine < s) cutAt(std::asin(bandSine / s));
+  if (!equatorRule_ && cosPhi_ < s) cutAt(std::asin(std::fmax(cosPhi_, 0.0) / s));
+  std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(cutCount));
+  for (std::size_t i = 0; i + 1 < cutCount; ++i) {
+    if (!(cuts[i + 1] > cuts[i])) continue;
+    const double middle = 0.5 * (cuts[i] + cuts[i + 1]);
+    pieces_[count_++] = {cuts[i], cuts[i + 1], caseAt(middle)};
+  }
+  turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
+                                       : piecesIntegral(0.0, turn);
+}
+
+bool DaylightProfile::ordinary(double sinObliquity, double PHI) {
+  // Over a whole turn the equinox band changes f by less than 1e-16 of the integral at an
+  // ordinary latitude (f differs there from the general formula by a term odd in the declination,
+  // which cancels across the band), so the general formula's turn integral holds; at the
+  // equator, the poles or a vanishing obliquity the pieces are integrated case by case.
+  const double absPhi = std::fabs(PHI);
+  return absPhi > angleTolerance && std::fabs(absPhi + (-quarterTurn)) > angleTolerance &&
+         absPhi <= quarterTurn &&
+         std::fabs(sinObliquity) > std::sin(angleTolerance * degreesToRadians);
+}
+
+double DaylightProfile::turnIntegral(double sinObliquity, double PHI) {
+  if (ordinary(sinObliquity, PHI)) {
+    return generalTurnIntegral(sinObliquity, PHI, std::cos(PHI * degreesToRadians));
+  }
+  return DaylightProfile(sinObliquity, PHI).turnIntegral();
+}
+
+DaylightCase DaylightProfile::caseAt(double lambda) const {
+  const double sinDelta = sinObliquity_ * std::sin(lambda);
+  const double absSinDelta = std::fabs(sinDelta);
+  if (absSinDelta <= std::sin(angleTolerance * degreesToRadians)) return DaylightCase::equinox;
+  if (equatorRule_) return DaylightCase::equator;
+  if (absSinDelta > cosPhi_) return PHI_ * sinDelta > 0.0 ? DaylightCase::day : DaylightCase::night;
+  return DaylightCase::general;
+}
+
+double DaylightProfile::value(DaylightCase kind, double lambda) const {
+  switch (kind) {
+    case DaylightCase::equinox:
+      return equinoxValue_;
+    case DaylightCase::night:
+      return 0.0;
+    case DaylightCase::day:
+      return (sinObliquity_ * std::sin(lambda) * sinPhi_) * pi;
+    case DaylightCase::equator: {
+      const double sinDelta = sinObliquity_ * std::sin(lambda);
+      return std::sqrt(1.0 - sinDelta * sinDelta);
+    }
+    case DaylightCase::general:
+      break;
+  }
+  return generalValue(sinObliquity_ * std::sin(lambda)).value;
+}
+
+DaylightProfile::General DaylightProfile::generalValue(double sinDelta) const {
+  // H A + B sin(H) with A = sin(delta) sin(phi), B = cos(delta) cos(phi): B sin(H) is
+  // sqrt(B^2 - A^2) = sqrt(cos^2(phi) - sin^2(delta)), factored so that it keeps its digits
+  // next to the polar day and night, and H = atan2(B sin H, -A), taken as pi/2 + atan(A / B sin H)
+  // (the same to within 1e-15 absolutely, at half the cost); B sin H vanishes only on a polar
+  // boundary, where A does not, and the quotient is infinite there.
+  const double absSinDelta = std::fabs(sinDelta);
+  const double rest = std::fmax((cosPhi_ - absSinDelta) * (cosPhi_ + absSinDelta), 0.0);
+  const double bSinH = std::sqrt(rest);
+  const double A = sinDelta * sinPhi_;
+  const double H = 0.5 * pi + std::atan(A / bSinH);
+  return {H * A + bSinH, H, bSinH};
+}
+
+DaylightProfile::ValueAndSlope DaylightProfile::valueAndSlope(DaylightCase kind, double sinLambda,
+                                                              double cosLambda) const {
+  const double sinDelta = sinObliquity_ * sinLambda;
+  const double dSinDelta = sinObliquity_ * cosLambda;  // d sin(delta) / d lambda
+  switch (kind) {
+    case DaylightCase::equinox:
+      return {equinoxValue_, 0.0};
+    case DaylightCase::night:
+      return {0.0, 0.0};
+    case DaylightCase::day:
+      return {(sinDelta * sinPhi_) * pi, dSinDelta * sinPhi_ * pi};
+    case DaylightCase::equator: {
+      const double cosDelta = std::sqrt(1.0 - sinDelta * sinDelta);
+      return {cosDelta, -sinDelta * dSinDelta / cosDelta};
+    }
+    case DaylightCase::general:
+      break;
+  }
+  // d f / d delta = H sin(phi) cos(delta) - sin(delta) cos(phi) sin(H) (the terms in dH cancel
+  // at sunset), times d delta / d lambda = d sin(delta) / d lambda / cos(delta).
+  const General f = generalValue(sinDelta);
+  return {f.value, dSinDelta * (f.H * sinPhi_ - sinDelta * f.bSinH / (1.0 - sinDelta * sinDelta))};
+}
+
+double DaylightProfile::integralWithin(DaylightCase kind, double a, double b) const {
+  switch (kind) {
+    case DaylightCase::equinox:
+      return equinoxValue_ * (b - a);
+    case DaylightCase::night:
+      return 0.0;
+    case DaylightCase::day:
+      // pi sin(phi) sin(obliquity) (cos a - cos b), the difference kept exact for short pieces.
+      return pi * sinPhi_ * sinObliquity_ * (2.0 * std::sin(0.5 * (a + b)) * std::sin(0.5 * (b - a)));
+    case DaylightCase::equator:
+    case DaylightCase::general:
+      break;
+  }
+  // lambda = a + (b - a) sin^2(theta / 2) for theta from 0 to pi: f behaves as a power 3/2 of
+  // the distance to a polar boundary at the ends of a piece, and in theta that becomes smooth.
+  const double length = b - a;
+  auto mapped = [&](double theta) {
+    const double s = std::sin(0.5 * theta);
+    const double c = std::cos(0.5 * theta);
+    return value(kind, a + length * (s * s)) * (length * (s * c));
+  };
+  return quadrature::adaptiveKronrod(
+      mapped, 0.0, pi,
+      {pieceTolerance.relative, pieceTolerance.absolute * std::fabs(length) / pi});
+}
+
+double DaylightProfile::piecesIntegral(double a, double b) const {
+  double sum = 0.0;
+  for (const double base : {0.0, turn}) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const double low = std::fmax(a, pieces_[i].start + base);
+      const double high = std::fmin(b, pieces_[i].end + base);
+      if (high > low) sum += integralWithin(pieces_[i].kind, low, high);
+    }
+  }
+  return sum;
+}
+
+double DaylightProfile::integral(double a, double b) const {
+  if (!std::isfinite(a) || !std::isfinite(b) || count_ == 0) return notANumber;
+  if (b < a) return -integral(b, a);
+  const double turns = std::floor((b - a) / turn);
+  double start = a - turn * std::floor(a / turn);
+  if (start >= turn) start -= turn;
+  if (start < 0.0) start = 0.0;
+  const double rest = std::fmax((b - a) - turns * turn, 0.0);
+  const double whole = turns > 0.0 ? turns * turn_ : 0.0;
+  return whole + piecesIntegral(start, start + rest);
+}
+
+double DaylightProfile::generalTurnIntegral(double sinObliquity, double PHI, double cosPhi) {
+  // Over a whole turn, the integral of f equals the integral over the Earth's rotation of the
+  // distance from the observer's zenith to the pole of the ecliptic, measured as a sine:
+  // integrating the instantaneous insolation first over the Sun's longitude (a cosine, positive
+  // on half the ecliptic) leaves
+  //   F = integral over h in [0, 2 pi) of sqrt(1 - (sin phi cos eps - cos phi sin eps sin h)^2)
+  //     = 2 integral over u in [0, pi] of sqrt(A (2 - A)),  A = p + 2 b sin^2 u,
+  // with b = cos(phi) sin(eps) and p = 1 - sin(|phi| + eps), which vanishes on the polar circles,
+  // where the integrand has a branch point at the ends: the double-exponential rule crowds its
+  // nodes there.
+  const quadrature::DoubleExponentialRule& rule = quadrature::symmetricDoubleExponential();
+  const double s = std::fabs(sinObliquity);
+  const double x = std::fabs(PHI) * degreesToRadians + std::asin(s);
+  const double cosX = std::cos(x);
+  const double p = cosX * cosX / (1.0 + std::sin(x));
+  const double twoB = 2.0 * (cosPhi * s);
+  double sum = 0.0;
+  for (std::size_t k = 0; k <= quadrature::DoubleExponentialRule::terms; ++k) {
+    const double A = p + twoB * rule.sineSquared[k];
+    sum += rule.weights[k] * std::sqrt(A * (2.0 - A));
+  }
+  return 2.0 * sum;
+}
+
+}  // namespace insol

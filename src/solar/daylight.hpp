@@ -1,0 +1,105 @@
+// The daily insolation over the year at one latitude, as a function of the Sun's true longitude.
+//
+// The daily formula gives W(lambda) = S(lambda) f(lambda): S is the solar constant over pi at the
+// Earth-Sun distance, and f = H sin(phi) sin(delta) + cos(phi) cos(delta) sin(H), with H the hour
+// angle of sunset, depends on the true longitude lambda only through the declination,
+// sin(delta) = sin(obliquity) sin(lambda). Over the year f is smooth except where the daily
+// formula changes case: the polar day or night begins or ends (|phi| = 90 - |delta|, where f
+// behaves as a power 3/2 of the distance), and the declination enters or leaves the band of
+// 0.0001 degree that the formula counts as an equinox. DaylightProfile cuts one turn of lambda at
+// those places into pieces of one case each, so that f can be integrated exactly case by case.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+
+namespace insol {
+
+/// The case of the daily formula that holds over a piece of the year.
+enum class DaylightCase {
+  equinox,  ///< declination within the tolerance: f = cos(phi), or 0 at a pole
+  night,    ///< polar night: f = 0
+  day,      ///< polar day: f = pi sin(phi) sin(delta)
+  equator,  ///< the latitude within the tolerance of the equator: f = cos(delta)
+  general,  ///< sunrise and sunset: f from the hour angle of sunset
+};
+
+/// A piece of the turn of true longitude, radians, over which one case holds.
+struct DaylightPiece {
+  double start = 0.0;
+  double end = 0.0;
+  DaylightCase kind = DaylightCase::general;
+};
+
+/// f over one turn of true longitude at one latitude and obliquity. True longitudes are in
+/// radians, the degrees of the daily formula times its conversion factor, and the turn is 2 pi
+/// with the formula's pi.
+class DaylightProfile {
+ public:
+  /// The profile at latitude `PHI` (degrees, -90 to 90; beyond, every value is NaN) for an
+  /// obliquity whose sine is `sinObliquity`.
+  DaylightProfile(double sinObliquity, double PHI);
+
+  /// f at `lambda` (radians, any value) by the case `kind`; f of the piece that holds lambda
+  /// when `kind` is that piece's case.
+  double value(DaylightCase kind, double lambda) const;
+
+  /// f and its derivative with respect to lambda, by the case `kind`, at the true longitude
+  /// whose sine and cosine are `sinLambda` and `cosLambda`.
+  struct ValueAndSlope {
+    double value;
+    double slope;
+  };
+  ValueAndSlope valueAndSlope(DaylightCase kind, double sinLambda, double cosLambda) const;
+
+  /// The case that holds at `lambda`.
+  DaylightCase caseAt(double lambda) const;
+
+  /// The integral of f over [a, b] (radians, any a and b: several turns, or b before a, which
+  /// gives the negative of the integral over [b, a]).
+  double integral(double a, double b) const;
+
+  /// The integral of f over [a, b], which lie within one piece of case `kind` (shifted by whole
+  /// turns, if need be).
+  double integralWithin(DaylightCase kind, double a, double b) const;
+
+  /// The integral of f over a whole turn.
+  double turnIntegral() const { return turn_; }
+
+  /// The integral of f over a whole turn at latitude `PHI` for the obliquity whose sine is
+  /// `sinObliquity`, without the profile's pieces where they are not needed: the same value as
+  /// DaylightProfile(sinObliquity, PHI).turnIntegral().
+  static double turnIntegral(double sinObliquity, double PHI);
+
+  /// The pieces of the turn [0, 2 pi), in order.
+  std::span<const DaylightPiece> pieces() const { return {pieces_.data(), count_}; }
+
+  /// A whole turn of true longitude, radians: 2 pi with the daily formula's pi.
+  static const double turn;
+
+ private:
+  double sinObliquity_;
+  double PHI_;
+  double sinPhi_;
+  double cosPhi_;
+  double equinoxValue_;  // f in the equinox band: cos(phi), or 0 at a pole
+  bool equatorRule_;     // the latitude counts as the equator
+  bool poleRule_;        // the latitude counts as a pole
+  std::array<DaylightPiece, 12> pieces_{};
+  std::size_t count_ = 0;
+  double turn_ = 0.0;
+
+  // f of the general case, with its hour angle of sunset H and B sin(H), at sin(delta).
+  struct General {
+    double value;
+    double H;
+    double bSinH;
+  };
+  General generalValue(double sinDelta) const;
+  static double generalTurnIntegral(double sinObliquity, double PHI, double cosPhi);
+  static bool ordinary(double sinObliquity, double PHI);
+  double piecesIntegral(double a, double b) const;
+};
+
+}  // namespace insol

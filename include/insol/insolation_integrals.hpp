@@ -111,7 +111,9 @@ class OrbitYear {
 
   /// The true longitude, degrees, where calendar month `month` (1 to 13; 13 is January of the
   /// next year) begins at this orbit.
-  double monthStart(int month) const noexcept { return monthStarts_[static_cast<unsigned>(month - 1)]; }
+  double monthStart(int month) const noexcept {
+    return monthStarts_[static_cast<unsigned>(month - 1)];
+  }
 
   /// Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
   /// longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).

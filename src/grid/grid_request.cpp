@@ -127,15 +127,15 @@ void refuseRepeats(std::string_view option, std::vector<Value> values, Name name
 }  // namespace
 
 std::vector<double> parseDegrees(std::string_view option, std::string_view text, double low,
-                                 double high) {
+                                 double high, const char* unit) {
   const std::string bounds = " from " + number(low) + " to " + number(high);
-  const std::string expected = "expected degrees" + bounds +
+  const std::string expected = std::string("expected ") + unit + bounds +
                                " as a list (65,45) or a range FIRST:LAST:STEP (-90:90:5), got " +
                                quoted(text);
   std::vector<double> values;
   auto check = [&](double value) {
     if (value < low || value > high) {
-      refuse(option, "expected degrees" + bounds + ", got " + quoted(text));
+      refuse(option, std::string("expected ") + unit + bounds + ", got " + quoted(text));
     }
   };
   if (text.find(':') != std::string_view::npos) {
@@ -521,9 +521,9 @@ std::vector<double> parseHours(std::string_view text) {
   // FIRST:LAST without a step takes one hour.
   const std::vector<std::string_view> parts = split(text, ':');
   if (parts.size() == 2) {
-    return parseDegrees("--hours", std::string(text) + ":1", 0.0, 24.0);
+    return parseDegrees("--hours", std::string(text) + ":1", 0.0, 24.0, "hours");
   }
-  return parseDegrees("--hours", text, 0.0, 24.0);
+  return parseDegrees("--hours", text, 0.0, 24.0, "hours");
 }
 
 double parseThreshold(std::string_view text) {

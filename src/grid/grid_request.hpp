@@ -140,11 +140,11 @@ inline constexpr unsigned maximumThreads = 256;
 /// steps reach LAST; a single whole number is one epoch. Every epoch lies in the 32-bit range.
 EpochAxis parseEpochs(std::string_view text);
 
-/// Degrees within [low, high] as a list (`65,45`, each value once) or a range `FIRST:LAST:STEP`
-/// (FIRST <= LAST, STEP > 0) whose steps reach LAST within a billionth of a step, LAST itself
-/// included. Values must be finite. `option` names the option in errors.
+/// Degrees (or another `unit`, in messages) within [low, high] as a list (`65,45`, each value once)
+/// or a range `FIRST:LAST:STEP` (FIRST <= LAST, STEP > 0) whose steps reach LAST within a billionth
+/// of a step, LAST itself included. Values must be finite. `option` names the option in errors.
 std::vector<double> parseDegrees(std::string_view option, std::string_view text, double low,
-                                 double high);
+                                 double high, const char* unit = "degrees");
 
 /// Calendar dates of the 365-day calendar: a list of `MM-DD` and ranges `MM-DD:MM-DD[:DAYS]`
 /// (`06-21,12-21`, `01-01:12-31`, `01-01:12-31:7`), each date once. 02-29 is refused with the

@@ -63,7 +63,7 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
     pieces_[count_++] = {cuts[i], cuts[i + 1], caseAt(middle)};
   }
   turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
-                                       : piecesIntegral(0.0, turn);
+                                      : piecesIntegral(0.0, turn);
 }
 
 bool DaylightProfile::ordinary(double sinObliquity, double PHI) {
@@ -157,7 +157,8 @@ double DaylightProfile::integralWithin(DaylightCase kind, double a, double b) co
       return 0.0;
     case DaylightCase::day:
       // pi sin(phi) sin(obliquity) (cos a - cos b), the difference kept exact for short pieces.
-      return pi * sinPhi_ * sinObliquity_ * (2.0 * std::sin(0.5 * (a + b)) * std::sin(0.5 * (b - a)));
+      return pi * sinPhi_ * sinObliquity_ *
+             (2.0 * std::sin(0.5 * (a + b)) * std::sin(0.5 * (b - a)));
     case DaylightCase::equator:
     case DaylightCase::general:
       break;
@@ -171,8 +172,7 @@ double DaylightProfile::integralWithin(DaylightCase kind, double a, double b) co
     return value(kind, a + length * (s * s)) * (length * (s * c));
   };
   return quadrature::adaptiveKronrod(
-      mapped, 0.0, pi,
-      {pieceTolerance.relative, pieceTolerance.absolute * std::fabs(length) / pi});
+      mapped, 0.0, pi, {pieceTolerance.relative, pieceTolerance.absolute * std::fabs(length) / pi});
 }
 
 double DaylightProfile::piecesIntegral(double a, double b) const {

@@ -45,8 +45,8 @@ double OrbitYear::meanAnomaly(double lambdaRadians) const noexcept {
 }
 
 double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noexcept {
-  return daysPerRadian() *
-         (meanAnomaly(end.degrees * degreesToRadians) - meanAnomaly(start.degrees * degreesToRadians));
+  return daysPerRadian() * (meanAnomaly(end.degrees * degreesToRadians) -
+                            meanAnomaly(start.degrees * degreesToRadians));
 }
 
 IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
@@ -139,8 +139,7 @@ std::array<IntervalInsolation, 12> celestialMonthInsolation(const OrbitalElement
   return OrbitYear(orbit, solarConstantWm2).celestialMonths(latitude);
 }
 
-std::array<IntervalInsolation, 4> seasonInsolation(const OrbitalElements& orbit,
-                                                   Latitude latitude,
+std::array<IntervalInsolation, 4> seasonInsolation(const OrbitalElements& orbit, Latitude latitude,
                                                    double solarConstantWm2) noexcept {
   return OrbitYear(orbit, solarConstantWm2).seasons(latitude);
 }

@@ -72,8 +72,9 @@ void InsolationLevels::addStretches(const DaylightPiece& piece) {
   const double length = piece.end - piece.start;
   const auto samples = static_cast<std::size_t>(std::fmax(4.0, std::ceil(length / sampleGap)));
   auto at = [&](std::size_t i) {
-    return i == samples ? piece.end
-                        : piece.start + length * static_cast<double>(i) / static_cast<double>(samples);
+    return i == samples
+               ? piece.end
+               : piece.start + length * static_cast<double>(i) / static_cast<double>(samples);
   };
   auto sign = [&](double lambda) { return derivativeSign(piece.kind, lambda); };
   double start = piece.start;
@@ -97,7 +98,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece) {
 
 LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) const {
   LevelPart result;
-  if (std::isnan(level)) {
+  if (std::isnan(level) || count_ == 0) {
     result.days = result.integral = std::numeric_limits<double>::quiet_NaN();
     return result;
   }
@@ -125,9 +126,9 @@ LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) co
     double toAnomaly = stretch.endAnomaly;
     if (startIn != endIn) {
       auto excess = [&](double lambda) { return insolation(stretch.kind, lambda) - level; };
-      const double crossing = bracketedRoot(excess, stretch.start, stretch.end,
-                                            stretch.startValue - level, stretch.endValue - level,
-                                            longitudeTolerance);
+      const double crossing =
+          bracketedRoot(excess, stretch.start, stretch.end, stretch.startValue - level,
+                        stretch.endValue - level, longitudeTolerance);
       (endIn ? from : to) = crossing;
       (endIn ? fromAnomaly : toAnomaly) = year_.meanAnomaly(crossing);
     }
@@ -151,6 +152,7 @@ LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) co
 
 double InsolationLevels::caloricThreshold() const {
   const double half = 0.5 * yearLengthDays;
+  if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();  // no profile: NaN input
   // How long W > 0: the year but its polar night.
   double daylight = 0.0;
   for (std::size_t i = 0; i < count_; ++i) {
@@ -173,8 +175,9 @@ double InsolationLevels::caloricThreshold() const {
     }
   }
   std::sort(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
-  count = static_cast<std::size_t>(std::unique(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count)) -
-                                   levels.begin());
+  count = static_cast<std::size_t>(
+      std::unique(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count)) -
+      levels.begin());
   if (count == 0) return 0.0;
   auto excess = [&](double level) { return part(level, true, false).days - half; };
   // Positions 0 to count: position 0 is the level just above 0 (which lasts as long as the

@@ -18,8 +18,9 @@ InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude
   const double sinDelta = std::sin(lambda * degreesToRadians) * orbit.sinObliquity;
   const double cosDelta = std::sqrt(1.0 - sinDelta * sinDelta);
   const double phi = latitude.degrees * degreesToRadians;
-  const double cosZenith = std::sin(phi) * sinDelta +
-                           std::cos(phi) * cosDelta * std::cos(hourAngle.degrees * degreesToRadians);
+  const double cosZenith =
+      std::sin(phi) * sinDelta +
+      std::cos(phi) * cosDelta * std::cos(hourAngle.degrees * degreesToRadians);
   return {flux * std::fmax(cosZenith, 0.0), cosZenith};
 }
 

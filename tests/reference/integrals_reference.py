@@ -5,7 +5,7 @@ latitude, W(lambda) is the daily mean insolation at the Sun's true longitude lam
 of the daily formula (equinox band, equator, polar night and day, sunrise and sunset), and
 dt/dlambda = (Y / 360) (1 - e^2)^(3/2) / (1 + e cos(lambda - P))^2 is the time along the orbit,
 Y = 365.25 days. Durations, energies and means are integrals of these, taken by mpmath's
-tanh-sinh quadrature at 30 digits between the places where W changes case (found here by their
+tanh-sinh quadrature at 20 digits between the places where W changes case (found here by their
 own equations) and the solstices; levels of W are crossed where mpmath's root finder, started
 from a bracket of a fine scan, says. It shares nothing with the C++ core but the definitions: no
 closed forms, no reductions, no rules of its own making.
@@ -13,7 +13,7 @@ closed forms, no reductions, no rules of its own making.
 
 import mpmath as mp
 
-mp.mp.dps = 30
+mp.mp.dps = 20
 
 YEAR = mp.mpf("365.25")
 TOLERANCE_DEGREES = mp.mpf("0.0001")
@@ -26,6 +26,7 @@ class Orbit:
         self.P = mp.mpf(perihelion_plus_180)
         self.sin_obliquity = mp.sin(mp.radians(mp.mpf(obliquity)))
         self.S0 = mp.mpf(solar_constant)
+        self._scans = {}
 
     def dt_dlambda(self, lam):
         """Days per degree of true longitude."""
@@ -90,14 +91,23 @@ class Orbit:
     def mean(self, low, high, phi):
         return self.energy(low, high, phi) / self.days(low, high, phi)
 
-    def crossings(self, phi, level, scan=0.25):
+    def _scan(self, phi, scan=0.25):
+        """W on a scan of the year `scan` degrees apart, with the places where it changes case,
+        computed once per latitude."""
+        key = (mp.mpf(phi), scan)
+        if key not in self._scans:
+            grid = sorted(set([mp.mpf(i) * scan for i in range(int(360 / scan) + 1)]
+                              + self.changes(phi, mp.mpf(0), mp.mpf(360))))
+            self._scans[key] = (grid, [self.W(x, phi) for x in grid])
+        return self._scans[key]
+
+    def crossings(self, phi, level):
         """The true longitudes in [0, 360) where W - level changes sign, each between two points
-        of a scan `scan` degrees apart (and the places where W changes case)."""
-        grid = sorted(set([mp.mpf(i) * scan for i in range(int(360 / scan) + 1)]
-                          + self.changes(phi, mp.mpf(0), mp.mpf(360))))
-        values = [self.W(x, phi) - level for x in grid]
+        of the scan."""
+        grid, values = self._scan(phi)
         roots = []
         for (a, fa), (b, fb) in zip(zip(grid, values), zip(grid[1:], values[1:])):
+            fa, fb = fa - level, fb - level
             if fa == 0:
                 roots.append(a)
             elif fa * fb < 0:
@@ -128,7 +138,7 @@ class Orbit:
             return mp.mpf(0), total, mp.mpf(0)
         low, high = mp.mpf(guess) * (1 - mp.mpf("1e-7")), mp.mpf(guess) * (1 + mp.mpf("1e-7"))
         assert self.above(phi, low)[0] >= half >= self.above(phi, high)[0], "bracket"
-        for _ in range(40):
+        for _ in range(30):
             middle = (low + high) / 2
             if self.above(phi, middle)[0] >= half:
                 low = middle

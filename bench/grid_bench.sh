@@ -83,3 +83,6 @@ for storage in "" "--float32 --deflate 1"; do
              name, b / 1e6, 100 * b / d, ms / 1000 }'
 done
 rm -f out.nc
+
+# The quantities over the year against the daily insolation, side by side on one thread.
+"$build/bench/insol_year_bench"

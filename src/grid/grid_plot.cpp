@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <numeric>
 
-#include "common/constants.hpp"
 #include "plot/charts.hpp"
 
 namespace insol::grid {
@@ -74,8 +73,14 @@ Wording wording(const GridRequest& request) {
   switch (request.quantity) {
     case Quantity::annual:
       return {"Annual mean insolation", "Annual mean insolation (" + watts + ")", watts, year};
-    case Quantity::mean:
-      return {"Mean insolation", "Mean insolation (" + watts + ")", watts, year};
+    case Quantity::mean: {
+      const char* what = request.intervals == Intervals::calendarMonths ? "Monthly mean insolation"
+                         : request.intervals == Intervals::celestialMonths
+                             ? "Celestial-month mean insolation"
+                         : request.intervals == Intervals::seasons ? "Seasonal mean insolation"
+                                                                   : "Mean insolation";
+      return {what, std::string(what) + " (" + watts + ")", watts, year};
+    }
     case Quantity::caloric:
       return {"Caloric summer half-year", "Energy of the caloric summer (" + joules + ")", joules,
               year};
@@ -176,19 +181,19 @@ std::string GridPlot::svg() const {
   };
 
   const Wording words = wording(r);
-  // The columns' places on the x axis of a map or a chart of one epoch: days of the year for
-  // dates and calendar months (the middle of each month), degrees otherwise.
-  const bool calendarAxis =
-      r.quantity == Quantity::mean ? r.intervals == Intervals::calendarMonths : r.byDate();
+  // The columns' places on the x axis of a map or a chart of one epoch: the months' numbers for
+  // calendar months, days of the year for dates, degrees otherwise.
+  const bool monthAxis = r.quantity == Quantity::mean && r.intervals == Intervals::calendarMonths;
+  const bool calendarAxis = r.quantity != Quantity::mean && r.byDate();
+  const plot::AxisKind placeKind = monthAxis      ? plot::AxisKind::months
+                                   : calendarAxis ? plot::AxisKind::calendar
+                                                  : plot::AxisKind::numbers;
   std::vector<double> places;
   if (r.quantity == Quantity::mean) {
     for (std::size_t column = 0; column < columns; ++column) {
-      if (r.intervals == Intervals::calendarMonths) {
-        const CalendarDate first{static_cast<std::int32_t>(column) + 1, 1};
-        places.push_back(static_cast<double>(dayOfYear(first)) - 0.5 + 0.5 * monthLengths[column]);
-      } else {
-        places.push_back(0.5 * (r.fixedIntervals[column].start + r.fixedIntervals[column].end));
-      }
+      places.push_back(monthAxis
+                           ? static_cast<double>(column + 1)
+                           : 0.5 * (r.fixedIntervals[column].start + r.fixedIntervals[column].end));
     }
   } else if (r.byDate()) {
     for (const CalendarDate& date : r.dates)
@@ -197,10 +202,9 @@ std::string GridPlot::svg() const {
     places = r.longitudes;
   }
   const std::string placeLabel =
-      r.quantity == Quantity::mean
-          ? (calendarAxis ? "Calendar month"
-                          : "Middle of the interval of true longitude (\xC2\xB0)")
-      : calendarAxis ? "Day of the 365-day year"
+      monthAxis                      ? "Calendar month, from the true longitude of its first day"
+      : r.quantity == Quantity::mean ? "Middle of the interval of true longitude (\xC2\xB0)"
+      : calendarAxis                 ? "Day of the 365-day year"
                      : "True longitude of the Sun (\xC2\xB0, 0 at the March equinox)";
 
   if (epochs_.size() == 1 && rows > 1 && columns > 1) {
@@ -209,7 +213,7 @@ std::string GridPlot::svg() const {
     map.yLabel = "Latitude (\xC2\xB0)";
     map.scaleLabel = words.unit;
     map.xLabel = placeLabel;
-    if (calendarAxis) map.xKind = plot::AxisKind::calendar;
+    map.xKind = placeKind;
     const std::vector<std::size_t> rowOrder = ascending(r.latitudes);
     const std::vector<std::size_t> columnOrder = ascending(places);
     for (const std::size_t column : columnOrder)
@@ -266,7 +270,7 @@ std::string GridPlot::svg() const {
   } else {
     chart.title = words.what + " at " + epoch + ", " + latitudeName(r.latitudes[0]);
     chart.xLabel = placeLabel;
-    if (calendarAxis) chart.xKind = plot::AxisKind::calendar;
+    chart.xKind = placeKind;
     // The daily insolation of longitudes lies at its true longitudes; dates and intervals at
     // their places.
     const std::vector<double>& at =

@@ -62,8 +62,8 @@ struct Frame {
   }
 };
 
-// The x axis: ticks at round numbers or at month starts, gridlines across the frame unless the
-// frame holds a map.
+// The x axis: ticks at round numbers, at month starts or at months, gridlines across the frame
+// unless the frame holds a map.
 void drawXAxis(Svg& svg, const Frame& frame, const std::string& label, AxisKind kind,
                bool labels = true, bool grid = true) {
   const double bottom = frame.top + frame.height;
@@ -77,6 +77,12 @@ void drawXAxis(Svg& svg, const Frame& frame, const std::string& label, AxisKind 
     for (const MonthStart& month : monthStarts) {
       if (month.day >= frame.x.low - 1e-9 && month.day <= frame.x.high + 1e-9) {
         tick(month.day, month.name);
+      }
+    }
+  } else if (kind == AxisKind::months) {
+    for (int month = 1; month <= 12; ++month) {
+      if (month >= frame.x.low - 1e-9 && month <= frame.x.high + 1e-9) {
+        tick(month, monthStarts[month - 1].name);
       }
     }
   } else {

@@ -13,9 +13,9 @@ namespace insol::plot {
 /// power of ten.
 std::vector<double> niceTicks(double low, double high, int target = 6);
 
-/// How an x axis is marked: by round numbers, or, for days of the 365-day year (1 January is
-/// day 1), by the first day of each month.
-enum class AxisKind { numbers, calendar };
+/// How an x axis is marked: by round numbers; for days of the 365-day year (1 January is day 1)
+/// by the first day of each month; for months numbered 1 to 12, by each month's name under it.
+enum class AxisKind { numbers, calendar, months };
 
 /// The days of the year on which the months of the 365-day calendar start, and their names.
 struct MonthStart {

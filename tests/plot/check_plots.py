@@ -104,6 +104,24 @@ def main():
         # Polar day at the June solstice near the north pole is bright.
         assert count_near(rows, ZERO, 200, 260, 55, 80) == 0
 
+        # The caloric summer over time, and a map of the calendar months: month names under their
+        # cells, polar night at the zero end in the northern winter months.
+        run("--epochs", "-300:0", "--latitudes", "65", "--quantity", "caloric", "--plot",
+            "caloric.svg")
+        rows, texts = render(folder, "caloric")
+        assert "Caloric summer half-year at 65\u00b0N" in texts, texts
+        assert "Energy of the caloric summer (GJ/m\u00b2)" in texts, texts
+        assert any("365.25-day year" in t for t in texts), texts
+        assert count_near(rows, CURVE, 90, 770, 50, 430) > 300, "the curve is not drawn"
+        run("--epochs", "0", "--latitudes", "-90:90:2", "--quantity", "mean", "--months",
+            "calendar", "--plot", "months.svg")
+        rows, texts = render(folder, "months")
+        names = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
+        assert [t for t in texts if t in names] == names, texts
+        assert "Monthly mean insolation at 0 kyr" in texts, texts
+        assert count_near(rows, ZERO, 90, 130, 55, 80) > 200, "no polar night in January"
+        assert count_near(rows, ZERO, 330, 420, 55, 80) == 0, "polar day in June"
+
         run("--epochs", "-500:0", "--elements", "--plot", "elements.svg")
         rows, texts = render(folder, "elements")
         for label in ("Eccentricity", "Obliquity (\u00b0)", "Precession parameter"):

@@ -172,6 +172,20 @@ def run_grid(tmp_path, *arguments):
     (dict(latitude=np.arange(-90.0, 90.5, 0.5), true_longitude=np.arange(0.0, 360.0),
           epoch_kyr=[-1, 0]),  # epochs cut into pieces
      ["--epochs", "-1:0", "--latitudes", "-90:90:0.5", "--longitudes", "0:359:1"]),
+    (dict(latitude=[-60.0, 65.0], epoch_kyr=[-1, 0], quantity="annual"),
+     ["--epochs", "-1:0", "--latitudes", "-60,65", "--quantity", "annual"]),
+    (dict(latitude=[65.0], epoch_kyr=[0], quantity="mean", months="calendar"),
+     ["--epochs", "0", "--latitudes", "65", "--quantity", "mean", "--months", "calendar"]),
+    (dict(latitude=[65.0], epoch_kyr=[0], quantity="mean", between=[(350, 380), (0, 90)]),
+     ["--epochs", "0", "--latitudes", "65", "--quantity", "mean", "--between", "350:380,0:90"]),
+    (dict(latitude=[-90.0, 65.0], epoch_kyr=[0], quantity="caloric"),
+     ["--epochs", "0", "--latitudes", "-90,65", "--quantity", "caloric"]),
+    (dict(latitude=[65.0], epoch_kyr=[0], quantity="threshold", threshold=300),
+     ["--epochs", "0", "--latitudes", "65", "--quantity", "threshold", "--threshold", "300"]),
+    (dict(latitude=[65.0], dates=["06-21"], epoch_kyr=[0], quantity="instantaneous",
+          hours=[6, 12, 18]),
+     ["--epochs", "0", "--latitudes", "65", "--dates", "06-21", "--quantity", "instantaneous",
+      "--hours", "6,12,18"]),
 ])
 def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_arguments):
     mine = insol.grid(coefficients=COEFFICIENTS, threads=3, **python_arguments)
@@ -185,6 +199,58 @@ def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_a
     for name in mine.variables:
         assert same_bits(mine[name].values.astype(np.float64),
                          theirs[name].values.astype(np.float64)), name
+
+
+def test_the_functions_over_the_year_equal_the_grid_and_broadcast():
+    latitudes = np.array([-75.0, 0.0, 65.0])
+    epochs = [-10, 0]
+    kw = dict(coefficients=COEFFICIENTS)
+    annual = insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="annual", **kw)
+    values = insol.annual_mean_insolation(latitudes, np.array(epochs)[:, None], **kw)
+    assert values.shape == (2, 3) and same_bits(values, annual.insolation.values)
+
+    months = insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="mean", months="calendar",
+                        **kw)
+    mean, duration, start, end = insol.monthly_insolation(latitudes, np.array(epochs)[:, None],
+                                                          **kw)
+    assert mean.shape == (2, 3, 12) and same_bits(mean, months.insolation.values)
+    assert same_bits(duration[:, 0, :], months.duration.values)
+    assert same_bits(start[:, 0, :], months.start_true_longitude.values)
+    assert np.allclose(duration.sum(axis=-1), insol.YEAR_LENGTH_DAYS, rtol=1e-13, atol=0)
+    seasons = insol.monthly_insolation(65, 0, months="seasons", **kw)
+    assert seasons[0].shape == (4,) and list(seasons[2]) == [0, 90, 180, 270]
+    july = insol.interval_insolation(65, start[1, 2, 6], end[1, 2, 6], 0, **kw)
+    assert same_bits(july[0], mean[1, 2, 6]) and same_bits(july[1], duration[1, 2, 6])
+    assert same_bits(insol.orbital_duration(start[1, 2, 6], end[1, 2, 6], 0, **kw),
+                     duration[1, 2, 6])
+
+    caloric = insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="caloric", **kw)
+    summer, winter, threshold = insol.caloric_half_years(latitudes, np.array(epochs)[:, None], **kw)
+    assert same_bits(summer, caloric.caloric_summer_energy.values)
+    assert same_bits(threshold, caloric.caloric_threshold.values)
+    energy, days = insol.insolation_above(65, [[250], [300]], [-10, 0], **kw)
+    assert energy.shape == (2, 2) and np.all(energy[0] > energy[1]) and np.all(days[0] > days[1])
+
+    w, cos_zenith = insol.instantaneous_insolation(45, 90, np.linspace(-180, 180, 3601), 0, **kw)
+    daily, _ = insol.daily_insolation(45, 90, 0, **kw)
+    assert abs(np.trapz(w, dx=0.1) / 360 - daily) < 1e-3 * daily
+    assert cos_zenith[0] < 0 and w[0] == 0
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: insol.monthly_insolation(65, 0, months="lunar"), "months must be"),
+    (lambda: insol.annual_mean_insolation(95, 0), "latitude must lie within"),
+    (lambda: insol.grid(latitude=65, quantity="mean"), "mean expects --months calendar"),
+    (lambda: insol.grid(latitude=65, quantity="annual", true_longitude=90),
+     "not used with --quantity annual"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous"),
+     "instantaneous expects --hours"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous", hours=[25]),
+     "hours are local solar times"),
+])
+def test_bad_quantities_raise_value_error(call, message):
+    with pytest.raises(ValueError, match=message):
+        call()
 
 
 def test_the_readme_example_runs_as_written():

@@ -29,8 +29,8 @@
 // and over a whole year by a closed reduction to one integral over the Earth's rotation. Every
 // mean, energy and duration is within 1e-10 relative (or 1e-9 W/m^2 for values near 0) of a
 // high-precision evaluation of the same definition, at every latitude from -90 to 90 and every
-// epoch of the series, across polar-night and polar-day boundaries; the tests find them within a
-// few units of 1e-13. The threshold tau* and the level sets are found to within a few units in
+// epoch of the series, across polar-night and polar-day boundaries; the tests find them within
+// 1e-12. The threshold tau* and the level sets are found to within a few units in
 // the last place of the true longitudes where W crosses the threshold.
 //
 // Validity: latitudes from -90 to 90 degrees (beyond, and for NaN inputs, the results are NaN);
@@ -38,6 +38,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
@@ -110,8 +111,9 @@ class OrbitYear {
   CaloricHalfYears caloricHalfYears(Latitude latitude) const noexcept;
 
   /// The true longitude, degrees, where calendar month `month` (1 to 13; 13 is January of the
-  /// next year) begins at this orbit.
+  /// next year, 360 degrees after this year's) begins at this orbit; NaN for other months.
   double monthStart(int month) const noexcept {
+    if (month < 1 || month > 13) return std::numeric_limits<double>::quiet_NaN();
     return monthStarts_[static_cast<unsigned>(month - 1)];
   }
 

@@ -1,11 +1,14 @@
 """insol: the Earth's orbital elements, the Sun's true longitude on a calendar date and the daily
 mean insolation at the top of the atmosphere, from the astronomical solution's series, computed
 exactly as the interactive program insol and insol-grid compute them: every value is the C++
-core's, to the bit.
+core's, to the bit. And the quantities over the year, as time integrals along the orbit (days of
+the year of YEAR_LENGTH_DAYS = 365.25): annual, monthly, seasonal and interval means, the energy
+above a threshold, the caloric half-years, and the instantaneous insolation through the day.
 
     >>> import insol
     >>> w, h = insol.daily_insolation(65.0, 90.0, [-10, 0])   # W m-2, hours
     >>> ds = insol.grid(latitude=[65, 45], true_longitude=90, epoch_kyr=range(-1000, 1))
+    >>> annual = insol.annual_mean_insolation(65.0, 0)         # W m-2
 
 The functions broadcast their array arguments as numpy's ufuncs do, release the GIL while they
 compute, and take threads= (1 by default; 0 for one per core). The series hold from -1000 to

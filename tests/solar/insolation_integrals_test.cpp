@@ -207,6 +207,38 @@ TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
   EXPECT_EQ(yearLengthDays, year.aboveThreshold({0.0}, 300.0).days) << "the tropics stay above";
 }
 
+// At 14.65 N today the daily insolation has, after the June solstice, a minimum and a maximum
+// only 2.5 degrees apart, a bump of 0.0005 W/m2: a level inside it is crossed four times a year.
+// Found by sampling the derivative too sparsely, the bump and the dip before it merge into one
+// stretch and two days go to the wrong side of the level.
+TEST(InsolationIntegrals, TheLevelsOfAShallowBumpAreEachCrossed) {
+  const OrbitalElements orbit = orbitAt(0.0);
+  const double latitude = 14.65;
+  auto W = [&](double lambda) { return dailyInsolation(orbit, {latitude}, {lambda}).insolation; };
+  // The dip and the bump, by a fine scan.
+  double dip = 0.0;
+  double bump = 0.0;
+  for (double lambda = 100.0; lambda < 120.0; lambda += 0.001) {
+    const bool turns = (W(lambda) - W(lambda - 0.001)) * (W(lambda + 0.001) - W(lambda)) < 0.0;
+    if (turns && dip == 0.0) {
+      dip = W(lambda);
+    } else if (turns) {
+      bump = W(lambda);
+    }
+  }
+  ASSERT_GT(bump, dip);
+  const double level = 0.5 * (dip + bump);
+  // The time at or above the level, step by step along the orbit.
+  double days = 0.0;
+  const double step = 0.0005;
+  for (double lambda = 0.0; lambda < 360.0; lambda += step) {
+    if (W(lambda + 0.5 * step) >= level) {
+      days += orbitalDurationDays(orbit, {lambda}, {lambda + step});
+    }
+  }
+  EXPECT_NEAR(days, OrbitYear(orbit).aboveThreshold({latitude}, level).days, 0.005);
+}
+
 TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
   for (const double kyr : {-115.0, 0.0}) {
     const OrbitalElements orbit = orbitAt(kyr);
@@ -244,6 +276,9 @@ TEST(InsolationIntegrals, UnusableInputsGiveNaNAndEnd) {
       year.interval({45.0}, {0.0}, {std::numeric_limits<double>::infinity()}).meanInsolation));
   EXPECT_TRUE(std::isnan(year.caloricHalfYears({nan}).summerEnergy));
   EXPECT_TRUE(std::isnan(year.aboveThreshold({45.0}, nan).energy));
+  EXPECT_TRUE(std::isnan(year.monthStart(0)));
+  EXPECT_TRUE(std::isnan(year.monthStart(14)));
+  EXPECT_EQ(year.monthStart(1) + 360.0, year.monthStart(13));
   OrbitalElements broken = orbitAt(0.0);
   broken.sinObliquity = nan;
   EXPECT_TRUE(std::isnan(OrbitYear(broken).annualMean({45.0})));

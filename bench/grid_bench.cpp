@@ -28,12 +28,12 @@ GridRequest benchmarkGrid(unsigned threads) {
 }
 
 void computeTheGrid(benchmark::State& state) {
-  static const CoefficientTables tables = loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS);
+  static const OrbitSource orbits(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
   const GridRequest request = benchmarkGrid(static_cast<unsigned>(state.range(0)));
   double sum = 0.0;
   for (auto _ : state) {
     computeGrid(
-        tables, request, [](GridPiece&) {},
+        orbits, request, [](GridPiece&) {},
         [&](const GridPiece& piece) { sum += piece.values[0][0]; });
   }
   benchmark::DoNotOptimize(sum);

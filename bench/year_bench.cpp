@@ -32,11 +32,11 @@ GridRequest request(const char* epochs, Quantity quantity) {
 }
 
 // The seconds one computation of the grid takes.
-double seconds(const CoefficientTables& tables, const GridRequest& grid) {
+double seconds(const OrbitSource& orbits, const GridRequest& grid) {
   double sum = 0.0;
   const auto start = std::chrono::steady_clock::now();
   computeGrid(
-      tables, grid, [](GridPiece&) {}, [&](const GridPiece& piece) { sum += piece.values[0][0]; });
+      orbits, grid, [](GridPiece&) {}, [&](const GridPiece& piece) { sum += piece.values[0][0]; });
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (sum == 0.125) std::puts("");  // keeps the result alive
   return elapsed.count();
@@ -45,7 +45,7 @@ double seconds(const CoefficientTables& tables, const GridRequest& grid) {
 }  // namespace
 
 int main() {
-  const CoefficientTables tables = loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS);
+  const OrbitSource orbits(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
   const GridRequest daily = request("-1000:1000", Quantity::daily);
   const GridRequest annual = request("-1000:1000", Quantity::annual);
   const GridRequest months = request("-1000:1000:20", Quantity::mean);
@@ -56,7 +56,7 @@ int main() {
   // Round after round, each grid in turn, so that the machine's moods fall on all of them.
   for (int round = 0; round < 7; ++round) {
     for (std::size_t g = 0; g < 5; ++g)
-      fastest[g] = std::min(fastest[g], seconds(tables, *grids[g]));
+      fastest[g] = std::min(fastest[g], seconds(orbits, *grids[g]));
   }
   auto points = [](const GridRequest& grid) {
     return static_cast<double>(grid.epochs.count) * static_cast<double>(grid.latitudes.size()) *

@@ -8,7 +8,7 @@ build=${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS]}
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/insol-fuzz-XXXXXX")
-targets=(answer_reader coefficient_file number_field longitude_reduction)
+targets=(answer_reader coefficient_file number_field longitude_reduction orbit_table)
 
 pids=()
 for target in "${targets[@]}"; do

@@ -95,12 +95,13 @@ class Cache {
   std::vector<Entry> entries_ = std::vector<Entry>(size);
 };
 
-// The orbit of an epoch in thousands of years, as the programs compute it: 1000 * kyr years.
-insol::OrbitalElements orbitAt(const insol::CoefficientTables& tables, double kyr) {
-  return insol::computeOrbitalElements(tables, 1000.0 * kyr);
+// The orbit of an epoch in thousands of years, as the programs compute it (for the series,
+// 1000 * kyr years).
+insol::OrbitalElements orbitAt(const insol::OrbitSource& source, double kyr) {
+  return source.at(kyr);
 }
 
-py::dict orbitalElements(const insol::CoefficientTables& tables, const Doubles& epochKyr,
+py::dict orbitalElements(const insol::OrbitSource& source, const Doubles& epochKyr,
                          unsigned threads) {
   const std::size_t n = static_cast<std::size_t>(epochKyr.size());
   Doubles eccentricity(epochKyr.size()), perihelion(epochKyr.size()), precession(epochKyr.size()),
@@ -112,7 +113,7 @@ py::dict orbitalElements(const insol::CoefficientTables& tables, const Doubles& 
   double* o = obliquity.mutable_data();
   inParallel(n, threads, [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      const insol::OrbitalElements orbit = orbitAt(tables, in[i]);
+      const insol::OrbitalElements orbit = orbitAt(source, in[i]);
       e[i] = orbit.eccentricity;
       p[i] = orbit.perihelionLongitude;
       q[i] = orbit.precessionParameter;
@@ -127,7 +128,7 @@ py::dict orbitalElements(const insol::CoefficientTables& tables, const Doubles& 
   return result;
 }
 
-py::tuple dailyInsolation(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple dailyInsolation(const insol::OrbitSource& source, const Doubles& latitude,
                           const Doubles& trueLongitude, const Doubles& epochKyr,
                           double solarConstant, unsigned threads) {
   const std::size_t n = static_cast<std::size_t>(latitude.size());
@@ -160,7 +161,7 @@ py::tuple dailyInsolation(const insol::CoefficientTables& tables, const Doubles&
       while (end < last && bitsOf(kyr[end]) == epochBits && bitsOf(tls[end]) == longitudeBits)
         ++end;
       const insol::OrbitalElements& orbit =
-          orbits.get(epochBits, 0, [&] { return orbitAt(tables, kyr[i]); });
+          orbits.get(epochBits, 0, [&] { return orbitAt(source, kyr[i]); });
       const insol::SunPosition sun = suns.get(epochBits, longitudeBits, [&] {
         return insol::sunPosition(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
                                   tls[i], insol::degreesToRadians, K);
@@ -189,7 +190,7 @@ py::tuple dailyInsolation(const insol::CoefficientTables& tables, const Doubles&
   return py::make_tuple(insolation, dayLength);
 }
 
-Doubles trueLongitude(const insol::CoefficientTables& tables, const Integers& month,
+Doubles trueLongitude(const insol::OrbitSource& source, const Integers& month,
                       const Integers& day, const Doubles& epochKyr, unsigned threads) {
   const std::size_t n = static_cast<std::size_t>(month.size());
   if (static_cast<std::size_t>(day.size()) != n || static_cast<std::size_t>(epochKyr.size()) != n) {
@@ -204,7 +205,7 @@ Doubles trueLongitude(const insol::CoefficientTables& tables, const Integers& mo
     Cache<insol::OrbitalElements, 256> orbits;
     for (std::size_t i = first; i < last; ++i) {
       const insol::OrbitalElements& orbit =
-          orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+          orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(source, kyr[i]); });
       out[i] = insol::trueLongitude(orbit, insol::CalendarDate{m[i], d[i]});
     }
   });
@@ -214,18 +215,18 @@ Doubles trueLongitude(const insol::CoefficientTables& tables, const Integers& mo
 // The year of each epoch, computed once per distinct epoch in a run of points.
 class Years {
  public:
-  Years(const insol::CoefficientTables& tables, double solarConstant)
-      : tables_(tables), solarConstant_(solarConstant) {}
+  Years(const insol::OrbitSource& source, double solarConstant)
+      : source_(source), solarConstant_(solarConstant) {}
   const insol::OrbitYear& at(double kyr) {
     const std::optional<insol::OrbitYear>& year = cache_.get(bitsOf(kyr), 0, [&] {
       return std::optional<insol::OrbitYear>(
-          insol::OrbitYear(orbitAt(tables_, kyr), solarConstant_));
+          insol::OrbitYear(orbitAt(source_, kyr), solarConstant_));
     });
     return *year;
   }
 
  private:
-  const insol::CoefficientTables& tables_;
+  const insol::OrbitSource& source_;
   double solarConstant_;
   Cache<std::optional<insol::OrbitYear>, 256> cache_;
 };
@@ -237,7 +238,7 @@ void sameSize(std::initializer_list<py::ssize_t> sizes, const char* names) {
   }
 }
 
-Doubles annualMean(const insol::CoefficientTables& tables, const Doubles& latitude,
+Doubles annualMean(const insol::OrbitSource& source, const Doubles& latitude,
                    const Doubles& epochKyr, double solarConstant, unsigned threads) {
   sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
   Doubles result(latitude.size());
@@ -246,14 +247,14 @@ Doubles annualMean(const insol::CoefficientTables& tables, const Doubles& latitu
   double* out = result.mutable_data();
   inParallel(static_cast<std::size_t>(latitude.size()), threads,
              [&](std::size_t first, std::size_t last) {
-               Years years(tables, solarConstant);
+               Years years(source, solarConstant);
                for (std::size_t i = first; i < last; ++i)
                  out[i] = years.at(kyr[i]).annualMean({lat[i]});
              });
   return result;
 }
 
-py::tuple intervalMean(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple intervalMean(const insol::OrbitSource& source, const Doubles& latitude,
                        const Doubles& start, const Doubles& end, const Doubles& epochKyr,
                        double solarConstant, unsigned threads) {
   sameSize({latitude.size(), start.size(), end.size(), epochKyr.size()},
@@ -268,7 +269,7 @@ py::tuple intervalMean(const insol::CoefficientTables& tables, const Doubles& la
   double* e = energy.mutable_data();
   inParallel(static_cast<std::size_t>(latitude.size()), threads,
              [&](std::size_t first, std::size_t last) {
-               Years years(tables, solarConstant);
+               Years years(source, solarConstant);
                for (std::size_t i = first; i < last; ++i) {
                  const insol::IntervalInsolation interval =
                      years.at(kyr[i]).interval({lat[i]}, {a[i]}, {b[i]});
@@ -282,7 +283,7 @@ py::tuple intervalMean(const insol::CoefficientTables& tables, const Doubles& la
 
 // The twelve calendar months (kind 0), celestial months (1) or four seasons (2) of each point:
 // arrays of shape (points, intervals) of the means, durations and true longitudes of start and end.
-py::tuple intervalsOfYear(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple intervalsOfYear(const insol::OrbitSource& source, const Doubles& latitude,
                           const Doubles& epochKyr, int kind, double solarConstant,
                           unsigned threads) {
   sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
@@ -298,7 +299,7 @@ py::tuple intervalsOfYear(const insol::CoefficientTables& tables, const Doubles&
   const auto n = static_cast<std::size_t>(count);
   inParallel(static_cast<std::size_t>(latitude.size()), threads,
              [&](std::size_t first, std::size_t last) {
-               Years years(tables, solarConstant);
+               Years years(source, solarConstant);
                for (std::size_t i = first; i < last; ++i) {
                  const insol::OrbitYear& year = years.at(kyr[i]);
                  auto put = [&](const auto& intervals) {
@@ -317,7 +318,7 @@ py::tuple intervalsOfYear(const insol::CoefficientTables& tables, const Doubles&
   return py::make_tuple(mean, duration, startOf, endOf);
 }
 
-py::tuple caloric(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple caloric(const insol::OrbitSource& source, const Doubles& latitude,
                   const Doubles& epochKyr, double solarConstant, unsigned threads) {
   sameSize({latitude.size(), epochKyr.size()}, "latitude and epoch_kyr");
   Doubles summer(latitude.size()), winter(latitude.size()), threshold(latitude.size());
@@ -328,7 +329,7 @@ py::tuple caloric(const insol::CoefficientTables& tables, const Doubles& latitud
   double* t = threshold.mutable_data();
   inParallel(static_cast<std::size_t>(latitude.size()), threads,
              [&](std::size_t first, std::size_t last) {
-               Years years(tables, solarConstant);
+               Years years(source, solarConstant);
                for (std::size_t i = first; i < last; ++i) {
                  const insol::CaloricHalfYears halves = years.at(kyr[i]).caloricHalfYears({lat[i]});
                  s[i] = halves.summerEnergy;
@@ -339,7 +340,7 @@ py::tuple caloric(const insol::CoefficientTables& tables, const Doubles& latitud
   return py::make_tuple(summer, winter, threshold);
 }
 
-py::tuple aboveThreshold(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple aboveThreshold(const insol::OrbitSource& source, const Doubles& latitude,
                          const Doubles& threshold, const Doubles& epochKyr, double solarConstant,
                          unsigned threads) {
   sameSize({latitude.size(), threshold.size(), epochKyr.size()},
@@ -352,7 +353,7 @@ py::tuple aboveThreshold(const insol::CoefficientTables& tables, const Doubles& 
   double* d = days.mutable_data();
   inParallel(static_cast<std::size_t>(latitude.size()), threads,
              [&](std::size_t first, std::size_t last) {
-               Years years(tables, solarConstant);
+               Years years(source, solarConstant);
                for (std::size_t i = first; i < last; ++i) {
                  const insol::ThresholdInsolation above =
                      years.at(kyr[i]).aboveThreshold({lat[i]}, level[i]);
@@ -363,7 +364,7 @@ py::tuple aboveThreshold(const insol::CoefficientTables& tables, const Doubles& 
   return py::make_tuple(energy, days);
 }
 
-py::tuple instantaneous(const insol::CoefficientTables& tables, const Doubles& latitude,
+py::tuple instantaneous(const insol::OrbitSource& source, const Doubles& latitude,
                         const Doubles& trueLongitude, const Doubles& hourAngle,
                         const Doubles& epochKyr, double solarConstant, unsigned threads) {
   sameSize({latitude.size(), trueLongitude.size(), hourAngle.size(), epochKyr.size()},
@@ -380,7 +381,7 @@ py::tuple instantaneous(const insol::CoefficientTables& tables, const Doubles& l
         Cache<insol::OrbitalElements, 256> orbits;
         for (std::size_t i = first; i < last; ++i) {
           const insol::OrbitalElements& orbit =
-              orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+              orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(source, kyr[i]); });
           const insol::InstantInsolation instant =
               insol::instantaneousInsolation(orbit, {lat[i]}, {tls[i]}, {h[i]}, solarConstant);
           w[i] = instant.insolation;
@@ -390,7 +391,7 @@ py::tuple instantaneous(const insol::CoefficientTables& tables, const Doubles& l
   return py::make_tuple(insolation, cosZenith);
 }
 
-Doubles orbitalDuration(const insol::CoefficientTables& tables, const Doubles& start,
+Doubles orbitalDuration(const insol::OrbitSource& source, const Doubles& start,
                         const Doubles& end, const Doubles& epochKyr, unsigned threads) {
   sameSize({start.size(), end.size(), epochKyr.size()}, "start, end and epoch_kyr");
   Doubles result(start.size());
@@ -403,7 +404,7 @@ Doubles orbitalDuration(const insol::CoefficientTables& tables, const Doubles& s
                Cache<insol::OrbitalElements, 256> orbits;
                for (std::size_t i = first; i < last; ++i) {
                  const insol::OrbitalElements& orbit =
-                     orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(tables, kyr[i]); });
+                     orbits.get(bitsOf(kyr[i]), 0, [&] { return orbitAt(source, kyr[i]); });
                  out[i] = insol::orbitalDurationDays(orbit, {a[i]}, {b[i]});
                }
              });
@@ -479,7 +480,7 @@ py::dict attributes(const std::vector<insol::grid::Attribute>& list) {
 
 // The layout and the values of a grid: {"dimensions": [(name, length)], "variables": [(name,
 // dimensions, attributes, values)], "attributes": {...}}, values as flat arrays in C order.
-py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridRequest& request) {
+py::dict grid(const insol::OrbitSource& source, const insol::grid::GridRequest& request) {
   using insol::grid::Source;
   const insol::grid::GridLayout layout = insol::grid::gridLayout(request);
   const auto epochs = static_cast<std::size_t>(request.epochs.count);
@@ -510,7 +511,7 @@ py::dict grid(const insol::CoefficientTables& tables, const insol::grid::GridReq
     // Each computing thread copies its own pieces into place, so that the copies, and the first
     // touch of the result's pages, are spread over the threads too.
     insol::grid::computeGrid(
-        tables, request,
+        source, request,
         [&](insol::grid::GridPiece& piece) {
           const std::size_t epoch = piece.epochIndex;
           if (piece.firstOfEpoch) {
@@ -606,6 +607,7 @@ PYBIND11_MODULE(_insol, module) {
   const py::object error =
       py::register_exception<insol::Error>(module, "Error", PyExc_RuntimeError);
   py::register_exception<insol::CoefficientFileError>(module, "CoefficientFileError", error);
+  py::register_exception<insol::OrbitTableError>(module, "OrbitTableError", error);
 
   py::class_<insol::CoefficientTables>(module, "CoefficientTables",
                                        "The three series of a coefficient file.");
@@ -617,33 +619,78 @@ PYBIND11_MODULE(_insol, module) {
       },
       py::arg("path"));
   module.def("find_coefficients", &insol::findCoefficientFile, py::arg("places"));
-  module.def("orbital_elements", &orbitalElements, py::arg("tables"), py::arg("epoch_kyr"),
+  // The range and the names of a source (the series: the range they describe).
+  auto tableOf = [](const insol::OrbitSource& source) { return source.table(); };
+  py::class_<insol::OrbitSource>(
+      module, "OrbitSource",
+      "Where the orbital elements come from: the series of a coefficient file, or an orbit table "
+      "interpolated between its rows (insol.load_orbit_table).")
+      .def_property_readonly("from_table", &insol::OrbitSource::fromTable)
+      .def_property_readonly("first_epoch_kyr",
+                             [=](const insol::OrbitSource& source) {
+                               return tableOf(source) ? tableOf(source)->firstEpochKyr() : -1000.0;
+                             })
+      .def_property_readonly("last_epoch_kyr",
+                             [=](const insol::OrbitSource& source) {
+                               return tableOf(source) ? tableOf(source)->lastEpochKyr() : 1000.0;
+                             })
+      .def_property_readonly(
+          "interpolation",
+          [=](const insol::OrbitSource& source) -> py::object {
+            if (!tableOf(source)) return py::none();
+            return py::str(insol::interpolationName(tableOf(source)->interpolation()));
+          })
+      .def_property_readonly("name",
+                             [=](const insol::OrbitSource& source) {
+                               return tableOf(source) ? tableOf(source)->name() : std::string();
+                             })
+      .def_property_readonly("description", [=](const insol::OrbitSource& source) {
+        return tableOf(source) ? tableOf(source)->description() : std::string();
+      });
+  module.def(
+      "series_source",
+      [](const insol::CoefficientTables& tables) { return insol::OrbitSource(tables); },
+      py::arg("tables"));
+  module.def(
+      "load_orbit_table",
+      [](const std::string& path, const std::string& interpolation) {
+        if (interpolation != "linear" && interpolation != "cubic") {
+          throw py::value_error("interpolation is 'linear' or 'cubic', got '" + interpolation +
+                                "'");
+        }
+        py::gil_scoped_release released;
+        return insol::OrbitSource(insol::loadOrbitTable(
+            path, interpolation == "cubic" ? insol::Interpolation::cubic
+                                           : insol::Interpolation::linear));
+      },
+      py::arg("path"), py::arg("interpolation"));
+  module.def("orbital_elements", &orbitalElements, py::arg("source"), py::arg("epoch_kyr"),
              py::arg("threads"));
-  module.def("daily_insolation", &dailyInsolation, py::arg("tables"), py::arg("latitude"),
+  module.def("daily_insolation", &dailyInsolation, py::arg("source"), py::arg("latitude"),
              py::arg("true_longitude"), py::arg("epoch_kyr"), py::arg("solar_constant"),
              py::arg("threads"));
-  module.def("true_longitude", &trueLongitude, py::arg("tables"), py::arg("month"), py::arg("day"),
+  module.def("true_longitude", &trueLongitude, py::arg("source"), py::arg("month"), py::arg("day"),
              py::arg("epoch_kyr"), py::arg("threads"));
-  module.def("annual_mean", &annualMean, py::arg("tables"), py::arg("latitude"),
+  module.def("annual_mean", &annualMean, py::arg("source"), py::arg("latitude"),
              py::arg("epoch_kyr"), py::arg("solar_constant"), py::arg("threads"));
-  module.def("interval_mean", &intervalMean, py::arg("tables"), py::arg("latitude"),
+  module.def("interval_mean", &intervalMean, py::arg("source"), py::arg("latitude"),
              py::arg("start"), py::arg("end"), py::arg("epoch_kyr"), py::arg("solar_constant"),
              py::arg("threads"));
-  module.def("intervals_of_year", &intervalsOfYear, py::arg("tables"), py::arg("latitude"),
+  module.def("intervals_of_year", &intervalsOfYear, py::arg("source"), py::arg("latitude"),
              py::arg("epoch_kyr"), py::arg("kind"), py::arg("solar_constant"), py::arg("threads"));
-  module.def("caloric", &caloric, py::arg("tables"), py::arg("latitude"), py::arg("epoch_kyr"),
+  module.def("caloric", &caloric, py::arg("source"), py::arg("latitude"), py::arg("epoch_kyr"),
              py::arg("solar_constant"), py::arg("threads"));
-  module.def("above_threshold", &aboveThreshold, py::arg("tables"), py::arg("latitude"),
+  module.def("above_threshold", &aboveThreshold, py::arg("source"), py::arg("latitude"),
              py::arg("threshold"), py::arg("epoch_kyr"), py::arg("solar_constant"),
              py::arg("threads"));
-  module.def("instantaneous", &instantaneous, py::arg("tables"), py::arg("latitude"),
+  module.def("instantaneous", &instantaneous, py::arg("source"), py::arg("latitude"),
              py::arg("true_longitude"), py::arg("hour_angle"), py::arg("epoch_kyr"),
              py::arg("solar_constant"), py::arg("threads"));
-  module.def("orbital_duration", &orbitalDuration, py::arg("tables"), py::arg("start"),
+  module.def("orbital_duration", &orbitalDuration, py::arg("source"), py::arg("start"),
              py::arg("end"), py::arg("epoch_kyr"), py::arg("threads"));
   module.def(
       "grid",
-      [](const insol::CoefficientTables& tables, const std::vector<std::int32_t>& epochs,
+      [](const insol::OrbitSource& source, const std::vector<std::int32_t>& epochs,
          const std::vector<double>& latitudes, const std::vector<double>& longitudes,
          const std::vector<std::pair<int, int>>& dates, bool elements, const std::string& quantity,
          const std::string& months, bool seasons,
@@ -653,11 +700,20 @@ PYBIND11_MODULE(_insol, module) {
          const std::string& history, const std::string& references) {
         const QuantityOptions options{quantity,  months,     seasons,   between,
                                       threshold, hourAngles, solarTimes};
-        return grid(tables,
-                    gridRequest(epochs, latitudes, longitudes, dates, elements, options,
-                                solarConstant, coefficientFile, threads, history, references));
+        insol::grid::GridRequest request =
+            gridRequest(epochs, latitudes, longitudes, dates, elements, options, solarConstant,
+                        coefficientFile, threads, history, references);
+        if (const insol::OrbitTable* table = source.table()) {
+          request.coefficientFile.clear();
+          request.orbitTable = table->name();
+          request.interpolation = table->interpolation();
+          request.tableFirstKyr = table->firstEpochKyr();
+          request.tableLastKyr = table->lastEpochKyr();
+          request.references = table->description();
+        }
+        return grid(source, request);
       },
-      py::arg("tables"), py::arg("epochs"), py::arg("latitudes"), py::arg("longitudes"),
+      py::arg("source"), py::arg("epochs"), py::arg("latitudes"), py::arg("longitudes"),
       py::arg("dates"), py::arg("elements"), py::arg("quantity"), py::arg("months"),
       py::arg("seasons"), py::arg("between"), py::arg("threshold"), py::arg("hour_angles"),
       py::arg("solar_times"), py::arg("solar_constant"), py::arg("coefficient_file"),

@@ -80,4 +80,42 @@ class CoefficientFileError : public Error {
   std::string detail_;
 };
 
+/// What is wrong with an orbit table, or with an epoch asked of it.
+enum class OrbitTableFault {
+  cannotOpen,     ///< the file could not be opened; the message gives the system's reason
+  cannotRead,     ///< reading it failed part-way
+  badHeader,      ///< a CSV header that does not name the columns of an orbit table
+  badRow,         ///< a row without its columns, or with a field that is not a number
+  notFinite,      ///< a value that is infinite or not a number
+  notAnOrbit,     ///< an eccentricity outside [0, 1)
+  notIncreasing,  ///< an epoch not after the one before it
+  tooFewRows,     ///< fewer than 2 rows
+  outsideTable,   ///< an epoch outside the table's epochs (tables are not extrapolated)
+};
+
+/// An orbit table that cannot be read or used: its fault, the file (when it has a name) and the
+/// line (0 when the fault is not about a line).
+class OrbitTableError : public Error {
+ public:
+  OrbitTableError(OrbitTableFault fault, const std::string& file, std::size_t line,
+                  const std::string& detail)
+      : Error(describe(file, line, detail)), fault_(fault), file_(file), line_(line) {}
+
+  OrbitTableFault fault() const noexcept { return fault_; }
+  const std::string& file() const noexcept { return file_; }
+  std::size_t line() const noexcept { return line_; }
+
+ private:
+  static std::string describe(const std::string& file, std::size_t line,
+                              const std::string& detail) {
+    std::string where = file.empty() ? "orbit table" : file;
+    if (line > 0) where += ": line " + std::to_string(line);
+    return where + ": " + detail;
+  }
+
+  OrbitTableFault fault_;
+  std::string file_;
+  std::size_t line_;
+};
+
 }  // namespace insol

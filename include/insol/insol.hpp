@@ -15,5 +15,7 @@
 #include "insol/insolation_integrals.hpp"
 #include "insol/instantaneous.hpp"
 #include "insol/orbit.hpp"
+#include "insol/orbit_source.hpp"
+#include "insol/orbit_table.hpp"
 #include "insol/orbit_time.hpp"
 #include "insol/version.hpp"

@@ -15,6 +15,16 @@ struct OrbitalElements {
   double perihelionPlus180 = 0.0;    ///< perihelionLongitude + 180 degrees, not reduced again
 };
 
+/// The elements of an orbit of eccentricity `eccentricity`, longitude of perihelion
+/// `perihelionLongitude` (degrees from the moving vernal equinox, kept as given) and obliquity
+/// `obliquity` (degrees), with the values derived from them exactly as computeOrbitalElements
+/// derives its own: precessionParameter = sin(d * perihelionLongitude) * eccentricity,
+/// sinObliquity = sin(d * obliquity) and perihelionPlus180 = perihelionLongitude + 180, with d the
+/// degrees-to-radians factor pi / 180 (pi = 3.14159265358979). So equal elements give equal bits,
+/// whichever source they come from.
+OrbitalElements makeOrbitalElements(double eccentricity, double perihelionLongitude,
+                                    double obliquity) noexcept;
+
 /// The orbital elements at epoch `t`, in years from the present (negative in the past; the
 /// interactive program passes 1000 * k for k thousand years).
 ///

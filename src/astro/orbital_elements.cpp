@@ -21,6 +21,18 @@ double seriesPerihelionAngle(double S, double C) {
   return a;
 }
 
+OrbitalElements makeOrbitalElements(double eccentricity, double perihelionLongitude,
+                                    double obliquity) noexcept {
+  OrbitalElements elements;
+  elements.eccentricity = eccentricity;
+  elements.perihelionLongitude = perihelionLongitude;
+  elements.precessionParameter = std::sin(degreesToRadians * perihelionLongitude) * eccentricity;
+  elements.obliquity = obliquity;
+  elements.sinObliquity = std::sin(degreesToRadians * obliquity);
+  elements.perihelionPlus180 = perihelionLongitude + halfTurn;
+  return elements;
+}
+
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept {
   double S = 0.0;
   double C = 0.0;
@@ -29,8 +41,7 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
     S = S + term.amplitude * std::sin(theta);
     C = C + term.amplitude * std::cos(theta);
   }
-  OrbitalElements elements;
-  elements.eccentricity = std::sqrt(S * S + C * C);
+  const double eccentricity = std::sqrt(S * S + C * C);
 
   const double seriesAngleDegrees = seriesPerihelionAngle(S, C) / degreesToRadians;
 
@@ -42,18 +53,13 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
   const double precessionAngle = (P / arcsecondsPerDegree) + precessionConstant;
 
   const double x = reducePerihelionLongitude(precessionAngle + seriesAngleDegrees);
-  elements.perihelionLongitude = x;
-  elements.precessionParameter = std::sin(degreesToRadians * x) * elements.eccentricity;
 
   double O = obliquityConstant;
   for (const SeriesTerm& term : tables.obliquityTerms) {
     const double theta = (term.rate * t) + term.phase;
     O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
   }
-  elements.obliquity = O;
-  elements.sinObliquity = std::sin(degreesToRadians * O);
-  elements.perihelionPlus180 = x + halfTurn;
-  return elements;
+  return makeOrbitalElements(eccentricity, x, O);
 }
 
 }  // namespace insol

@@ -171,4 +171,16 @@ std::optional<double> decimalTextValue(std::string_view text, int impliedDecimal
   return reader.value();
 }
 
+void appendShortest(std::string& text, double value) {
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, end.ptr);
+}
+
+std::string shortestText(double value) {
+  std::string text;
+  appendShortest(text, value);
+  return text;
+}
+
 }  // namespace insol

@@ -77,4 +77,11 @@ class DecimalReader {
 /// blanks. Linear in the length of the text.
 std::optional<double> decimalTextValue(std::string_view text, int impliedDecimals);
 
+/// Appends the shortest decimal text that reads back as `value` (as std::to_chars writes it: 0.1,
+/// -5000, 1e-300, inf, nan).
+void appendShortest(std::string& text, double value);
+
+/// The shortest decimal text that reads back as `value`.
+std::string shortestText(double value);
+
 }  // namespace insol

@@ -163,7 +163,7 @@ void computeOverYear(const GridRequest& request, GridPiece& piece) {
 
 }  // namespace
 
-void computePiece(const CoefficientTables& tables, const GridRequest& request,
+void computePiece(const OrbitSource& orbits, const GridRequest& request,
                   const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
                   std::size_t index, GridPiece& piece) {
   piece.index = index;
@@ -172,8 +172,7 @@ void computePiece(const CoefficientTables& tables, const GridRequest& request,
   piece.firstOfEpoch = part == 0;
   piece.lastOfEpoch = part + 1 == layout.piecesPerEpoch;
   piece.epochKyr = request.epochs.at(piece.epochIndex);
-  const double epochYears = 1000.0 * static_cast<double>(piece.epochKyr);
-  piece.orbit = computeOrbitalElements(tables, epochYears);
+  piece.orbit = orbits.at(static_cast<double>(piece.epochKyr));
   if (request.elements) return;
 
   const std::size_t allRows = request.latitudes.size();
@@ -295,7 +294,7 @@ class PieceRing {
 
 }  // namespace
 
-void computeGrid(const CoefficientTables& tables, const GridRequest& request,
+void computeGrid(const OrbitSource& orbits, const GridRequest& request,
                  const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
   using Clock = std::chrono::steady_clock;
@@ -325,7 +324,7 @@ void computeGrid(const CoefficientTables& tables, const GridRequest& request,
       while (ring.claim(index)) {
         const Clock::time_point began = Clock::now();
         GridPiece& piece = ring.slot(index);
-        computePiece(tables, request, layout, latitudes, index, piece);
+        computePiece(orbits, request, layout, latitudes, index, piece);
         prepare(piece);
         busyNanoseconds.fetch_add(since(began), std::memory_order_relaxed);
         const long long done = since(start);

@@ -10,6 +10,7 @@
 
 #include "grid/grid_request.hpp"
 #include "insol/orbit.hpp"
+#include "insol/orbit_source.hpp"
 #include "solar/daily_insolation.hpp"
 
 namespace insol::grid {
@@ -76,15 +77,22 @@ struct GridPiece {
 /// The latitudes' parts of the insolation, computed once for the whole grid.
 std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes);
 
-/// Fills `piece` as piece `index` of the request: the epoch's orbital elements, then the values of
+/// Fills `piece` as piece `index` of the request: the epoch's orbital elements from `orbits`, then the values of
 /// the request's quantity over the block. The daily insolation is that of the interactive program
 /// for the same latitude, longitude or date and epoch: for each column of the block the Sun's
 /// part (the longitude, or the date's longitude for this orbit), then for each latitude of the
 /// block the daily insolation. The quantities over the year come from the orbit's year
 /// (insolation_integrals.hpp), computed once per piece for all its latitudes.
-void computePiece(const CoefficientTables& tables, const GridRequest& request,
+void computePiece(const OrbitSource& orbits, const GridRequest& request,
                   const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
                   std::size_t index, GridPiece& piece);
+
+/// Where the time of computeGrid went, in seconds of wall clock.
+struct GridTiming {
+  double lastComputed = 0.0;  ///< from the start until the last piece was computed
+  double busy = 0.0;          ///< the computing threads' time on their pieces, added up
+  double waiting = 0.0;       ///< the calling thread's time waiting for the next piece
+};
 
 /// Computes every piece of the request on `request.threads` computing threads while the calling
 /// thread takes the results: `prepare` runs on the computing thread right after a piece is filled
@@ -93,14 +101,7 @@ void computePiece(const CoefficientTables& tables, const GridRequest& request,
 /// take at most about memoryInFlight bytes, whatever the grid and the thread count. An exception
 /// thrown by either callback, or a thread that cannot be started, stops the computation and is
 /// thrown again here.
-/// Where the time of computeGrid went, in seconds of wall clock.
-struct GridTiming {
-  double lastComputed = 0.0;  ///< from the start until the last piece was computed
-  double busy = 0.0;          ///< the computing threads' time on their pieces, added up
-  double waiting = 0.0;       ///< the calling thread's time waiting for the next piece
-};
-
-void computeGrid(const CoefficientTables& tables, const GridRequest& request,
+void computeGrid(const OrbitSource& orbits, const GridRequest& request,
                  const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume,
                  GridTiming* timing = nullptr);

@@ -36,8 +36,13 @@ void checkFiles(const GridRequest& request) {
   const io::OutputKind dataKind =
       request.format == OutputFormat::netcdf ? io::OutputKind::named : io::OutputKind::stream;
   std::error_code ignored;  // a path that cannot be examined is reported when it is opened
-  if (std::filesystem::is_directory(request.coefficientFile, ignored)) {
-    refuse("--coefficients " + request.coefficientFile, "is a folder, not a coefficient file");
+  // The file the orbit comes from, which no output may overwrite.
+  const bool table = !request.orbitTable.empty();
+  const std::string& input = table ? request.orbitTable : request.coefficientFile;
+  const char* inputKind = table ? "orbit table" : "coefficient file";
+  if (std::filesystem::is_directory(input, ignored)) {
+    refuse((table ? "--orbit-table " : "--coefficients ") + input,
+           std::string("is a folder, not ") + (table ? "an " : "a ") + inputKind);
   }
   struct Output {
     const char* option;
@@ -53,9 +58,9 @@ void checkFiles(const GridRequest& request) {
     if (const std::optional<std::string> refusal = io::outputRefusal(output.path, output.kind)) {
       refuse(std::string(output.option) + " " + output.path, *refusal);
     }
-    if (io::samePath(output.path, request.coefficientFile)) {
+    if (io::samePath(output.path, input)) {
       refuse(std::string(output.option) + " " + output.path,
-             "is the coefficient file, which it would overwrite");
+             std::string("is the ") + inputKind + ", which it would overwrite");
     }
   }
   if (!request.output.empty() && !request.plot.empty() &&

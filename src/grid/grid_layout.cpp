@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/decimal_text.hpp"
 #include "grid/grid_compute.hpp"
 
 namespace insol::grid {
@@ -454,9 +455,16 @@ GridLayout gridLayout(const GridRequest& request) {
     }
   }
 
+  const bool table = !request.orbitTable.empty();
   std::string comment =
       "Epochs are thousands of years from 1950, negative in the past; age counts the same "
-      "time positive into the past. The series hold from -1000 to 1000 thousand years. ";
+      "time positive into the past. ";
+  comment += table ? "The orbital elements are interpolated (" +
+                         std::string(interpolationName(request.interpolation)) +
+                         ") between the rows of the orbit table " + request.orbitTable +
+                         ", which covers " + shortestText(request.tableFirstKyr) + " to " +
+                         shortestText(request.tableLastKyr) + " thousand years. "
+                   : "The series hold from -1000 to 1000 thousand years. ";
   comment += dateConvention();
   if (request.wrapTrueLongitude) {
     comment +=
@@ -470,23 +478,32 @@ GridLayout gridLayout(const GridRequest& request) {
   }
   if (!overDays && !request.elements) comment += " " + yearConvention();
   comment += " The solar constant is " + numberText(request.solarConstant) +
-             " W m-2. The values are those that the interactive program insol computes for the "
-             "same inputs, in double precision";
+             (table ? " W m-2. The values are those that the formulas of the interactive program "
+                      "insol give for these orbital elements, in double precision"
+                    : " W m-2. The values are those that the interactive program insol computes "
+                      "for the same inputs, in double precision");
   comment += request.float32 ? ", stored here as 32-bit floats." : ".";
   layout.globals = {
       text("Conventions", "CF-1.8"),
       text("title", request.elements ? "Orbital elements of the Earth" : title(request)),
       text("institution", ""),
-      text("source", request.source),
+      text("source", table ? request.source + ", orbital elements from the orbit table " +
+                                 request.orbitTable + " (" +
+                                 interpolationName(request.interpolation) + " interpolation)"
+                           : request.source),
       text("history", request.history),
       text("references", request.references),
       text("comment", comment),
-      text("coefficient_file", request.coefficientFile),
+      table ? text("orbit_table", request.orbitTable)
+            : text("coefficient_file", request.coefficientFile),
       {"solar_constant", request.solarConstant},
       text("solar_constant_units", "W m-2"),
       {"year_length", 365.25},
       text("year_length_units", "d"),
   };
+  if (table) {
+    layout.globals.push_back(text("orbit_interpolation", interpolationName(request.interpolation)));
+  }
   return layout;
 }
 

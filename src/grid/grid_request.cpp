@@ -539,14 +539,27 @@ double writtenTrueLongitude(const GridRequest& request, double trueLongitude) {
   return trueLongitude;
 }
 
-bool beyondSeriesRange(const EpochAxis& epochs) {
+std::optional<std::int64_t> epochBeyond(const EpochAxis& epochs, double first, double last) {
+  auto outside = [&](std::int64_t epoch) {
+    const auto kyr = static_cast<double>(epoch);
+    return kyr < first || kyr > last;
+  };
   if (!epochs.values.empty()) {
-    return std::any_of(epochs.values.begin(), epochs.values.end(), [](std::int32_t epoch) {
-      return epoch < -seriesRangeKyr || epoch > seriesRangeKyr;
-    });
+    const auto found = std::find_if(epochs.values.begin(), epochs.values.end(), outside);
+    if (found != epochs.values.end()) return *found;
+    return std::nullopt;
   }
-  const std::int64_t last = epochs.first + (epochs.count - 1) * epochs.step;
-  return epochs.first < -seriesRangeKyr || last > seriesRangeKyr;
+  // An axis of steps: its first or its last epoch is outside if any is.
+  const std::int64_t lastEpoch = epochs.first + (epochs.count - 1) * epochs.step;
+  if (outside(epochs.first)) return epochs.first;
+  if (outside(lastEpoch)) return lastEpoch;
+  return std::nullopt;
+}
+
+Interpolation parseInterpolation(std::string_view text) {
+  if (text == "linear") return Interpolation::linear;
+  if (text == "cubic") return Interpolation::cubic;
+  throw UsageError("--interpolation", "expected linear or cubic, got " + quoted(text));
 }
 
 double parseSolarConstant(std::string_view text) {

@@ -3,11 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "insol/calendar.hpp"
+#include "insol/orbit_table.hpp"
 #include "io/errors.hpp"
 
 namespace insol::grid {
@@ -77,6 +79,11 @@ struct GridRequest {
   bool elements = false;            ///< the orbital elements per epoch instead of insolation
   bool wrapTrueLongitude = false;   ///< write the dates' true longitudes in [0, 360)
   std::string coefficientFile;      ///< the coefficient file (empty: the default places)
+  /// The orbit table whose interpolated elements replace the series' (empty: the series).
+  std::string orbitTable;
+  Interpolation interpolation = Interpolation::linear;
+  double tableFirstKyr = 0.0;  ///< the first epoch of the orbit table, thousands of years
+  double tableLastKyr = 0.0;   ///< its last
   double solarConstant = 1367.0;    ///< W/m^2
   OutputFormat format = OutputFormat::csv;
   TimeAxis timeAxis = TimeAxis::epoch;
@@ -197,7 +204,10 @@ double writtenTrueLongitude(const GridRequest& request, double trueLongitude);
 /// hold from 1 Myr ago to 1 Myr ahead.
 inline constexpr std::int64_t seriesRangeKyr = 1000;
 
-/// Whether some epoch of the axis lies outside the series' range.
-bool beyondSeriesRange(const EpochAxis& epochs);
+/// The first epoch of the axis that lies outside `first` to `last` thousand years, if any.
+std::optional<std::int64_t> epochBeyond(const EpochAxis& epochs, double first, double last);
+
+/// The interpolation named by --interpolation: linear or cubic.
+Interpolation parseInterpolation(std::string_view text);
 
 }  // namespace insol::grid

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/decimal_text.hpp"
 #include "grid/coefficient_search.hpp"
 #include "grid/csv_writer.hpp"
 #include "grid/grid_compute.hpp"
@@ -26,6 +27,7 @@
 #include "grid/progress.hpp"
 #include "insol/coefficients.hpp"
 #include "insol/instantaneous.hpp"
+#include "insol/orbit_source.hpp"
 #include "insol/version.hpp"
 #include "io/descriptors.hpp"
 #include "io/output_file.hpp"
@@ -68,7 +70,7 @@ void writeStandardOutput(std::string_view text) {
 }
 
 // Writes the grid, and its picture; throws io::OutputError.
-void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
+void writeGrid(const OrbitSource& orbits, const GridRequest& request) {
   // With a picture and no --output, the picture is the only output.
   const bool data = request.plot.empty() || !request.output.empty();
   const bool netcdf = data && request.format == OutputFormat::netcdf;
@@ -102,7 +104,7 @@ void writeGrid(const CoefficientTables& tables, const GridRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   GridTiming timing;
   computeGrid(
-      tables, request,
+      orbits, request,
       [&](GridPiece& piece) {
         if (!csv) return;
         piece.text.clear();
@@ -165,6 +167,7 @@ struct Options {
   std::string format = "csv";
   std::string solarConstant;
   std::string threads;
+  std::string interpolation;
 };
 
 constexpr const char* description =
@@ -213,6 +216,49 @@ std::string firstLine(const std::string& path) {
   std::getline(file, line);
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
+}
+
+// The source of the orbital elements: the orbit table, whose range every epoch must lie in, or
+// the series of the coefficient file, with a warning for epochs beyond the range they describe.
+// Names the source in the request, for the file's attributes. Throws UsageError.
+OrbitSource orbitSource(GridRequest& request) {
+  if (!request.orbitTable.empty()) {
+    checkFiles(request);
+    try {
+      OrbitTable table = loadOrbitTable(request.orbitTable, request.interpolation);
+      request.tableFirstKyr = table.firstEpochKyr();
+      request.tableLastKyr = table.lastEpochKyr();
+      request.references = table.description();
+      if (const auto beyond =
+              epochBeyond(request.epochs, table.firstEpochKyr(), table.lastEpochKyr())) {
+        throw UsageError("--epochs", "epoch " + std::to_string(*beyond) +
+                                         " lies outside the orbit table " + request.orbitTable +
+                                         ", which covers " + shortestText(table.firstEpochKyr()) +
+                                         " to " + shortestText(table.lastEpochKyr()) +
+                                         " thousand years (a table is not extrapolated)");
+      }
+      return OrbitSource(std::move(table));
+    } catch (const OrbitTableError& error) {
+      throw UsageError("--orbit-table", error.what());
+    }
+  }
+  CoefficientTables tables;
+  try {
+    if (request.coefficientFile.empty()) {
+      request.coefficientFile = findCoefficientFile(defaultCoefficientPlaces());
+    }
+    checkFiles(request);
+    tables = loadCoefficientFile(request.coefficientFile);
+  } catch (const CoefficientFileError& error) {
+    throw UsageError("--coefficients", error.what());
+  }
+  if (epochBeyond(request.epochs, -seriesRangeKyr, seriesRangeKyr)) {
+    io::complain("insol-grid",
+                 "warning: epochs beyond -1000 to 1000 thousand years: the series "
+                 "hold from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
+  }
+  request.references = firstLine(request.coefficientFile);
+  return OrbitSource(tables);
 }
 
 }  // namespace
@@ -280,6 +326,16 @@ int runGridTool(int argc, char** argv) {
   app.add_option("--coefficients", request.coefficientFile,
                  "the coefficient file, read as insol reads it (default: INSOL.IN in the current\n"
                  "folder, else the installed copy). Example: --coefficients data/INSOL.IN");
+  app.add_option("--orbit-table", request.orbitTable,
+                 "take the orbital elements from a table instead of the series: the CSV that\n"
+                 "--elements writes, or plain text of four numbers per line (time in thousands\n"
+                 "of years, eccentricity, obliquity and longitude of perihelion from the moving\n"
+                 "equinox in radians; # starts a comment), rows in increasing time. Every epoch\n"
+                 "must lie within the table. Example: --orbit-table la2004.txt --epochs "
+                 "-5000:0");
+  app.add_option("--interpolation", options.interpolation,
+                 "--orbit-table: linear (default) or cubic, a natural cubic spline through the\n"
+                 "rows. Example: --interpolation cubic");
   app.add_option("--solar-constant", options.solarConstant,
                  "the solar constant in W/m2 (default 1367, as insol). Example: --solar-constant "
                  "1361");
@@ -340,11 +396,22 @@ int runGridTool(int argc, char** argv) {
   const std::pair<const char*, const std::string&> files[] = {
       {"--output", request.output},
       {"--plot", request.plot},
-      {"--coefficients", request.coefficientFile}};
+      {"--coefficients", request.coefficientFile},
+      {"--orbit-table", request.orbitTable}};
   for (const auto& [name, path] : files) {
     if (app.count(name) > 0 && path.empty()) throw UsageError(name, "expected a file name, got ''");
   }
 
+  if (app.count("--orbit-table") > 0 && app.count("--coefficients") > 0) {
+    throw UsageError("--orbit-table",
+                     "takes the place of --coefficients: the elements come from one or the other");
+  }
+  if (app.count("--interpolation") > 0) {
+    if (request.orbitTable.empty()) {
+      throw UsageError("--interpolation", "applies to the rows of --orbit-table");
+    }
+    request.interpolation = parseInterpolation(options.interpolation);
+  }
   request.quantity = parseQuantity(options.quantity);
   request.intervals =
       parseIntervals(options.months, options.seasons, options.between, request.fixedIntervals);
@@ -402,25 +469,10 @@ int runGridTool(int argc, char** argv) {
   checkRequest(request);
   checkPlot(request);
 
-  CoefficientTables tables;
-  try {
-    if (request.coefficientFile.empty()) {
-      request.coefficientFile = findCoefficientFile(defaultCoefficientPlaces());
-    }
-    checkFiles(request);
-    tables = loadCoefficientFile(request.coefficientFile);
-  } catch (const CoefficientFileError& error) {
-    throw UsageError("--coefficients", error.what());
-  }
-  if (beyondSeriesRange(request.epochs)) {
-    io::complain("insol-grid",
-                 "warning: epochs beyond -1000 to 1000 thousand years: the series "
-                 "hold from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
-  }
+  const OrbitSource orbits = orbitSource(request);
   request.source = std::string("insol-grid ") + versionString;
   request.history = utcNow() + ": " + commandLine(argc, argv);
-  request.references = firstLine(request.coefficientFile);
-  writeGrid(tables, request);
+  writeGrid(orbits, request);
   return io::exitDone;
 }
 

@@ -1,0 +1,47 @@
+// Fuzz target: arbitrary bytes as an orbit table, read with either interpolation (the first byte
+// chooses). Reading either gives a table of at least 2 rows in strictly increasing epochs with
+// finite values, or fails with an OrbitTableError whose line lies within the text; a table gives
+// its own rows bit for bit at its epochs, elements between them that go through the daily
+// insolation without hanging, and refuses epochs outside it.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "insol/insol.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const auto interpolation = (data[0] & 1) != 0 ? insol::Interpolation::cubic
+                                                : insol::Interpolation::linear;
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  try {
+    const insol::OrbitTable table = insol::parseOrbitTable(text, interpolation);
+    const auto& rows = table.rows();
+    if (rows.size() < 2) std::abort();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const insol::OrbitalElements at = table.at(rows[i].epochKyr);
+      if (at.eccentricity != rows[i].eccentricity || at.obliquity != rows[i].obliquity) {
+        std::abort();
+      }
+      if (i == 0) continue;
+      if (!(rows[i].epochKyr > rows[i - 1].epochKyr)) std::abort();
+      const double middle = rows[i - 1].epochKyr + (rows[i].epochKyr - rows[i - 1].epochKyr) / 2;
+      const insol::OrbitalElements between = table.at(middle);
+      (void)insol::dailyInsolation(between, insol::Latitude{65.0}, insol::TrueLongitude{90.0});
+      if (i > 4) break;  // a few intervals are enough; long tables only take time
+    }
+    try {
+      (void)table.at(std::nextafter(table.lastEpochKyr(), INFINITY));
+      if (std::isfinite(std::nextafter(table.lastEpochKyr(), INFINITY))) std::abort();
+    } catch (const insol::OrbitTableError& error) {
+      if (error.fault() != insol::OrbitTableFault::outsideTable) std::abort();
+    }
+  } catch (const insol::OrbitTableError& error) {
+    if (error.line() > lines) std::abort();
+  }
+  return 0;
+}

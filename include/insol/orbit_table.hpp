@@ -1,0 +1,129 @@
+// Orbits from tables: the Earth's orbital elements read from a table of epochs (a published
+// numerical solution, a longer series, a model's own orbit) and interpolated to any epoch inside
+// it.
+//
+// Two formats are read, told apart by their first line that is neither blank nor a comment:
+//
+// - CSV with a header of column names, as insol-grid --elements writes it:
+//
+//       epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg
+//       -2,0.017483456076632427,67.97246786748956,0.016207229156898977,23.701529314114893
+//
+//   The columns epoch_kyr, eccentricity, perihelion_longitude_deg and obliquity_deg are needed,
+//   in any order; others (precession_parameter) are not read, since the precession parameter is
+//   derived from the interpolated eccentricity and longitude of perihelion.
+//
+// - Plain text of four numbers per line separated by blanks or tabs, as numerical solutions are
+//   usually distributed: time in thousands of years (negative in the past), eccentricity,
+//   obliquity in radians, longitude of perihelion from the moving equinox in radians. Fortran
+//   exponents (1.5D-03) are read as E exponents. Radians become degrees by a division by
+//   pi / 180 (with the 15-digit pi of the daily formula, which multiplies by the same factor).
+//
+// In both, lines whose first character other than blanks is # are comments, blank lines are
+// skipped, a carriage return at the end of a line is ignored, and a last line need not end in a
+// line feed. The longitude of perihelion is that from the moving vernal equinox, in degrees once
+// read, and may be given in any turn.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "insol/error.hpp"
+#include "insol/orbit.hpp"
+
+namespace insol {
+
+/// How a table's elements are interpolated between its rows.
+enum class Interpolation {
+  linear,  ///< straight lines between consecutive rows
+  cubic,   ///< a natural cubic spline through all the rows (second derivative 0 at both ends)
+};
+
+/// "linear" or "cubic".
+const char* interpolationName(Interpolation interpolation) noexcept;
+
+/// One row of an orbit table.
+struct OrbitTableRow {
+  double epochKyr = 0.0;             ///< thousands of years from the present, negative in the past
+  double eccentricity = 0.0;         ///< dimensionless, in [0, 1)
+  double obliquity = 0.0;            ///< degrees
+  double perihelionLongitude = 0.0;  ///< degrees from the moving vernal equinox, any turn
+  std::size_t line = 0;              ///< the line of the file it was read from (0: not read)
+};
+
+/// A table of orbital elements over epochs, and their interpolation.
+///
+/// Between two rows, each element is interpolated over the epoch t, with h = t1 - t0,
+/// A = (t1 - t) / h and B = (t - t0) / h, each step rounded to double in this order:
+///
+///     linear:  y = A * y0 + B * y1
+///     cubic:   y = A * y0 + B * y1 + ((A * A - 1) * A * m0 + (B * B - 1) * B * m1) * (h * h / 6)
+///
+/// where m0 and m1 are the spline's second derivatives at the two rows, from the tridiagonal
+/// system of the natural spline (m = 0 at the first and last rows; a table of 2 rows is linear).
+/// The longitude of perihelion is unwrapped first: a step of more than 180 degrees between two
+/// rows is taken as a wrap, and whole turns are added to the later rows until the step is within
+/// 180 degrees. The interpolated longitude is then brought into [0, 360) as the series bring
+/// theirs. The elements at an epoch come from makeOrbitalElements, so the precession parameter
+/// is e * sin(longitude of perihelion) of the interpolated values.
+///
+/// At an epoch of the table the elements are the row's own, bit for bit (its longitude of
+/// perihelion brought into [0, 360) when it lies outside).
+///
+/// Accuracy: that of the interpolation. For the series of the coefficient file tabulated every
+/// 2000 years, the longitude of perihelion at the midpoints is within about 0.4 degree linearly
+/// and 0.04 degree by the spline (the README gives the figures).
+class OrbitTable {
+ public:
+  /// Takes the rows, in order of strictly increasing epochs. `name` names the table in errors;
+  /// `description` says what it holds.
+  /// Throws OrbitTableError: tooFewRows for fewer than 2 rows, notFinite for a value that is not
+  /// finite, notAnOrbit for an eccentricity outside [0, 1), notIncreasing for an epoch that does
+  /// not follow the one before it; each with the row's line (its place, counted from 1, when it
+  /// was not read from a file).
+  OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation, std::string name = "",
+             std::string description = "");
+
+  /// The elements at `epochKyr` thousands of years. Throws OrbitTableError (outsideTable, with
+  /// the table's range) for an epoch before the first row or after the last; a NaN epoch gives
+  /// NaN elements.
+  OrbitalElements at(double epochKyr) const;
+
+  /// Whether `epochKyr` lies within the table's epochs, ends included.
+  bool covers(double epochKyr) const noexcept {
+    return epochKyr >= firstEpochKyr() && epochKyr <= lastEpochKyr();
+  }
+  double firstEpochKyr() const noexcept { return rows_.front().epochKyr; }
+  double lastEpochKyr() const noexcept { return rows_.back().epochKyr; }
+
+  const std::vector<OrbitTableRow>& rows() const noexcept { return rows_; }
+  Interpolation interpolation() const noexcept { return interpolation_; }
+  const std::string& name() const noexcept { return name_; }
+  /// What the table holds; for a table read from a file, the text of its first comment line
+  /// after the # and blanks (where a published table usually names its solution), or empty.
+  const std::string& description() const noexcept { return description_; }
+
+ private:
+  std::vector<OrbitTableRow> rows_;
+  Interpolation interpolation_;
+  std::string name_;
+  std::string description_;
+  std::vector<double> perihelion_;  // unwrapped longitudes of perihelion, degrees
+  // The cubic spline's second derivatives at each row: eccentricity, obliquity, perihelion.
+  std::vector<double> eccentricityCurve_, obliquityCurve_, perihelionCurve_;
+};
+
+/// The table in `text`, in either format. `name` names it in errors. Throws OrbitTableError:
+/// badHeader, badRow (with the line, and what the line should hold) and the faults of the
+/// OrbitTable constructor.
+OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
+                           const std::string& name = "");
+
+/// parseOrbitTable for the file at `path`; its errors name the file. Throws OrbitTableError:
+/// cannotOpen or cannotRead with the system's reason, or the parser's.
+OrbitTable loadOrbitTable(const std::string& path, Interpolation interpolation);
+
+}  // namespace insol

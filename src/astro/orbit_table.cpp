@@ -1,0 +1,162 @@
+#include "insol/orbit_table.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "astro/longitude_reduction.hpp"
+#include "common/constants.hpp"
+#include "common/decimal_text.hpp"
+
+namespace insol {
+namespace {
+
+// Where a row stands, for an error: its line, or its place among the rows.
+std::size_t lineOf(const OrbitTableRow& row, std::size_t index) {
+  return row.line > 0 ? row.line : index + 1;
+}
+
+void checkRows(const std::vector<OrbitTableRow>& rows, const std::string& name) {
+  if (rows.size() < 2) {
+    throw OrbitTableError(OrbitTableFault::tooFewRows, name, 0,
+                          "an orbit table needs at least 2 rows, and this one has " +
+                              std::to_string(rows.size()));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const OrbitTableRow& row = rows[i];
+    const std::size_t line = lineOf(row, i);
+    if (!std::isfinite(row.epochKyr) || !std::isfinite(row.eccentricity) ||
+        !std::isfinite(row.obliquity) || !std::isfinite(row.perihelionLongitude)) {
+      throw OrbitTableError(OrbitTableFault::notFinite, name, line,
+                            "a value that is not a finite number");
+    }
+    if (!(row.eccentricity >= 0.0 && row.eccentricity < 1.0)) {
+      throw OrbitTableError(OrbitTableFault::notAnOrbit, name, line,
+                            "eccentricity " + shortestText(row.eccentricity) +
+                                " is not that of an orbit (0 to below 1)");
+    }
+    if (i > 0 && !(row.epochKyr > rows[i - 1].epochKyr)) {
+      // Tables of the past are often written from the present backwards.
+      const bool backwards = i == 1 && row.epochKyr < rows[0].epochKyr;
+      throw OrbitTableError(OrbitTableFault::notIncreasing, name, line,
+                            "epoch " + shortestText(row.epochKyr) + " does not follow " +
+                                shortestText(rows[i - 1].epochKyr) +
+                                ": the rows need strictly increasing epochs" +
+                                (backwards ? " (this table runs back in time: reverse the order "
+                                             "of its lines, for example with tac)"
+                                           : ""));
+    }
+  }
+}
+
+// The longitudes of perihelion with whole turns added so that no step between rows exceeds half
+// a turn: the turn count of each row is that of the row before, less the turns of its step.
+std::vector<double> unwrappedPerihelion(const std::vector<OrbitTableRow>& rows) {
+  std::vector<double> unwrapped(rows.size());
+  double turns = 0.0;
+  unwrapped[0] = rows[0].perihelionLongitude;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const double step = rows[i].perihelionLongitude - rows[i - 1].perihelionLongitude;
+    if (std::fabs(step) > halfTurn) turns -= std::round(step / fullTurn);
+    unwrapped[i] = rows[i].perihelionLongitude + turns * fullTurn;
+  }
+  return unwrapped;
+}
+
+// The second derivatives of the natural cubic spline through (x[i], y[i]): the tridiagonal system
+//   h[i-1] m[i-1] + 2 (h[i-1] + h[i]) m[i] + h[i] m[i+1] = 6 (s[i] - s[i-1]),
+// s[i] = (y[i+1] - y[i]) / h[i], with m = 0 at both ends, by forward elimination and back
+// substitution (the system is diagonally dominant, so no pivoting is needed).
+std::vector<double> splineCurvatures(const std::vector<OrbitTableRow>& rows,
+                                     const std::vector<double>& y) {
+  const std::size_t n = y.size();
+  std::vector<double> m(n, 0.0);
+  if (n < 3) return m;
+  std::vector<double> diagonal(n, 0.0);
+  std::vector<double> right(n, 0.0);
+  auto width = [&](std::size_t i) { return rows[i + 1].epochKyr - rows[i].epochKyr; };
+  auto slope = [&](std::size_t i) { return (y[i + 1] - y[i]) / width(i); };
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    diagonal[i] = 2.0 * (width(i - 1) + width(i));
+    right[i] = 6.0 * (slope(i) - slope(i - 1));
+    if (i > 1) {
+      const double factor = width(i - 1) / diagonal[i - 1];
+      diagonal[i] = diagonal[i] - factor * width(i - 1);
+      right[i] = right[i] - factor * right[i - 1];
+    }
+  }
+  for (std::size_t i = n - 2; i >= 1; --i) {
+    m[i] = (right[i] - width(i) * m[i + 1]) / diagonal[i];
+  }
+  return m;
+}
+
+}  // namespace
+
+const char* interpolationName(Interpolation interpolation) noexcept {
+  return interpolation == Interpolation::cubic ? "cubic" : "linear";
+}
+
+OrbitTable::OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation,
+                       std::string name, std::string description)
+    : rows_(std::move(rows)),
+      interpolation_(interpolation),
+      name_(std::move(name)),
+      description_(std::move(description)) {
+  checkRows(rows_, name_);
+  perihelion_ = unwrappedPerihelion(rows_);
+  if (interpolation_ == Interpolation::cubic) {
+    std::vector<double> column(rows_.size());
+    auto curve = [&](double OrbitTableRow::*element) {
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        column[i] = rows_[i].*element;
+      return splineCurvatures(rows_, column);
+    };
+    eccentricityCurve_ = curve(&OrbitTableRow::eccentricity);
+    obliquityCurve_ = curve(&OrbitTableRow::obliquity);
+    perihelionCurve_ = splineCurvatures(rows_, perihelion_);
+  }
+}
+
+OrbitalElements OrbitTable::at(double epochKyr) const {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  if (std::isnan(epochKyr)) return makeOrbitalElements(nan, nan, nan);
+  if (!covers(epochKyr)) {
+    throw OrbitTableError(OrbitTableFault::outsideTable, name_, 0,
+                          "epoch " + shortestText(epochKyr) +
+                              " thousand years lies outside the table, which covers " +
+                              shortestText(firstEpochKyr()) + " to " + shortestText(lastEpochKyr()) +
+                              " thousand years (a table is not extrapolated)");
+  }
+  // The row at or after the epoch: the epoch is that row's, or lies between it and the one before.
+  const auto after =
+      std::lower_bound(rows_.begin(), rows_.end(), epochKyr,
+                       [](const OrbitTableRow& row, double t) { return row.epochKyr < t; });
+  const auto i1 = static_cast<std::size_t>(after - rows_.begin());
+  if (after->epochKyr == epochKyr) {
+    return makeOrbitalElements(after->eccentricity,
+                               reducePerihelionLongitude(after->perihelionLongitude),
+                               after->obliquity);
+  }
+  const std::size_t i0 = i1 - 1;
+  const double h = rows_[i1].epochKyr - rows_[i0].epochKyr;
+  const double A = (rows_[i1].epochKyr - epochKyr) / h;
+  const double B = (epochKyr - rows_[i0].epochKyr) / h;
+  const bool cubic = interpolation_ == Interpolation::cubic;
+  const double a = (A * A - 1.0) * A;
+  const double b = (B * B - 1.0) * B;
+  const double scale = h * h / 6.0;
+  auto value = [&](double y0, double y1, const std::vector<double>& m) {
+    const double line = A * y0 + B * y1;
+    if (!cubic) return line;
+    return line + (a * m[i0] + b * m[i1]) * scale;
+  };
+  const double eccentricity = value(rows_[i0].eccentricity, rows_[i1].eccentricity,
+                                    eccentricityCurve_);
+  const double obliquity = value(rows_[i0].obliquity, rows_[i1].obliquity, obliquityCurve_);
+  const double perihelion = value(perihelion_[i0], perihelion_[i1], perihelionCurve_);
+  return makeOrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);
+}
+
+}  // namespace insol

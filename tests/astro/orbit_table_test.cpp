@@ -1,0 +1,222 @@
+// Orbit tables: both formats, the rows kept bit for bit, the interpolations against a hand
+// computation, the unwrapping of the longitude of perihelion, and the refusals with their lines.
+#include "insol/orbit_table.hpp"
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/constants.hpp"
+#include "insol/orbit_source.hpp"
+#include "support/default_coefficients.hpp"
+
+namespace insol {
+namespace {
+
+void expectSameBits(const OrbitalElements& expected, const OrbitalElements& actual) {
+  EXPECT_EQ(expected.eccentricity, actual.eccentricity);
+  EXPECT_EQ(expected.perihelionLongitude, actual.perihelionLongitude);
+  EXPECT_EQ(expected.precessionParameter, actual.precessionParameter);
+  EXPECT_EQ(expected.obliquity, actual.obliquity);
+  EXPECT_EQ(expected.sinObliquity, actual.sinObliquity);
+  EXPECT_EQ(expected.perihelionPlus180, actual.perihelionPlus180);
+}
+
+// The same three rows in the CSV of --elements (columns in another order, a carriage return at
+// each line end, no line feed after the last) and in the plain text of numerical solutions (in
+// radians, with comments, blank lines, tabs and Fortran exponents).
+TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
+  const std::string csv =
+      "# written by insol-grid --elements\r\n"
+      "\r\n"
+      "epoch_kyr,obliquity_deg,precession_parameter,eccentricity,perihelion_longitude_deg\r\n"
+      "-2,23.701529314114893,0.0162,0.017483456076632427,67.97246786748956\r\n"
+      "  # a comment between rows\r\n"
+      "-1, 23.57568018412647 ,0.0170,0.01711638676005837,84.95952736524922\r\n"
+      "0,23.44627128939787,0.0163,0.01672393299673275,102.03904951763532";
+  const OrbitTable fromCsv = parseOrbitTable(csv, Interpolation::linear, "elements.csv");
+  ASSERT_EQ(fromCsv.rows().size(), 3u);
+  EXPECT_EQ(fromCsv.rows()[1].epochKyr, -1.0);
+  EXPECT_EQ(fromCsv.rows()[1].eccentricity, 0.01711638676005837);
+  EXPECT_EQ(fromCsv.rows()[1].obliquity, 23.57568018412647);
+  EXPECT_EQ(fromCsv.rows()[1].perihelionLongitude, 84.95952736524922);
+  EXPECT_EQ(fromCsv.rows()[1].line, 6u);
+  EXPECT_EQ(fromCsv.description(), "written by insol-grid --elements");
+
+  const std::string plain =
+      "# La-like solution: t (kyr), e, obliquity (rad), perihelion (rad)\n"
+      "#\n"
+      "-2.0D0 0.17483456076632427D-01\t0.41366 1.1863\n"
+      "\n"
+      "  -1  1.711638676005837e-2   0.41146  1.4829\n"
+      "+0.0 0.01672393299673275 4.0919d-1 1.7809\n";
+  const OrbitTable fromPlain = parseOrbitTable(plain, Interpolation::cubic);
+  ASSERT_EQ(fromPlain.rows().size(), 3u);
+  EXPECT_EQ(fromPlain.rows()[0].epochKyr, -2.0);
+  EXPECT_EQ(fromPlain.rows()[0].eccentricity, 0.017483456076632427);
+  EXPECT_EQ(fromPlain.rows()[0].obliquity, 0.41366 / degreesToRadians);
+  EXPECT_EQ(fromPlain.rows()[2].perihelionLongitude, 1.7809 / degreesToRadians);
+  EXPECT_EQ(fromPlain.rows()[2].line, 6u);
+  EXPECT_EQ(fromPlain.description(),
+            "La-like solution: t (kyr), e, obliquity (rad), perihelion (rad)");
+}
+
+// At its own epochs a table gives its rows' elements exactly, with either interpolation, and a
+// longitude of perihelion outside one turn comes back within it.
+TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
+  const std::vector<OrbitTableRow> rows{{-4.0, 0.018, 23.1, 300.25},
+                                        {-2.5, 0.019, 23.3, 330.5},
+                                        {-1.0, 0.0175, 23.6, 362.0},
+                                        {0.0, 0.0167, 23.44, 20.75}};
+  for (const Interpolation interpolation : {Interpolation::linear, Interpolation::cubic}) {
+    const OrbitTable table(rows, interpolation);
+    for (const OrbitTableRow& row : rows) {
+      const double perihelion = row.perihelionLongitude >= 360.0 ? row.perihelionLongitude - 360.0
+                                                                 : row.perihelionLongitude;
+      expectSameBits(makeOrbitalElements(row.eccentricity, perihelion, row.obliquity),
+                     table.at(row.epochKyr));
+    }
+  }
+}
+
+// Rows at 0, 1 and 3 kyr whose elements follow the shape 0, 1, 0 (scaled). The natural spline's
+// second derivative at the middle row solves 2 (1 + 2) m = 6 ((0 - 1) / 2 - (1 - 0) / 1), so
+// m = -1.5, and 0 at the ends. At the middle of each interval (A = B = 1/2) the spline adds
+// ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6 to the straight line's 0.5, with the middle row's m on
+// the one side that touches it:
+//   t = 0.5 (h = 1): 0.5 + (0.125 - 0.5) * -1.5 * 1 / 6 = 0.59375
+//   t = 2   (h = 2): 0.5 + (0.125 - 0.5) * -1.5 * 4 / 6 = 0.875 The longitude of perihelion runs 350, 10, 350 degrees,
+// across 0 and back: unwrapped 350, 370, 350, that is 350 + 20 y.
+TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
+  const std::vector<OrbitTableRow> rows{
+      {0.0, 0.01, 23.0, 350.0}, {1.0, 0.02, 24.0, 10.0}, {3.0, 0.01, 23.0, 350.0}};
+  const OrbitTable linear(rows, Interpolation::linear);
+  const OrbitTable cubic(rows, Interpolation::cubic);
+  const struct {
+    double epoch;
+    double linearShape;
+    double cubicShape;
+  } cases[] = {{0.5, 0.5, 0.59375}, {2.0, 0.5, 0.875}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.epoch);
+    const OrbitalElements straight = linear.at(c.epoch);
+    EXPECT_NEAR(straight.eccentricity, 0.01 + 0.01 * c.linearShape, 1e-17);
+    EXPECT_NEAR(straight.obliquity, 23.0 + c.linearShape, 1e-14);
+    EXPECT_NEAR(straight.perihelionLongitude, 0.0, 1e-12);  // 360 brought into one turn
+    const OrbitalElements curved = cubic.at(c.epoch);
+    EXPECT_NEAR(curved.eccentricity, 0.01 + 0.01 * c.cubicShape, 1e-17);
+    EXPECT_NEAR(curved.obliquity, 23.0 + c.cubicShape, 1e-14);
+    EXPECT_NEAR(curved.perihelionLongitude, 350.0 + 20.0 * c.cubicShape - 360.0, 1e-12);
+    // The precession parameter is derived from the interpolated values.
+    EXPECT_EQ(curved.precessionParameter,
+              std::sin(degreesToRadians * curved.perihelionLongitude) * curved.eccentricity);
+  }
+  // Two rows: the spline is the straight line.
+  const OrbitTable two({rows[0], rows[1]}, Interpolation::cubic);
+  const OrbitTable twoLinear({rows[0], rows[1]}, Interpolation::linear);
+  expectSameBits(twoLinear.at(0.25), two.at(0.25));
+}
+
+// A step of more than half a turn is a wrap, whichever way the longitude crosses 0.
+TEST(OrbitTable, TheLongitudeOfPerihelionIsUnwrappedAcrossZeroBothWays) {
+  const OrbitTable falling({{0.0, 0.01, 23.0, 10.0}, {2.0, 0.01, 23.0, 350.0}},
+                           Interpolation::linear);
+  EXPECT_NEAR(falling.at(0.5).perihelionLongitude, 5.0, 1e-12);
+  EXPECT_NEAR(falling.at(1.5).perihelionLongitude, 355.0, 1e-12);
+  // A true step of 170 degrees between two rows stays a step forward.
+  const OrbitTable wide({{0.0, 0.01, 23.0, 100.0}, {2.0, 0.01, 23.0, 270.0}},
+                        Interpolation::linear);
+  EXPECT_NEAR(wide.at(1.0).perihelionLongitude, 185.0, 1e-12);
+  // Tables in radians that keep counting turns need no unwrapping and get none.
+  const OrbitTable counted({{0.0, 0.01, 23.0, 700.0}, {2.0, 0.01, 23.0, 740.0}},
+                           Interpolation::linear);
+  EXPECT_NEAR(counted.at(1.0).perihelionLongitude, 0.0, 1e-12);
+}
+
+TEST(OrbitTable, EpochsOutsideTheTableAreRefusedWithItsRange) {
+  const OrbitTable table({{-5000.0, 0.01, 23.0, 10.0}, {0.0, 0.02, 24.0, 20.0}},
+                         Interpolation::linear, "la.txt");
+  for (const double epoch : {-5000.5, 0.001, HUGE_VAL}) {
+    try {
+      (void)table.at(epoch);
+      ADD_FAILURE() << epoch << " was extrapolated";
+    } catch (const OrbitTableError& error) {
+      EXPECT_EQ(error.fault(), OrbitTableFault::outsideTable);
+      EXPECT_NE(std::string(error.what()).find("la.txt"), std::string::npos);
+      EXPECT_NE(std::string(error.what()).find("covers -5000 to 0 thousand years"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  EXPECT_TRUE(std::isnan(table.at(std::nan("")).eccentricity));
+}
+
+// Each faulty text is refused with its fault and the line at fault (0: not about a line).
+TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
+  const struct {
+    const char* text;
+    OrbitTableFault fault;
+    std::size_t line;
+    const char* says;
+  } cases[] = {
+      {"", OrbitTableFault::tooFewRows, 0, "at least 2 rows"},
+      {"# only\n0 0.01 0.4 1\n", OrbitTableFault::tooFewRows, 0, "has 1"},
+      {"0 0.01 0.4 1\n0 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, "does not follow 0"},
+      {"0 0.01 0.4 1\n-1 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, "tac"},
+      {"0 0.01 0.4 1\n\n1 nan 0.4 1\n", OrbitTableFault::notFinite, 3, "not a finite number"},
+      {"0 0.01 0.4 1\n1 0.01 -inf 1\n", OrbitTableFault::notFinite, 2, "not a finite number"},
+      {"0 0.01 0.4 1\n1 0.01 0.4 1e999\n", OrbitTableFault::notFinite, 2, "not a finite"},
+      {"0 0.01 0.4 1\n1 1.0 0.4 1\n", OrbitTableFault::notAnOrbit, 2, "eccentricity 1"},
+      {"0 -0.01 0.4 1\n1 0.01 0.4 1\n", OrbitTableFault::notAnOrbit, 1, "eccentricity -0.01"},
+      {"# t e o p\n0 0.01 0.4\n", OrbitTableFault::badRow, 2, "expected 4 numbers"},
+      {"0 0.01 0.4 1 5\n", OrbitTableFault::badRow, 1, "got 5 fields"},
+      {"0 0.01 0.4 1\n1 0.0x1 0.4 1\n", OrbitTableFault::badRow, 2, "eccentricity '0.0x1'"},
+      {"0 0.01 0.4 1\n1 0.01 +-0.4 1\n", OrbitTableFault::badRow, 2, "obliquity '+-0.4'"},
+      {"t e o p\n", OrbitTableFault::badRow, 1, "time 't' is not a number"},
+      {"epoch_kyr,eccentricity,obliquity_deg\n", OrbitTableFault::badHeader, 1,
+       "lacks perihelion_longitude_deg"},
+      {"epoch_kyr,eccentricity,eccentricity,perihelion_longitude_deg,obliquity_deg\n",
+       OrbitTableFault::badHeader, 1, "repeats eccentricity"},
+      {"epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n0,0.01,1,23\n1,0.01,1\n",
+       OrbitTableFault::badRow, 3, "expected 4 fields"},
+      {"epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n0,0.01,,23\n",
+       OrbitTableFault::badRow, 2, "perihelion_longitude_deg '' is not a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      (void)parseOrbitTable(c.text, Interpolation::linear, "t.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const OrbitTableError& error) {
+      EXPECT_EQ(error.fault(), c.fault);
+      EXPECT_EQ(error.line(), c.line);
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind(c.line > 0 ? "t.txt: line " + std::to_string(c.line) + ": " : "t.txt: ",
+                           0),
+                0u)
+          << what;
+      EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+  }
+}
+
+// The series as a source are computeOrbitalElements at 1000 times the epoch in thousands of
+// years; a table as a source is its interpolation.
+TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
+  const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
+  for (const double kyr : {-1000.0, -21.0, 0.5, 1000.0}) {
+    expectSameBits(computeOrbitalElements(*series.series(), 1000.0 * kyr), series.at(kyr));
+  }
+  EXPECT_FALSE(series.fromTable());
+  EXPECT_TRUE(series.covers(-3000.0));
+  const OrbitSource table(
+      OrbitTable({{0.0, 0.01, 23.0, 10.0}, {2.0, 0.02, 24.0, 20.0}}, Interpolation::cubic));
+  ASSERT_TRUE(table.fromTable());
+  expectSameBits(table.table()->at(1.25), table.at(1.25));
+  EXPECT_FALSE(table.covers(2.5));
+  EXPECT_THROW((void)table.at(-1.0), OrbitTableError);
+}
+
+}  // namespace
+}  // namespace insol

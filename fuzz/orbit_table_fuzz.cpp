@@ -14,8 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const auto interpolation = (data[0] & 1) != 0 ? insol::Interpolation::cubic
-                                                : insol::Interpolation::linear;
+  const auto interpolation =
+      (data[0] & 1) != 0 ? insol::Interpolation::cubic : insol::Interpolation::linear;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
   try {

@@ -190,8 +190,8 @@ py::tuple dailyInsolation(const insol::OrbitSource& source, const Doubles& latit
   return py::make_tuple(insolation, dayLength);
 }
 
-Doubles trueLongitude(const insol::OrbitSource& source, const Integers& month,
-                      const Integers& day, const Doubles& epochKyr, unsigned threads) {
+Doubles trueLongitude(const insol::OrbitSource& source, const Integers& month, const Integers& day,
+                      const Doubles& epochKyr, unsigned threads) {
   const std::size_t n = static_cast<std::size_t>(month.size());
   if (static_cast<std::size_t>(day.size()) != n || static_cast<std::size_t>(epochKyr.size()) != n) {
     throw py::value_error("month, day and epoch_kyr must have the same size");
@@ -391,8 +391,8 @@ py::tuple instantaneous(const insol::OrbitSource& source, const Doubles& latitud
   return py::make_tuple(insolation, cosZenith);
 }
 
-Doubles orbitalDuration(const insol::OrbitSource& source, const Doubles& start,
-                        const Doubles& end, const Doubles& epochKyr, unsigned threads) {
+Doubles orbitalDuration(const insol::OrbitSource& source, const Doubles& start, const Doubles& end,
+                        const Doubles& epochKyr, unsigned threads) {
   sameSize({start.size(), end.size(), epochKyr.size()}, "start, end and epoch_kyr");
   Doubles result(start.size());
   const double* a = start.data();
@@ -659,9 +659,9 @@ PYBIND11_MODULE(_insol, module) {
                                 "'");
         }
         py::gil_scoped_release released;
-        return insol::OrbitSource(insol::loadOrbitTable(
-            path, interpolation == "cubic" ? insol::Interpolation::cubic
-                                           : insol::Interpolation::linear));
+        return insol::OrbitSource(insol::loadOrbitTable(path, interpolation == "cubic"
+                                                                  ? insol::Interpolation::cubic
+                                                                  : insol::Interpolation::linear));
       },
       py::arg("path"), py::arg("interpolation"));
   module.def("orbital_elements", &orbitalElements, py::arg("source"), py::arg("epoch_kyr"),

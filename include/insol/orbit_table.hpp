@@ -74,8 +74,11 @@ struct OrbitTableRow {
 /// perihelion brought into [0, 360) when it lies outside).
 ///
 /// Accuracy: that of the interpolation. For the series of the coefficient file tabulated every
-/// 2000 years, the longitude of perihelion at the midpoints is within about 0.4 degree linearly
-/// and 0.04 degree by the spline (the README gives the figures).
+/// 1000 years, at the midpoints between rows where the orbit is not nearly circular (e >= 0.01)
+/// and 10 kyr or more from the table's ends, the daily insolation at 65N at the June solstice is
+/// within 0.07 W/m^2 linearly and 2e-4 W/m^2 by the spline. Where the orbit is nearly circular,
+/// the eccentricity has a sharp minimum and the longitude of perihelion turns fast; both
+/// interpolations then err up to about 0.3 W/m^2 (the README gives the figures).
 class OrbitTable {
  public:
   /// Takes the rows, in order of strictly increasing epochs. `name` names the table in errors;

@@ -19,9 +19,9 @@ std::size_t lineOf(const OrbitTableRow& row, std::size_t index) {
 
 void checkRows(const std::vector<OrbitTableRow>& rows, const std::string& name) {
   if (rows.size() < 2) {
-    throw OrbitTableError(OrbitTableFault::tooFewRows, name, 0,
-                          "an orbit table needs at least 2 rows, and this one has " +
-                              std::to_string(rows.size()));
+    throw OrbitTableError(
+        OrbitTableFault::tooFewRows, name, 0,
+        "an orbit table needs at least 2 rows, and this one has " + std::to_string(rows.size()));
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const OrbitTableRow& row = rows[i];
@@ -126,7 +126,8 @@ OrbitalElements OrbitTable::at(double epochKyr) const {
     throw OrbitTableError(OrbitTableFault::outsideTable, name_, 0,
                           "epoch " + shortestText(epochKyr) +
                               " thousand years lies outside the table, which covers " +
-                              shortestText(firstEpochKyr()) + " to " + shortestText(lastEpochKyr()) +
+                              shortestText(firstEpochKyr()) + " to " +
+                              shortestText(lastEpochKyr()) +
                               " thousand years (a table is not extrapolated)");
   }
   // The row at or after the epoch: the epoch is that row's, or lies between it and the one before.
@@ -152,8 +153,8 @@ OrbitalElements OrbitTable::at(double epochKyr) const {
     if (!cubic) return line;
     return line + (a * m[i0] + b * m[i1]) * scale;
   };
-  const double eccentricity = value(rows_[i0].eccentricity, rows_[i1].eccentricity,
-                                    eccentricityCurve_);
+  const double eccentricity =
+      value(rows_[i0].eccentricity, rows_[i1].eccentricity, eccentricityCurve_);
   const double obliquity = value(rows_[i0].obliquity, rows_[i1].obliquity, obliquityCurve_);
   const double perihelion = value(perihelion_[i0], perihelion_[i1], perihelionCurve_);
   return makeOrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);

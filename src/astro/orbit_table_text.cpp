@@ -137,8 +137,8 @@ OrbitTableRow csvRow(std::string_view text, const CsvColumns& columns, const std
   auto number = [&](std::size_t column, const char* what) {
     const std::optional<double> value = numberIn(fields[column]);
     if (!value) {
-      badRow(name, line, std::string(what) + " '" + std::string(fields[column]) +
-                             "' is not a number");
+      badRow(name, line,
+             std::string(what) + " '" + std::string(fields[column]) + "' is not a number");
     }
     return *value;
   };

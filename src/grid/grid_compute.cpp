@@ -163,9 +163,9 @@ void computeOverYear(const GridRequest& request, GridPiece& piece) {
 
 }  // namespace
 
-void computePiece(const OrbitSource& orbits, const GridRequest& request,
-                  const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
-                  std::size_t index, GridPiece& piece) {
+void computePiece(const OrbitSource& orbits, const GridRequest& request, const PieceLayout& layout,
+                  const std::vector<LatitudeCircle>& latitudes, std::size_t index,
+                  GridPiece& piece) {
   piece.index = index;
   piece.epochIndex = index / layout.piecesPerEpoch;
   const std::size_t part = index % layout.piecesPerEpoch;

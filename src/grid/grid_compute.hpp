@@ -77,15 +77,15 @@ struct GridPiece {
 /// The latitudes' parts of the insolation, computed once for the whole grid.
 std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes);
 
-/// Fills `piece` as piece `index` of the request: the epoch's orbital elements from `orbits`, then the values of
-/// the request's quantity over the block. The daily insolation is that of the interactive program
-/// for the same latitude, longitude or date and epoch: for each column of the block the Sun's
-/// part (the longitude, or the date's longitude for this orbit), then for each latitude of the
-/// block the daily insolation. The quantities over the year come from the orbit's year
-/// (insolation_integrals.hpp), computed once per piece for all its latitudes.
-void computePiece(const OrbitSource& orbits, const GridRequest& request,
-                  const PieceLayout& layout, const std::vector<LatitudeCircle>& latitudes,
-                  std::size_t index, GridPiece& piece);
+/// Fills `piece` as piece `index` of the request: the epoch's orbital elements from `orbits`, then
+/// the values of the request's quantity over the block. The daily insolation is that of the
+/// interactive program for the same latitude, longitude or date and epoch: for each column of the
+/// block the Sun's part (the longitude, or the date's longitude for this orbit), then for each
+/// latitude of the block the daily insolation. The quantities over the year come from the orbit's
+/// year (insolation_integrals.hpp), computed once per piece for all its latitudes.
+void computePiece(const OrbitSource& orbits, const GridRequest& request, const PieceLayout& layout,
+                  const std::vector<LatitudeCircle>& latitudes, std::size_t index,
+                  GridPiece& piece);
 
 /// Where the time of computeGrid went, in seconds of wall clock.
 struct GridTiming {

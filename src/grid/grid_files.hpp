@@ -8,8 +8,8 @@ namespace insol::grid {
 /// The files of `request`, whose coefficient file has been found (or which names an orbit table):
 /// each output can take its format (a folder, a dangling link or, for NetCDF, anything but a
 /// regular file or a new name is refused); the coefficient file or orbit table is not a folder; no
-/// two of it and the outputs are the same file; a grid written to a file fits its format and the free space of its file
-/// system. Throws UsageError.
+/// two of it and the outputs are the same file; a grid written to a file fits its format and the
+/// free space of its file system. Throws UsageError.
 void checkFiles(const GridRequest& request);
 
 /// The fewest bytes the grid's output file can take (its numbers alone), for the check against

@@ -82,9 +82,9 @@ struct GridRequest {
   /// The orbit table whose interpolated elements replace the series' (empty: the series).
   std::string orbitTable;
   Interpolation interpolation = Interpolation::linear;
-  double tableFirstKyr = 0.0;  ///< the first epoch of the orbit table, thousands of years
-  double tableLastKyr = 0.0;   ///< its last
-  double solarConstant = 1367.0;    ///< W/m^2
+  double tableFirstKyr = 0.0;     ///< the first epoch of the orbit table, thousands of years
+  double tableLastKyr = 0.0;      ///< its last
+  double solarConstant = 1367.0;  ///< W/m^2
   OutputFormat format = OutputFormat::csv;
   TimeAxis timeAxis = TimeAxis::epoch;
   bool float32 = false;  ///< NetCDF: the grid's values as 32-bit floats

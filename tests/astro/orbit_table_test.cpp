@@ -86,7 +86,8 @@ TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
 // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6 to the straight line's 0.5, with the middle row's m on
 // the one side that touches it:
 //   t = 0.5 (h = 1): 0.5 + (0.125 - 0.5) * -1.5 * 1 / 6 = 0.59375
-//   t = 2   (h = 2): 0.5 + (0.125 - 0.5) * -1.5 * 4 / 6 = 0.875 The longitude of perihelion runs 350, 10, 350 degrees,
+//   t = 2   (h = 2): 0.5 + (0.125 - 0.5) * -1.5 * 4 / 6 = 0.875 The longitude of perihelion runs
+//   350, 10, 350 degrees,
 // across 0 and back: unwrapped 350, 370, 350, that is 350 + 20 y.
 TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
   const std::vector<OrbitTableRow> rows{
@@ -192,9 +193,9 @@ TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
       EXPECT_EQ(error.fault(), c.fault);
       EXPECT_EQ(error.line(), c.line);
       const std::string what = error.what();
-      EXPECT_EQ(what.rfind(c.line > 0 ? "t.txt: line " + std::to_string(c.line) + ": " : "t.txt: ",
-                           0),
-                0u)
+      EXPECT_EQ(
+          what.rfind(c.line > 0 ? "t.txt: line " + std::to_string(c.line) + ": " : "t.txt: ", 0),
+          0u)
           << what;
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }

@@ -253,6 +253,95 @@ def test_bad_quantities_raise_value_error(call, message):
         call()
 
 
+def elements_table(tmp_path, epochs="-1000:1000"):
+    """The series' elements as insol-grid --elements writes them: an orbit table."""
+    path = tmp_path / "elements.csv"
+    subprocess.run([os.environ["INSOL_GRID"], "--coefficients", COEFFICIENTS, "--elements",
+                    "--epochs", epochs, "--output", str(path)], check=True)
+    return path
+
+
+def test_an_orbit_table_of_the_series_gives_the_series_values_at_its_epochs(tmp_path):
+    table = elements_table(tmp_path)
+    epochs = np.arange(-1000, 1001, 7)[:, None]
+    latitudes = np.array([-90.0, -30.0, 65.0])
+    for interpolation in ("linear", "cubic"):
+        kw = dict(orbit_table=table, interpolation=interpolation)
+        assert same_bits(insol.daily_insolation(latitudes, 90, epochs, **kw)[0],
+                         insol.daily_insolation(latitudes, 90, epochs,
+                                                coefficients=COEFFICIENTS)[0])
+        assert same_bits(insol.annual_mean_insolation(latitudes, epochs[::20], **kw),
+                         insol.annual_mean_insolation(latitudes, epochs[::20],
+                                                      coefficients=COEFFICIENTS))
+        assert same_bits(insol.true_longitude(1, 1, epochs, **kw),
+                         insol.true_longitude(1, 1, epochs, coefficients=COEFFICIENTS))
+    # Loaded once, the table serves every function; between rows it interpolates.
+    loaded = insol.load_orbit_table(table, "cubic")
+    assert (loaded.first_epoch_kyr, loaded.last_epoch_kyr) == (-1000.0, 1000.0)
+    between = insol.orbital_elements(-20.5, orbit_table=loaded)["obliquity"]
+    assert abs(between - insol.orbital_elements(-20.5, coefficients=COEFFICIENTS)["obliquity"]) \
+        < 1e-3
+    ds = insol.grid(latitude=65, true_longitude=90, epoch_kyr=range(-10, 1), orbit_table=loaded)
+    assert ds.attrs["orbit_table"] == str(table)
+    assert ds.attrs["orbit_interpolation"] == "cubic"
+    assert "orbit table" in ds.attrs["source"] and "cubic" in ds.attrs["comment"]
+    assert "coefficient_file" not in ds.attrs
+
+
+def test_between_rows_the_spline_errs_far_less_than_straight_lines(tmp_path):
+    # Over the last 200 kyr the orbit stays well away from a circle (e > 0.01), where both
+    # interpolations follow it: the spline's error is a small fraction of the straight lines',
+    # 10 kyr and more from the table's ends, where its free ends bend least.
+    table = elements_table(tmp_path, "-200:0")
+    middles = np.arange(-189.5, -10.0, 1.0)
+    exact, _ = insol.daily_insolation(65, 90, middles, coefficients=COEFFICIENTS)
+    error = {kind: np.abs(insol.daily_insolation(65, 90, middles, orbit_table=table,
+                                                 interpolation=kind)[0] - exact).max()
+             for kind in ("linear", "cubic")}
+    assert 1e-3 < error["linear"] < 0.1
+    assert error["cubic"] < error["linear"] / 100
+
+
+def test_a_grid_from_an_orbit_table_equals_the_netcdf_of_insol_grid(tmp_path):
+    table = elements_table(tmp_path, "-30:0")
+    path = tmp_path / "grid.nc"
+    subprocess.run([os.environ["INSOL_GRID"], "--orbit-table", str(table), "--interpolation",
+                    "cubic", "--epochs", "-30:0", "--latitudes", "-60:60:30", "--quantity",
+                    "annual", "--format", "netcdf", "--output", str(path)], check=True)
+    header = subprocess.run(["ncdump", "-h", str(path)], check=True, capture_output=True,
+                            text=True).stdout
+    assert f':orbit_table = "{table}" ;' in header
+    assert ':orbit_interpolation = "cubic" ;' in header
+    theirs = xr.open_dataset(path)
+    mine = insol.grid(latitude=[-60, -30, 0, 30, 60], epoch_kyr=range(-30, 1), quantity="annual",
+                      orbit_table=table, interpolation="cubic")
+    assert theirs.attrs.pop("source").endswith(f"orbit table {table} (cubic interpolation)")
+    assert mine.attrs.pop("source").endswith(f"orbit table {table} (cubic interpolation)")
+    assert "insol.grid" in mine.attrs.pop("history") and theirs.attrs.pop("history")
+    assert "covers -30 to 0 thousand years" in theirs.attrs["comment"]
+    xr.testing.assert_identical(mine, theirs)
+
+
+@pytest.mark.parametrize("arguments, error, message", [
+    (dict(epoch_kyr=-11), ValueError, "covers -10 to 0 thousand years"),
+    (dict(epoch_kyr=0, coefficients=COEFFICIENTS), ValueError, "takes the place of coefficients"),
+    (dict(epoch_kyr=0, interpolation="spline"), ValueError, "'linear' or 'cubic'"),
+    (dict(epoch_kyr=0, orbit_table="missing.txt"), insol.OrbitTableError,
+     "missing.txt: cannot open it"),
+])
+def test_orbit_tables_refuse_what_they_cannot_give(tmp_path, arguments, error, message):
+    arguments.setdefault("orbit_table", elements_table(tmp_path, "-10:0"))
+    with pytest.raises(error, match=message):
+        insol.daily_insolation(65, 90, **arguments)
+
+
+def test_a_faulty_orbit_table_names_its_line(tmp_path):
+    path = tmp_path / "faulty.txt"
+    path.write_text("# t e o p\n0 0.0167 0.409 1.8\n1 0.0168 inf 1.7\n")
+    with pytest.raises(insol.OrbitTableError, match="faulty.txt: line 3: a value that is not"):
+        insol.annual_mean_insolation(65, 0, orbit_table=path)
+
+
 def test_the_readme_example_runs_as_written():
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
         readme = file.read()

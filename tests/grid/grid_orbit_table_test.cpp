@@ -1,0 +1,173 @@
+// insol-grid on an orbit table, run as a user runs it: the series' own elements read back give the
+// series' grid to the bit, a table far beyond the series' range drives every quantity, and the
+// option rules of --orbit-table.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/constants.hpp"
+#include "common/decimal_text.hpp"
+#include "insol/insol.hpp"
+#include "support/default_sandbox.hpp"
+#include "support/program_run.hpp"
+
+namespace insol {
+namespace {
+
+using testing::DefaultSandbox;
+using testing::ProgramResult;
+
+ProgramResult grid(const DefaultSandbox& sandbox, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
+  return testing::runCommand(sandbox, arguments);
+}
+
+// What --elements writes at every thousand years, read back with either interpolation, gives
+// every quantity exactly as the series do at those epochs.
+TEST(GridOrbitTable, TheSeriesElementsReadBackGiveTheSeriesGridToTheBit) {
+  DefaultSandbox sandbox;
+  const ProgramResult written =
+      grid(sandbox, {"--elements", "--epochs", "-1000:1000", "--output", "elements.csv"});
+  ASSERT_EQ(written.status, 0) << written.errors;
+  const std::vector<std::vector<std::string>> requests{
+      {"--epochs", "-1000:1000", "--latitudes", "-90:90:15", "--longitudes", "0:330:30"},
+      {"--epochs", "-1000:998:37", "--latitudes", "-80,65", "--dates", "01-01,06-21,12-31"},
+      {"--epochs", "-1000:998:37", "--latitudes", "-90:90:30", "--quantity", "annual"},
+      {"--epochs", "-999:999:222", "--latitudes", "65", "--quantity", "caloric"},
+      {"--epochs", "-1000:0:100", "--latitudes", "65", "--quantity", "mean", "--months",
+       "calendar"},
+  };
+  for (const std::vector<std::string>& request : requests) {
+    SCOPED_TRACE(request[1] + " " + request.back());
+    const ProgramResult series = grid(sandbox, request);
+    ASSERT_EQ(series.status, 0) << series.errors;
+    for (const char* interpolation : {"linear", "cubic"}) {
+      std::vector<std::string> fromTable = request;
+      fromTable.insert(fromTable.end(),
+                       {"--orbit-table", "elements.csv", "--interpolation", interpolation});
+      const ProgramResult table = grid(sandbox, fromTable);
+      ASSERT_EQ(table.status, 0) << table.errors;
+      EXPECT_EQ(table.console, series.console) << interpolation;
+      EXPECT_EQ(table.errors, "");
+    }
+  }
+}
+
+// A smooth made-up orbit over -5 Myr to 0, every 2 kyr, in the plain format of numerical
+// solutions: e, obliquity and longitude of perihelion (which wraps at 2 pi) in radians.
+struct SmoothOrbit {
+  static double eccentricity(double kyr) {
+    return 0.028 + 0.012 * std::sin(2.0 * M_PI * kyr / 405.0) +
+           0.006 * std::sin(2.0 * M_PI * kyr / 95.0);
+  }
+  static double obliquity(double kyr) {  // radians
+    return 0.4091 + 0.0125 * std::sin(2.0 * M_PI * kyr / 41.0);
+  }
+  static double perihelion(double kyr) {  // radians, in [0, 2 pi)
+    const double turns = kyr / 23.0 + 0.3;
+    return 2.0 * M_PI * (turns - std::floor(turns));
+  }
+  static std::string table() {
+    std::string text = "# a smooth orbit: t (kyr), e, obliquity (rad), perihelion (rad)\n";
+    char line[128];
+    for (int kyr = -5000; kyr <= 0; kyr += 2) {
+      std::snprintf(line, sizeof line, "%d %.17g %.17g %.17g\n", kyr, eccentricity(kyr),
+                    obliquity(kyr), perihelion(kyr));
+      text += line;
+    }
+    return text;
+  }
+  // The elements of the row at `kyr`, as the table holds them in degrees.
+  static OrbitalElements row(double kyr) {
+    return makeOrbitalElements(eccentricity(kyr), perihelion(kyr) / degreesToRadians,
+                               obliquity(kyr) / degreesToRadians);
+  }
+};
+
+double numberAfterLastComma(const std::string& line) {
+  return std::stod(line.substr(line.rfind(',') + 1));
+}
+
+TEST(GridOrbitTable, AFiveMillionYearTableDrivesTheGridAndTheAnnualMeanAt3Myr) {
+  DefaultSandbox sandbox;
+  sandbox.writeFile("smooth.txt", SmoothOrbit::table());
+  const OrbitalElements at3Myr = SmoothOrbit::row(-3000.0);
+
+  const ProgramResult daily = grid(sandbox, {"--orbit-table", "smooth.txt", "--epochs", "-3000",
+                                             "--latitudes", "65", "--longitudes", "90"});
+  ASSERT_EQ(daily.status, 0) << daily.errors;
+  EXPECT_EQ(daily.errors, "");  // no warning about the series' range
+  const DayInsolation day = dailyInsolation(at3Myr, Latitude{65.0}, TrueLongitude{90.0});
+  const std::vector<std::string> dailyRows = testing::splitLines(daily.console);
+  ASSERT_EQ(dailyRows.size(), 2u);
+  char expected[160];
+  std::snprintf(expected, sizeof expected, "-3000,65,90,%s,%s",
+                shortestText(day.insolation).c_str(), shortestText(day.dayLength).c_str());
+  EXPECT_EQ(dailyRows[1], expected);
+
+  const ProgramResult annual =
+      grid(sandbox, {"--orbit-table", "smooth.txt", "--interpolation", "cubic", "--epochs",
+                     "-3001:-2999", "--latitudes", "65", "--quantity", "annual"});
+  ASSERT_EQ(annual.status, 0) << annual.errors;
+  const std::vector<std::string> annualRows = testing::splitLines(annual.console);
+  ASSERT_EQ(annualRows.size(), 4u);
+  EXPECT_EQ(numberAfterLastComma(annualRows[2]), annualMeanInsolation(at3Myr, Latitude{65.0}));
+  // Between the rows the spline follows the smooth orbit closely.
+  for (const double kyr : {-3001.0, -2999.0}) {
+    const double exact = annualMeanInsolation(SmoothOrbit::row(kyr), Latitude{65.0});
+    EXPECT_NEAR(numberAfterLastComma(annualRows[kyr < -3000.0 ? 1 : 3]), exact, 1e-4);
+  }
+}
+
+TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
+  DefaultSandbox sandbox;
+  sandbox.writeFile("smooth.txt", SmoothOrbit::table());
+  sandbox.writeFile("backwards.txt", "0 0.0167 0.409 1.8\n-1 0.0168 0.409 1.7\n");
+  const std::vector<std::string> axes{"--latitudes", "65",       "--longitudes",
+                                      "90",          "--output", "out.csv"};
+  const struct {
+    std::vector<std::string> options;
+    const char* message;
+  } cases[] = {
+      {{"--orbit-table", "smooth.txt", "--epochs", "-5001:0"},
+       "insol-grid: --epochs: epoch -5001 lies outside the orbit table smooth.txt, which covers "
+       "-5000 to 0 thousand years (a table is not extrapolated)\n"},
+      {{"--orbit-table", "smooth.txt", "--epochs", "0:1"},
+       "insol-grid: --epochs: epoch 1 lies outside the orbit table smooth.txt, which covers "
+       "-5000 to 0 thousand years (a table is not extrapolated)\n"},
+      {{"--orbit-table", "backwards.txt", "--epochs", "0"},
+       "insol-grid: --orbit-table: backwards.txt: line 2: epoch -1 does not follow 0: the rows "
+       "need strictly increasing epochs (this table runs back in time: reverse the order of its "
+       "lines, for example with tac)\n"},
+      {{"--orbit-table", "missing.txt", "--epochs", "0"},
+       "insol-grid: --orbit-table: missing.txt: cannot open it: No such file or directory\n"},
+      {{"--orbit-table", "smooth.txt", "--coefficients", "INSOL.IN", "--epochs", "0"},
+       "insol-grid: --orbit-table: takes the place of --coefficients: the elements come from "
+       "one or the other\n"},
+      {{"--interpolation", "cubic", "--epochs", "0"},
+       "insol-grid: --interpolation: applies to the rows of --orbit-table\n"},
+      {{"--orbit-table", "smooth.txt", "--interpolation", "spline", "--epochs", "0"},
+       "insol-grid: --interpolation: expected linear or cubic, got 'spline'\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), axes.begin(), axes.end());
+    const ProgramResult result = grid(sandbox, arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.errors, c.message);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
+  }
+  const ProgramResult overwrite = grid(sandbox, {"--orbit-table", "smooth.txt", "--epochs", "0",
+                                                 "--elements", "--output", "smooth.txt"});
+  EXPECT_EQ(overwrite.status, 2);
+  EXPECT_EQ(overwrite.errors,
+            "insol-grid: --output smooth.txt: is the orbit table, which it would overwrite\n");
+  EXPECT_EQ(sandbox.readFile("smooth.txt"), SmoothOrbit::table());
+}
+
+}  // namespace
+}  // namespace insol

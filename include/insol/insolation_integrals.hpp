@@ -42,6 +42,7 @@
 
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
+#include "insol/orbit_source.hpp"
 #include "insol/orbit_time.hpp"
 
 namespace insol {
@@ -77,6 +78,12 @@ class OrbitYear {
   /// The year of `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
   explicit OrbitYear(const OrbitalElements& orbit,
                      double solarConstantWm2 = defaultSolarConstant) noexcept;
+
+  /// The year of the orbit that `source` gives at `epochKyr` thousands of years (the series', or
+  /// an orbit table's). Throws OrbitTableError for an epoch outside a table.
+  OrbitYear(const OrbitSource& source, double epochKyr,
+            double solarConstantWm2 = defaultSolarConstant)
+      : OrbitYear(source.at(epochKyr), solarConstantWm2) {}
 
   const OrbitalElements& orbit() const noexcept { return orbit_; }
   double solarConstant() const noexcept { return solarConstant_; }

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "common/constants.hpp"
+#include "insol/insolation_integrals.hpp"
 #include "insol/orbit_source.hpp"
 #include "support/default_coefficients.hpp"
+#include "support/sandbox.hpp"
 
 namespace insol {
 namespace {
@@ -56,7 +58,9 @@ TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
   EXPECT_EQ(fromPlain.rows()[0].epochKyr, -2.0);
   EXPECT_EQ(fromPlain.rows()[0].eccentricity, 0.017483456076632427);
   EXPECT_EQ(fromPlain.rows()[0].obliquity, 0.41366 / degreesToRadians);
-  EXPECT_EQ(fromPlain.rows()[2].perihelionLongitude, 1.7809 / degreesToRadians);
+  // Radians become degrees by a division by pi / 180, as the daily formula's degrees become
+  // radians by a product with it (180 / pi as a factor differs in the last bit here).
+  EXPECT_EQ(fromPlain.rows()[0].perihelionLongitude, 1.1863 / degreesToRadians);
   EXPECT_EQ(fromPlain.rows()[2].line, 6u);
   EXPECT_EQ(fromPlain.description(),
             "La-like solution: t (kyr), e, obliquity (rad), perihelion (rad)");
@@ -86,8 +90,11 @@ TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
 // ((A^3 - A) m0 + (B^3 - B) m1) h^2 / 6 to the straight line's 0.5, with the middle row's m on
 // the one side that touches it:
 //   t = 0.5 (h = 1): 0.5 + (0.125 - 0.5) * -1.5 * 1 / 6 = 0.59375
-//   t = 2   (h = 2): 0.5 + (0.125 - 0.5) * -1.5 * 4 / 6 = 0.875 The longitude of perihelion runs
-//   350, 10, 350 degrees,
+//   t = 2   (h = 2): 0.5 + (0.125 - 0.5) * -1.5 * 4 / 6 = 0.875
+// and off the middles, where the two ends weigh differently (A = 3/4, B = 1/4):
+//   t = 0.25: 0.25 + (B^3 - B) * -1.5 * 1 / 6 = 0.25 + 0.234375 * 1.5 / 6 = 0.30859375
+//   t = 1.5:  0.75 + (A^3 - A) * -1.5 * 4 / 6 = 0.75 + 0.328125 * 1.5 * 4 / 6 = 1.078125 The
+//   longitude of perihelion runs 350, 10, 350 degrees,
 // across 0 and back: unwrapped 350, 370, 350, that is 350 + 20 y.
 TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
   const std::vector<OrbitTableRow> rows{
@@ -98,17 +105,19 @@ TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
     double epoch;
     double linearShape;
     double cubicShape;
-  } cases[] = {{0.5, 0.5, 0.59375}, {2.0, 0.5, 0.875}};
+  } cases[] = {
+      {0.5, 0.5, 0.59375}, {2.0, 0.5, 0.875}, {0.25, 0.25, 0.30859375}, {1.5, 0.75, 1.078125}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.epoch);
     const OrbitalElements straight = linear.at(c.epoch);
     EXPECT_NEAR(straight.eccentricity, 0.01 + 0.01 * c.linearShape, 1e-17);
     EXPECT_NEAR(straight.obliquity, 23.0 + c.linearShape, 1e-14);
-    EXPECT_NEAR(straight.perihelionLongitude, 0.0, 1e-12);  // 360 brought into one turn
+    EXPECT_NEAR(straight.perihelionLongitude, std::fmod(350.0 + 20.0 * c.linearShape, 360.0),
+                1e-12);
     const OrbitalElements curved = cubic.at(c.epoch);
     EXPECT_NEAR(curved.eccentricity, 0.01 + 0.01 * c.cubicShape, 1e-17);
     EXPECT_NEAR(curved.obliquity, 23.0 + c.cubicShape, 1e-14);
-    EXPECT_NEAR(curved.perihelionLongitude, 350.0 + 20.0 * c.cubicShape - 360.0, 1e-12);
+    EXPECT_NEAR(curved.perihelionLongitude, std::fmod(350.0 + 20.0 * c.cubicShape, 360.0), 1e-12);
     // The precession parameter is derived from the interpolated values.
     EXPECT_EQ(curved.precessionParameter,
               std::sin(degreesToRadians * curved.perihelionLongitude) * curved.eccentricity);
@@ -217,6 +226,45 @@ TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
   expectSameBits(table.table()->at(1.25), table.at(1.25));
   EXPECT_FALSE(table.covers(2.5));
   EXPECT_THROW((void)table.at(-1.0), OrbitTableError);
+}
+
+TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
+  testing::Sandbox sandbox;
+  sandbox.writeFile("table.txt", "0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79");
+  const std::string path = (sandbox.work() / "table.txt").string();
+  const OrbitTable table = loadOrbitTable(path, Interpolation::linear);
+  EXPECT_EQ(table.name(), path);
+  expectSameBits(
+      parseOrbitTable("0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79", Interpolation::linear).at(0.5),
+      table.at(0.5));
+  const struct {
+    std::string path;
+    std::string message;
+  } faults[] = {
+      {(sandbox.work() / "missing.txt").string(),
+       (sandbox.work() / "missing.txt").string() + ": cannot open it: No such file or directory"},
+      {sandbox.work().string(),
+       sandbox.work().string() + ": cannot open it: it is a folder, not a file"},
+  };
+  for (const auto& fault : faults) {
+    try {
+      (void)loadOrbitTable(fault.path, Interpolation::cubic);
+      ADD_FAILURE() << fault.path;
+    } catch (const OrbitTableError& error) {
+      EXPECT_EQ(error.fault(), OrbitTableFault::cannotOpen);
+      EXPECT_EQ(std::string(error.what()), fault.message);
+    }
+  }
+}
+
+// The year of an epoch from a source is the year of the elements it gives there.
+TEST(OrbitSource, AYearFromASourceIsTheYearOfItsElements) {
+  const OrbitSource table(OrbitTable({{-3000.0, 0.03, 23.0, 100.0}, {-2998.0, 0.031, 23.1, 130.0}},
+                                     Interpolation::linear));
+  const OrbitYear year(table, -2999.0);
+  EXPECT_EQ(year.annualMean(Latitude{65.0}),
+            OrbitYear(table.at(-2999.0)).annualMean(Latitude{65.0}));
+  EXPECT_THROW(OrbitYear(table, 0.0), OrbitTableError);
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ import insol
 HERE = os.path.dirname(os.path.abspath(__file__))
 COEFFICIENTS = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "data", "INSOL.IN")
 
-spec = importlib.util.spec_from_file_location("numpy_grid", os.path.join(HERE, "numpy_grid.py"))
-numpy_grid = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(numpy_grid)
+found = importlib.util.spec_from_file_location("numpy_grid", os.path.join(HERE, "numpy_grid.py"))
+numpy_grid = importlib.util.module_from_spec(found)
+found.loader.exec_module(numpy_grid)
 
 EPOCHS = np.arange(-1000, 1001)
 LATITUDES = np.arange(-90.0, 90.5, 1.0)

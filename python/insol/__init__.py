@@ -97,8 +97,7 @@ def load_orbit_table(path, interpolation="linear"):
     starting with # are comments), rows in strictly increasing time. The elements are
     interpolated between the rows, `interpolation` "linear" or "cubic" (a natural cubic spline);
     at a row's epoch they are the row's own. Raises OrbitTableError with the line at fault."""
-    if interpolation not in ("linear", "cubic"):
-        raise ValueError(f"interpolation must be 'linear' or 'cubic', got {interpolation!r}")
+    # The compiled part refuses an interpolation other than "linear" or "cubic" (ValueError).
     return _cached(path, interpolation, lambda name: _insol.load_orbit_table(name, interpolation))
 
 

@@ -16,6 +16,8 @@
 #include "run/line_sink.hpp"
 #include "run/number_field.hpp"
 #include "run/time_steps.hpp"
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "solar/daily_insolation.hpp"
 #include "solar/date_longitude.hpp"
 
@@ -68,8 +70,8 @@ ElementCalls elementCalls(double t) {
   const OrbitalElements elements = computeOrbitalElements(tables, t);
   calls.quotient = S / C;
   calls.squareSum = S * S + C * C;
-  calls.perihelion = degreesToRadians * elements.perihelionLongitude;
-  calls.obliquityRadians = degreesToRadians * elements.obliquity;
+  calls.perihelion = degreesToRadians * elements.perihelionLongitude();
+  calls.obliquityRadians = degreesToRadians * elements.obliquity();
   return calls;
 }
 
@@ -124,12 +126,12 @@ std::vector<DayCase> dayCases() {
 
 void dailyInsolationOneCall(benchmark::State& state) {
   const std::vector<DayCase> cases = dayCases();
-  const double K = solarConstant / pi;
+  const double K = defaultSolarConstant / pi;
   std::size_t i = 0;
   for (auto _ : state) {
     const DayCase& c = cases[i];
     DayInsolation day =
-        dailyInsolation(c.orbit.eccentricity, c.orbit.perihelionPlus180, c.orbit.sinObliquity,
+        dailyInsolation(c.orbit.eccentricity(), c.orbit.perihelionPlus180(), c.orbit.sinObliquity(),
                         c.TLS, c.PHI, degreesToRadians, pi, angleTolerance, K);
     benchmark::DoNotOptimize(day);
     i = (i + 1) % cases.size();
@@ -145,11 +147,11 @@ struct DayCalls {
 void dailyInsolationFloor(benchmark::State& state) {
   std::vector<DayCalls> calls;
   for (const DayCase& c : dayCases()) {
-    const double sinDelta = std::sin(c.TLS * degreesToRadians) * c.orbit.sinObliquity;
+    const double sinDelta = std::sin(c.TLS * degreesToRadians) * c.orbit.sinObliquity();
     const double cosDelta = std::sqrt(1.0 - sinDelta * sinDelta);
     const double phiR = c.PHI * degreesToRadians;
     const double X = -((sinDelta * std::sin(phiR)) / (cosDelta * std::cos(phiR)));
-    calls.push_back({(c.TLS - c.orbit.perihelionPlus180) * degreesToRadians,
+    calls.push_back({(c.TLS - c.orbit.perihelionPlus180()) * degreesToRadians,
                      c.TLS * degreesToRadians, 1.0 - sinDelta * sinDelta, sinDelta / cosDelta, phiR,
                      1.0 - X * X, X});
   }
@@ -171,8 +173,8 @@ void dailyInsolationFloor(benchmark::State& state) {
 void dailyInsolationDependentFloor(benchmark::State& state) {
   std::vector<DayCalls> calls;
   for (const DayCase& c : dayCases()) {
-    calls.push_back({(c.TLS - c.orbit.perihelionPlus180) * degreesToRadians,
-                     c.TLS * degreesToRadians, c.orbit.sinObliquity, 0.0, c.PHI * degreesToRadians,
+    calls.push_back({(c.TLS - c.orbit.perihelionPlus180()) * degreesToRadians,
+                     c.TLS * degreesToRadians, c.orbit.sinObliquity(), 0.0, c.PHI * degreesToRadians,
                      0.0, 0.0});
   }
   std::size_t i = 0;
@@ -228,7 +230,7 @@ void wholeRun2001Epochs(benchmark::State& state) {
     console.clear();
     results.clear();
     TextBlocks noInput("");
-    runTimeSteps(answers, tables, solarConstant / pi, console, noInput, results);
+    runTimeSteps(answers, tables, defaultSolarConstant / pi, console, noInput, results);
     benchmark::DoNotOptimize(results.text().data());
   }
 }

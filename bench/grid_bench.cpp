@@ -9,31 +9,32 @@
 #include <string>
 #include <thread>
 
-#include "grid/grid_compute.hpp"
-#include "grid/grid_request.hpp"
 #include "insol/coefficients.hpp"
+#include "insol/grid.hpp"
 
 namespace {
 
 using namespace insol;
-using namespace insol::grid;
 
-GridRequest benchmarkGrid(unsigned threads) {
-  GridRequest request;
-  request.epochs = parseEpochs("-1000:1000");
-  request.latitudes = parseDegrees("--latitudes", "-90:90:1", -90.0, 90.0);
-  request.longitudes = parseDegrees("--longitudes", "0:330:30", 0.0, 360.0);
-  request.threads = threads;
-  return request;
+Grid benchmarkGrid() {
+  Request request;
+  for (int k = -1000; k <= 1000; ++k)
+    request.epochs.push_back(Epoch::fromKyr(k));
+  for (int latitude = -90; latitude <= 90; ++latitude)
+    request.latitudes.push_back(latitude);
+  for (int longitude = 0; longitude <= 330; longitude += 30)
+    request.longitudes.push_back(longitude);
+  request.orbit = OrbitSource(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
+  return Grid(request);
 }
 
 void computeTheGrid(benchmark::State& state) {
-  static const OrbitSource orbits(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
-  const GridRequest request = benchmarkGrid(static_cast<unsigned>(state.range(0)));
+  static const Grid grid = benchmarkGrid();
+  const auto threads = static_cast<unsigned>(state.range(0));
   double sum = 0.0;
   for (auto _ : state) {
     computeGrid(
-        orbits, request, [](GridPiece&) {},
+        grid, threads, [](GridPiece&) {},
         [&](const GridPiece& piece) { sum += piece.values[0][0]; });
   }
   benchmark::DoNotOptimize(sum);

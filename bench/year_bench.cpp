@@ -9,34 +9,35 @@
 #include <functional>
 #include <vector>
 
-#include "grid/grid_compute.hpp"
-#include "grid/grid_request.hpp"
 #include "insol/coefficients.hpp"
+#include "insol/grid.hpp"
 
 namespace {
 
 using namespace insol;
-using namespace insol::grid;
 
-GridRequest request(const char* epochs, Quantity quantity) {
-  GridRequest grid;
-  grid.epochs = parseEpochs(epochs);
-  grid.latitudes = parseDegrees("--latitudes", "-90:90:1", -90.0, 90.0);
+Grid request(const OrbitSource& orbits, int epochStep, Quantity quantity) {
+  Request grid;
+  for (int k = -1000; k <= 1000; k += epochStep)
+    grid.epochs.push_back(Epoch::fromKyr(k));
+  for (int latitude = -90; latitude <= 90; ++latitude)
+    grid.latitudes.push_back(latitude);
   grid.quantity = quantity;
-  grid.threads = 1;
   if (quantity == Quantity::daily) {
-    grid.longitudes = parseDegrees("--longitudes", "0:330:30", 0.0, 360.0);
+    for (int longitude = 0; longitude <= 330; longitude += 30)
+      grid.longitudes.push_back(longitude);
   }
   if (quantity == Quantity::mean) grid.intervals = Intervals::calendarMonths;
-  return grid;
+  grid.orbit = orbits;
+  return Grid(grid);
 }
 
 // The seconds one computation of the grid takes.
-double seconds(const OrbitSource& orbits, const GridRequest& grid) {
+double seconds(const Grid& grid) {
   double sum = 0.0;
   const auto start = std::chrono::steady_clock::now();
   computeGrid(
-      orbits, grid, [](GridPiece&) {}, [&](const GridPiece& piece) { sum += piece.values[0][0]; });
+      grid, 1, [](GridPiece&) {}, [&](const GridPiece& piece) { sum += piece.values[0][0]; });
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   if (sum == 0.125) std::puts("");  // keeps the result alive
   return elapsed.count();
@@ -46,20 +47,20 @@ double seconds(const OrbitSource& orbits, const GridRequest& grid) {
 
 int main() {
   const OrbitSource orbits(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
-  const GridRequest daily = request("-1000:1000", Quantity::daily);
-  const GridRequest annual = request("-1000:1000", Quantity::annual);
-  const GridRequest months = request("-1000:1000:20", Quantity::mean);
-  const GridRequest threshold = request("-1000:1000:50", Quantity::threshold);
-  const GridRequest caloric = request("-1000:1000:50", Quantity::caloric);
-  const GridRequest* grids[] = {&daily, &annual, &months, &threshold, &caloric};
+  const Grid daily = request(orbits, 1, Quantity::daily);
+  const Grid annual = request(orbits, 1, Quantity::annual);
+  const Grid months = request(orbits, 20, Quantity::mean);
+  const Grid threshold = request(orbits, 50, Quantity::threshold);
+  const Grid caloric = request(orbits, 50, Quantity::caloric);
+  const Grid* grids[] = {&daily, &annual, &months, &threshold, &caloric};
   std::vector<double> fastest(5, 1e300);
   // Round after round, each grid in turn, so that the machine's moods fall on all of them.
   for (int round = 0; round < 7; ++round) {
     for (std::size_t g = 0; g < 5; ++g)
-      fastest[g] = std::min(fastest[g], seconds(orbits, *grids[g]));
+      fastest[g] = std::min(fastest[g], seconds(*grids[g]));
   }
-  auto points = [](const GridRequest& grid) {
-    return static_cast<double>(grid.epochs.count) * static_cast<double>(grid.latitudes.size()) *
+  auto points = [](const Grid& grid) {
+    return static_cast<double>(grid.epochs()) * static_cast<double>(grid.rows()) *
            static_cast<double>(grid.columns());
   };
   std::printf("one thread, fastest of 7 rounds:\n");

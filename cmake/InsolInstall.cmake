@@ -1,10 +1,11 @@
-# What `cmake --install build --prefix DIR` installs: the library and its headers, a CMake
-# package (find_package(insol CONFIG) gives insol::core), a pkg-config file, the default
-# coefficient file under share/insol, and the three programs.
+# What `cmake --install build --prefix DIR` installs: the libraries and their headers, a CMake
+# package (find_package(insol CONFIG) gives insol::core and insol::kernel), a pkg-config file,
+# the default coefficient file under share/insol, and the programs.
 include(CMakePackageConfigHelpers)
 
-install(TARGETS insol_core EXPORT insolTargets
+install(TARGETS insol_core insol_kernel EXPORT insolTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY include/insol ${INSOL_GENERATED_INCLUDE}/insol
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -29,9 +30,9 @@ configure_file(cmake/insol.pc.in ${CMAKE_CURRENT_BINARY_DIR}/insol.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/insol.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(TARGETS insol RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(INSOL_PLOT)
+if(INSOL_WITH_PICTURES_BUILT)
   install(TARGETS insol-plot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-if(INSOL_GRID)
+if(INSOL_WITH_GRID_BUILT)
   install(TARGETS insol-grid RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

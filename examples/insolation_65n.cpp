@@ -7,12 +7,13 @@
 int main(int argc, char** argv) {
   const char* path = argc > 1 ? argv[1] : INSOL_COEFFICIENT_FILE;
   try {
-    const insol::CoefficientTables tables = insol::loadCoefficientFile(path);
+    const insol::OrbitSource series(insol::loadCoefficientFile(path));
+    const insol::Latitude latitude(65.0);
+    const insol::TrueLongitude solstice(90.0);
     std::printf("epoch_kyr,insolation_w_m2\n");
     for (int k = -1000; k <= 0; ++k) {
-      const insol::OrbitalElements orbit = insol::computeOrbitalElements(tables, 1000.0 * k);
-      const insol::DayInsolation day =
-          insol::dailyInsolation(orbit, insol::Latitude{65.0}, insol::TrueLongitude{90.0});
+      const insol::OrbitalElements orbit = series.at(insol::Epoch::fromKyr(k));
+      const insol::DayInsolation day = insol::dailyInsolation(orbit, latitude, solstice);
       char value[32];
       *std::to_chars(value, value + sizeof value - 1, day.insolation).ptr = '\0';
       std::printf("%d,%s\n", k, value);

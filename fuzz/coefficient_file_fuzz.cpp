@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "insol/insol.hpp"
 #include "run/report.hpp"
 
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const insol::OrbitalElements orbit = insol::computeOrbitalElements(tables, t);
     const double tls = insol::trueLongitude(orbit, insol::CalendarDate{1, 15});
     const insol::DayInsolation day =
-        insol::dailyInsolation(orbit, insol::Latitude{65.0}, insol::TrueLongitude{tls});
+        insol::dailyInsolation(orbit, insol::Latitude(65.0), insol::TrueLongitude(tls));
     insol::formatOrbitLine1(line, t, orbit);
     insol::formatOrbitLine2(line, orbit);
     insol::formatDayLine(line, day);

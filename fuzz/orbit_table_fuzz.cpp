@@ -2,7 +2,7 @@
 // chooses). Reading either gives a table of at least 2 rows in strictly increasing epochs with
 // finite values, or fails with an OrbitTableError whose line lies within the text; a table gives
 // its own rows bit for bit at its epochs, elements between them that go through the daily
-// insolation without hanging, and refuses epochs outside it.
+// insolation without hanging, and refuses epochs outside it (RequestError).
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -23,22 +23,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& rows = table.rows();
     if (rows.size() < 2) std::abort();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const insol::OrbitalElements at = table.at(rows[i].epochKyr);
-      if (at.eccentricity != rows[i].eccentricity || at.obliquity != rows[i].obliquity) {
+      const insol::OrbitalElements at = table.at(rows[i].epoch);
+      if (at.eccentricity() != rows[i].eccentricity || at.obliquity() != rows[i].obliquity) {
         std::abort();
       }
       if (i == 0) continue;
-      if (!(rows[i].epochKyr > rows[i - 1].epochKyr)) std::abort();
-      const double middle = rows[i - 1].epochKyr + (rows[i].epochKyr - rows[i - 1].epochKyr) / 2;
-      const insol::OrbitalElements between = table.at(middle);
-      (void)insol::dailyInsolation(between, insol::Latitude{65.0}, insol::TrueLongitude{90.0});
+      const double t0 = rows[i - 1].epoch.kyr();
+      const double t1 = rows[i].epoch.kyr();
+      if (!(t1 > t0)) std::abort();
+      const insol::OrbitalElements between = table.at(insol::Epoch::fromKyr(t0 + (t1 - t0) / 2));
+      (void)insol::dailyInsolation(between, insol::Latitude(65.0), insol::TrueLongitude(90.0));
       if (i > 4) break;  // a few intervals are enough; long tables only take time
     }
+    const double beyond = std::nextafter(table.lastEpoch().kyr(), INFINITY);
     try {
-      (void)table.at(std::nextafter(table.lastEpochKyr(), INFINITY));
-      if (std::isfinite(std::nextafter(table.lastEpochKyr(), INFINITY))) std::abort();
-    } catch (const insol::OrbitTableError& error) {
-      if (error.fault() != insol::OrbitTableFault::outsideTable) std::abort();
+      (void)table.at(insol::Epoch::fromKyr(beyond));
+      if (std::isfinite(beyond)) std::abort();
+    } catch (const insol::RequestError& error) {
+      if (error.field() != insol::RequestField::epochs) std::abort();
     }
   } catch (const insol::OrbitTableError& error) {
     if (error.line() > lines) std::abort();

@@ -1,9 +1,13 @@
 // The public interface gives, through named records, the numbers that the internal computation
-// of the interactive program gives for the same inputs, and errors a caller can catch.
+// of the interactive program gives for the same inputs; it cannot be given inconsistent orbits or
+// epochs in the wrong unit; and its errors are one hierarchy a caller can catch.
 #include "insol/insol.hpp"
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "solar/daily_insolation.hpp"
 #include "solar/date_longitude.hpp"
@@ -16,27 +20,110 @@ namespace {
 
 using testing::sameDouble;
 
+// Filling in the eccentricity, perihelion and obliquity of the old aggregate by hand left its
+// derived values at 0: 184.00 W/m2 and 12.00 h at 65N on the June solstice instead of 480.06 and
+// 21.12. The elements are now made whole or not at all.
+template <typename T>
+concept fieldsAssignable = requires(T orbit) { orbit.eccentricity = 0.0167; };
+static_assert(!std::is_aggregate_v<OrbitalElements>);
+static_assert(!fieldsAssignable<OrbitalElements>);
+static_assert(!std::is_constructible_v<OrbitalElements, double>);
+
+// "-10" meant -10 years to computeOrbitalElements and -10 thousand years to OrbitSource::at:
+// e = 0.016727980 in one and 0.019419329 in the other. An epoch is now an Epoch, of one unit or
+// the other by name.
+template <typename T>
+concept takesEpoch = requires(const OrbitSource& source, T t) { source.at(t); };
+static_assert(takesEpoch<Epoch>);
+static_assert(!takesEpoch<double>);
+static_assert(!takesEpoch<int>);
+static_assert(!std::is_convertible_v<double, Epoch>);
+static_assert(!std::is_constructible_v<Epoch, double>);
+template <typename T>
+concept yearOfEpoch = requires(const OrbitSource& source, T t) { OrbitYear(source, t); };
+static_assert(yearOfEpoch<Epoch>);
+static_assert(!yearOfEpoch<double>);
+
+TEST(PublicInterface, HandFilledElementsGiveTheNumbersOfTheSeries) {
+  const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
+  const OrbitalElements today = series.at(Epoch::fromKyr(0));
+  const OrbitalElements byHand(today.eccentricity(), today.perihelionLongitude(),
+                               today.obliquity());
+  const DayInsolation day = dailyInsolation(byHand, Latitude(65.0), TrueLongitude(90.0));
+  EXPECT_TRUE(sameDouble(dailyInsolation(today, Latitude(65.0), TrueLongitude(90.0)).insolation,
+                         day.insolation));
+  EXPECT_NEAR(480.08, day.insolation, 0.005);
+  EXPECT_NEAR(21.13, day.dayLength, 0.005);
+  EXPECT_TRUE(sameDouble(today.perihelionPlus180(), byHand.perihelionPlus180()));
+  EXPECT_TRUE(sameDouble(today.precessionParameter(), byHand.precessionParameter()));
+  EXPECT_TRUE(sameDouble(today.sinObliquity(), byHand.sinObliquity()));
+  const OrbitalElements circle;
+  EXPECT_EQ(180.0, circle.perihelionPlus180());
+  EXPECT_EQ(0.0, circle.sinObliquity());
+}
+
+TEST(PublicInterface, AnEpochIsTheSameInYearsAndInThousandsOfYears) {
+  const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
+  for (const int k : {-1000, -10, 0, 7, 1000}) {
+    const OrbitalElements kyr = series.at(Epoch::fromKyr(k));
+    const OrbitalElements years = series.at(Epoch::fromYears(1000.0 * k));
+    EXPECT_TRUE(sameDouble(kyr.eccentricity(), years.eccentricity())) << k;
+    EXPECT_TRUE(sameDouble(kyr.perihelionLongitude(), years.perihelionLongitude())) << k;
+  }
+  EXPECT_EQ(-12.5, Epoch::fromYears(-12500.0).kyr());
+  EXPECT_EQ(0.1, Epoch::fromKyr(0.1).kyr()) << "each unit gives back its own value";
+  EXPECT_EQ(-12345.678, Epoch::fromYears(-12345.678).years());
+}
+
 TEST(PublicInterface, GivesTheNumbersOfTheTypicalRun) {
   const CoefficientTables tables = parseCoefficientText(testing::defaultCoefficientText());
-  const OrbitalElements orbit = computeOrbitalElements(tables, -10000.0);
-  const DayInsolation day = dailyInsolation(orbit, Latitude{45.0}, TrueLongitude{90.0});
-  const DayInsolation inside =
-      dailyInsolation(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity, 90.0, 45.0,
-                      degreesToRadians, pi, angleTolerance, solarConstant / pi);
-  EXPECT_TRUE(sameDouble(inside.insolation, day.insolation));
-  EXPECT_TRUE(sameDouble(inside.dayLength, day.dayLength));
+  const OrbitalElements orbit = OrbitSource(tables).at(Epoch::fromYears(-10000.0));
+  const OrbitalElements inside = computeOrbitalElements(tables, -10000.0);
+  EXPECT_TRUE(sameDouble(inside.eccentricity(), orbit.eccentricity()));
+  const DayInsolation day = dailyInsolation(orbit, Latitude(45.0), TrueLongitude(90.0));
+  const DayInsolation direct =
+      dailyInsolation(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(), 90.0,
+                      45.0, degreesToRadians, pi, angleTolerance, defaultSolarConstant / pi);
+  EXPECT_TRUE(sameDouble(direct.insolation, day.insolation));
+  EXPECT_TRUE(sameDouble(direct.dayLength, day.dayLength));
   EXPECT_NEAR(526.29, day.insolation, 0.005);
   EXPECT_NEAR(15.57, day.dayLength, 0.005);
   // Another solar constant is divided by pi as the grid tool divides it.
-  EXPECT_TRUE(
-      sameDouble(dailyInsolation(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
-                                 90.0, 45.0, degreesToRadians, pi, angleTolerance, 1361.0 / pi)
-                     .insolation,
-                 dailyInsolation(orbit, Latitude{45.0}, TrueLongitude{90.0}, 1361.0).insolation));
   EXPECT_TRUE(sameDouble(
-      trueLongitudeFromDate(6, 21, orbit.eccentricity, orbit.perihelionPlus180, degreesToRadians),
-      trueLongitude(orbit, CalendarDate{6, 21})));
+      dailyInsolation(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(), 90.0,
+                      45.0, degreesToRadians, pi, angleTolerance, 1361.0 / pi)
+          .insolation,
+      dailyInsolation(orbit, Latitude(45.0), TrueLongitude(90.0), 1361.0).insolation));
+  EXPECT_TRUE(sameDouble(trueLongitudeFromDate(6, 21, orbit.eccentricity(),
+                                               orbit.perihelionPlus180(), degreesToRadians),
+                         trueLongitude(orbit, CalendarDate{6, 21})));
   EXPECT_EQ(172, dayOfYear(CalendarDate{6, 21}));
+}
+
+// Epoch -1001 raised ValueError in Python, ran with a warning in insol-grid and silently in the
+// library; the series are now refused beyond their range by every front end, unless asked.
+TEST(PublicInterface, TheSeriesRefuseEpochsBeyondTheirRangeUnlessAsked) {
+  const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
+  EXPECT_TRUE(series.covers(Epoch::fromKyr(-1000)));
+  EXPECT_FALSE(series.covers(Epoch::fromKyr(-1000.5)));
+  try {
+    (void)series.at(Epoch::fromKyr(-21000));
+    ADD_FAILURE() << "no error";
+  } catch (const Error& error) {
+    const auto& refused = dynamic_cast<const RequestError&>(error);
+    EXPECT_EQ(RequestField::epochs, refused.field());
+    EXPECT_EQ(
+        "epochs: epoch -21000 kyr lies outside the range of the series, -1000 to 1000 thousand "
+        "years (epochs are in thousands of years: did you mean epochs = -21?); "
+        "allowOutsideRange evaluates the series there all the same",
+        std::string(error.what()));
+  }
+  const OrbitalElements far = series.at(Epoch::fromKyr(-1001), OutsideRange::allowed);
+  EXPECT_TRUE(sameDouble(computeOrbitalElements(*series.series(), -1001000.0).eccentricity(),
+                         far.eccentricity()));
+  EXPECT_THROW((void)OrbitSource().at(Epoch::fromKyr(0)), RequestError);
+  const OrbitSource fixed(OrbitalElements(0.0, 0.0, 23.44));
+  EXPECT_EQ(23.44, fixed.at(Epoch::fromKyr(-1e9)).obliquity());
 }
 
 // The coefficient parser reported its errors as the interactive program's failure of unit 8, a
@@ -82,8 +169,9 @@ TEST(PublicInterface, ACoefficientFileErrorIsALibraryExceptionWithItsPlace) {
     try {
       loadCoefficientFile(row.path);
       ADD_FAILURE() << row.path;
-    } catch (const CoefficientFileError& fault) {
-      EXPECT_EQ(row.fault, fault.fault()) << row.path;
+    } catch (const FileError& fault) {
+      EXPECT_EQ(row.fault, dynamic_cast<const CoefficientFileError&>(fault).fault()) << row.path;
+      EXPECT_EQ(row.path, fault.file());
       EXPECT_EQ(0u, std::string(fault.what()).find(row.start)) << fault.what();
     }
   }
@@ -105,6 +193,9 @@ TEST(PublicInterface, LoadsTheSameTablesFromAFileAsFromItsText) {
     EXPECT_TRUE(sameDouble(fromText.precessionTerms[i].rate, fromFile.precessionTerms[i].rate));
     EXPECT_TRUE(sameDouble(fromText.precessionTerms[i].phase, fromFile.precessionTerms[i].phase));
   }
+  EXPECT_EQ("Series terms of the astronomical solution for the Earth's orbital elements",
+            coefficientFileTitle(INSOL_DEFAULT_COEFFICIENTS));
+  EXPECT_EQ("", coefficientFileTitle("no such file"));
   EXPECT_STRNE("", versionString);
 }
 

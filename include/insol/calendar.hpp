@@ -1,5 +1,13 @@
 // Calendar dates of the 365-day calendar, and the Sun's true longitude on them.
+//
+// References: A. Berger (1978), Long-term variations of daily insolation and Quaternary climatic
+// changes, J. Atmos. Sci. 35, 2362-2367 (the mean longitude at the vernal equinox, and the true
+// longitude from the mean anomaly, as series in the eccentricity).
 #pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
 
 #include <cstdint>
 
@@ -24,7 +32,11 @@ std::int64_t dayOfYear(CalendarDate date) noexcept;
 /// eccentricity turn it into the true longitude. Not reduced to one turn: dates before 21 March
 /// give negative longitudes (1 January about -80).
 ///
-/// Accuracy: bit-identical to the interactive program insol's calendar-date option.
+/// Validity: the dates of the calendar, and orbits of small eccentricity (the series are
+/// truncated after e^3: the equinox comes within 0.001 degree of longitude 0 for eccentricities up
+/// to 0.06). Accuracy: within 2.2e-13 degrees of the exact value of the same series (evaluated at
+/// 40 digits from the same inputs, every day of the year at 21 epochs of the series); bit for bit
+/// the value of an independent implementation (tests/reference).
 double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept;
 
 }  // namespace insol

@@ -1,5 +1,13 @@
 // The coefficient file of the astronomical solution: the terms of its three series.
+//
+// References: A. Berger (1978), Long-term variations of daily insolation and Quaternary climatic
+// changes, J. Atmos. Sci. 35, 2362-2367 (the 19 eccentricity, 47 obliquity and 78 precession
+// terms of the default file data/INSOL.IN, as published).
 #pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
 
 #include <array>
 #include <cstddef>
@@ -30,36 +38,7 @@ struct CoefficientTables {
   std::array<SeriesTerm, precessionTermCount> precessionTerms{};
 };
 
-/// A source of text lines for the parser: a file, a stream, or text held in memory.
-class LineSource {
- public:
-  virtual ~LineSource() = default;
-
-  /// Takes the next complete line into `line`, without its line feed (carriage returns are left
-  /// in). Returns false when the input has ended; text after the last line feed is not a line.
-  /// A source may throw its own errors when its channel fails.
-  virtual bool nextLine(std::string& line) = 0;
-};
-
-/// Lines of a text held in memory.
-class TextLineSource final : public LineSource {
- public:
-  explicit TextLineSource(std::string_view text) : text_(text) {}
-
-  bool nextLine(std::string& line) override {
-    const std::size_t end = text_.find('\n', position_);
-    if (end == std::string_view::npos) return false;
-    line.assign(text_.substr(position_, end - position_));
-    position_ = end + 1;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t position_ = 0;
-};
-
-/// Reads exactly 150 lines from `file` and returns the three tables in file order: 6 header
+/// The three tables of a coefficient file held in `text`: exactly its first 150 lines, 6 header
 /// lines (ignored, anything allowed), 19 eccentricity terms, 47 obliquity terms, 78 precession
 /// terms. Columns, counted after carriage returns are removed and each tab is expanded to the next
 /// multiple of 8, with the implied decimals of a field written without a point:
@@ -75,17 +54,19 @@ class TextLineSource final : public LineSource {
 /// with the 15-digit pi 3.14159265358979; amplitudes are kept as read. Values are correctly
 /// rounded to double.
 ///
-/// Throws CoefficientFileError: endOfFile when the file has fewer than 150 complete lines,
-/// illegalCharacter (with the line and the field's columns) for a field that is not a number.
-/// Never returns partial tables.
-CoefficientTables loadCoefficientTables(LineSource& file);
-
-/// loadCoefficientTables for a text held in memory.
+/// Throws CoefficientFileError: endOfFile when the text has fewer than 150 complete lines (a line
+/// counts once its line feed is there), illegalCharacter (with the line and the field's columns)
+/// for a field that is not a number. Never returns partial tables.
 CoefficientTables parseCoefficientText(std::string_view text);
 
-/// loadCoefficientTables for the file at `path`; its errors name the file. Throws
-/// CoefficientFileError: cannotOpen or cannotRead with the system's reason, or the parser's.
+/// parseCoefficientText for the file at `path`, read line by line; its errors name the file.
+/// Throws CoefficientFileError: cannotOpen or cannotRead with the system's reason, or the
+/// parser's.
 CoefficientTables loadCoefficientFile(const std::string& path);
+
+/// The first line of the coefficient file at `path` (where a file says what it holds), without its
+/// line end; empty when it cannot be read.
+std::string coefficientFileTitle(const std::string& path);
 
 /// The first of `places` that names an existing file that is not a folder. Throws
 /// CoefficientFileError (notFound) naming every place tried.

@@ -1,15 +1,24 @@
-// The insol library: the Earth's orbital elements from the series of the astronomical solution,
-// the Sun's true longitude on a calendar date, and the daily insolation at the top of the
-// atmosphere, computed exactly as the interactive program insol computes them.
+// The insol library: the Earth's orbital elements from the series of the astronomical solution
+// (or an orbit table, or fixed elements), the Sun's true longitude on a calendar date, the daily
+// insolation at the top of the atmosphere and the quantities over the year (insol::core); and one
+// request model for whole grids and arrays of points, computed on several threads
+// (insol::kernel).
 //
-//     const insol::CoefficientTables tables = insol::loadCoefficientFile("INSOL.IN");
-//     const insol::OrbitalElements orbit = insol::computeOrbitalElements(tables, -10000.0);
+//     const insol::OrbitSource series(insol::loadCoefficientFile("INSOL.IN"));
+//     const insol::OrbitalElements orbit = series.at(insol::Epoch::fromKyr(-10));
 //     const insol::DayInsolation day =
-//         insol::dailyInsolation(orbit, insol::Latitude{65.0}, insol::TrueLongitude{90.0});
+//         insol::dailyInsolation(orbit, insol::Latitude(65.0), insol::TrueLongitude(90.0));
 #pragma once
 
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+// The core.
 #include "insol/calendar.hpp"
 #include "insol/coefficients.hpp"
+#include "insol/constants.hpp"
+#include "insol/epoch.hpp"
 #include "insol/error.hpp"
 #include "insol/insolation.hpp"
 #include "insol/insolation_integrals.hpp"
@@ -19,3 +28,9 @@
 #include "insol/orbit_table.hpp"
 #include "insol/orbit_time.hpp"
 #include "insol/version.hpp"
+
+// The kernel.
+#include "insol/grid.hpp"
+#include "insol/grid_layout.hpp"
+#include "insol/points.hpp"
+#include "insol/request.hpp"

@@ -1,6 +1,15 @@
 // Daily mean insolation at the top of the atmosphere, and the length of the day.
+//
+// References: A. Berger (1978), Long-term variations of daily insolation and Quaternary climatic
+// changes, J. Atmos. Sci. 35, 2362-2367 (the daily mean insolation from the hour angle of sunset).
 #pragma once
 
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include "insol/constants.hpp"
+#include "insol/error.hpp"
 #include "insol/orbit.hpp"
 
 namespace insol {
@@ -11,31 +20,43 @@ struct DayInsolation {
   double dayLength = 0.0;   ///< hours
 };
 
-/// A latitude, degrees, north positive (the formulas take any value; -90 to 90 is the Earth).
-struct Latitude {
-  double degrees = 0.0;
+/// A latitude on the Earth, degrees, north positive, from -90 to 90.
+class Latitude {
+ public:
+  /// Throws RequestError (latitudes) for a value outside [-90, 90], or not a number.
+  explicit Latitude(double degrees);
+
+  double degrees() const noexcept { return degrees_; }
+
+ private:
+  double degrees_;
 };
 
 /// The Sun's true longitude, degrees from the vernal equinox (0 March equinox, 90 June
 /// solstice); any value, not reduced (-30 is 330).
-struct TrueLongitude {
-  double degrees = 0.0;
-};
+class TrueLongitude {
+ public:
+  constexpr explicit TrueLongitude(double degrees) noexcept : degrees_(degrees) {}
 
-/// The solar constant of the interactive program, W/m^2.
-inline constexpr double defaultSolarConstant = 1367.0;
+  constexpr double degrees() const noexcept { return degrees_; }
+
+ private:
+  double degrees_;
+};
 
 /// The daily mean insolation (W/m^2) and the length of the day (hours) at `latitude` when the Sun
 /// is at `longitude` on the orbit `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
 ///
 /// The Earth-Sun distance and the declination come first; then the first case that holds: the
 /// pole at an equinox (0 h, 0 W/m^2); an equinox (12 h); the equator (12 h); polar night (0 h, 0);
-/// polar day (24 h); otherwise the sunset hour angle. Latitudes and declinations within 0.0001
-/// degree of zero (or of a pole) count as zero.
+/// polar day (24 h); otherwise the sunset hour angle, whose cosine is held within [-1, 1].
+/// Latitudes and declinations within 0.0001 degree of zero (or of a pole) count as zero.
 ///
-/// Validity: any latitude and longitude; an orbit from computeOrbitalElements within its range.
-/// Accuracy: bit-identical to the interactive program insol for the same orbit, latitude and
-/// longitude (and to insol-grid for any solar constant). Nothing throws; NaN inputs give NaN.
+/// Validity: every latitude and longitude. Accuracy: within 4.2e-13 W/m^2 and 5e-13 h of the
+/// exact value of the same formula (evaluated at 40 digits from the same inputs, over every degree
+/// of latitude and every 5 degrees of true longitude at 21 epochs of the series); bit for bit the
+/// value of an independent implementation of the formula (tests/reference). Nothing throws; a NaN
+/// longitude gives NaN.
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
                               TrueLongitude longitude,
                               double solarConstantWm2 = defaultSolarConstant) noexcept;

@@ -29,17 +29,30 @@
 // and over a whole year by a closed reduction to one integral over the Earth's rotation. Every
 // mean, energy and duration is within 1e-10 relative (or 1e-9 W/m^2 for values near 0) of a
 // high-precision evaluation of the same definition, at every latitude from -90 to 90 and every
-// epoch of the series, across polar-night and polar-day boundaries; the tests find them within
-// 1e-12. The threshold tau* and the level sets are found to within a few units in
+// epoch of the series, across polar-night and polar-day boundaries; against the committed table
+// of such an evaluation (tests/data/golden/integrals.tsv) the largest difference is 6.4e-13
+// relative. The threshold tau* and the level sets are found to within a few units in
 // the last place of the true longitudes where W crosses the threshold.
 //
-// Validity: latitudes from -90 to 90 degrees (beyond, and for NaN inputs, the results are NaN);
-// orbits from computeOrbitalElements; solar constants above 0. Nothing throws.
+// Validity: every latitude (-90 to 90, insol::Latitude); orbits of eccentricity below 1;
+// solar constants above 0. Nothing throws once the year is made.
+//
+// References: M. Milankovitch (1941), Kanon der Erdbestrahlung und seine Anwendung auf das
+// Eiszeitenproblem, Royal Serbian Academy, Belgrade (the caloric half-years); P. Huybers (2006),
+// Early Pleistocene glacial cycles and the integrated summer insolation forcing, Science 313,
+// 508-511 (the energy above a threshold); R. Piessens, E. de Doncker-Kapenga, C. W. Ueberhuber,
+// D. K. Kahaner (1983), QUADPACK, Springer (the Gauss-Kronrod rule).
 #pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
 
 #include <array>
 #include <limits>
 
+#include "insol/constants.hpp"
+#include "insol/epoch.hpp"
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
 #include "insol/orbit_source.hpp"
@@ -72,18 +85,22 @@ struct CaloricHalfYears {
 
 /// One orbit's year: what every latitude shares (the orbit's constants, the months' true
 /// longitudes and durations), computed once, so that a grid computes each epoch once for all its
-/// latitudes. Each function below is also given as a free function of an orbit and a latitude.
+/// latitudes.
+///
+///     const insol::OrbitYear year(source, insol::Epoch::fromKyr(-6));
+///     const double annual = year.annualMean(insol::Latitude(65.0));
 class OrbitYear {
  public:
   /// The year of `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
   explicit OrbitYear(const OrbitalElements& orbit,
                      double solarConstantWm2 = defaultSolarConstant) noexcept;
 
-  /// The year of the orbit that `source` gives at `epochKyr` thousands of years (the series', or
-  /// an orbit table's). Throws OrbitTableError for an epoch outside a table.
-  OrbitYear(const OrbitSource& source, double epochKyr,
-            double solarConstantWm2 = defaultSolarConstant)
-      : OrbitYear(source.at(epochKyr), solarConstantWm2) {}
+  /// The year of the orbit that `source` gives at `epoch` (OrbitSource::at, whose RequestError
+  /// it throws for an epoch outside the source's range unless `outside` allows it).
+  OrbitYear(const OrbitSource& source, Epoch epoch,
+            double solarConstantWm2 = defaultSolarConstant,
+            OutsideRange outside = OutsideRange::refused)
+      : OrbitYear(source.at(epoch, outside), solarConstantWm2) {}
 
   const OrbitalElements& orbit() const noexcept { return orbit_; }
   double solarConstant() const noexcept { return solarConstant_; }
@@ -124,18 +141,17 @@ class OrbitYear {
     return monthStarts_[static_cast<unsigned>(month - 1)];
   }
 
-  /// Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
-  /// longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).
+ private:
+  friend class InsolationLevels;
+
+  // Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
+  // longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).
   double energyFactor() const noexcept { return energyFactor_; }
-
-  /// The mean anomaly, radians, continued over whole turns, at true longitude `lambdaRadians`
-  /// (the degrees of the daily formula times its conversion factor).
+  // The mean anomaly, radians, continued over whole turns, at true longitude `lambdaRadians`.
   double meanAnomaly(double lambdaRadians) const noexcept;
-
-  /// Days per radian of mean anomaly: Y / 2 pi.
+  // Days per radian of mean anomaly: Y / 2 pi.
   static double daysPerRadian() noexcept;
 
- private:
   OrbitalElements orbit_;
   double solarConstant_;
   double perihelionRadians_;
@@ -143,38 +159,5 @@ class OrbitYear {
   double energyFactor_;
   std::array<double, 13> monthStarts_{};
 };
-
-/// The insolation over `start` <= lambda <= `end` at `latitude` on `orbit` (OrbitYear::interval).
-IntervalInsolation intervalInsolation(const OrbitalElements& orbit, Latitude latitude,
-                                      TrueLongitude start, TrueLongitude end,
-                                      double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The annual mean insolation, W/m^2, at `latitude` on `orbit`.
-double annualMeanInsolation(const OrbitalElements& orbit, Latitude latitude,
-                            double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The twelve calendar months at `latitude` on `orbit`.
-std::array<IntervalInsolation, 12> calendarMonthInsolation(
-    const OrbitalElements& orbit, Latitude latitude,
-    double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The twelve celestial months, 30 degrees each from the vernal equinox.
-std::array<IntervalInsolation, 12> celestialMonthInsolation(
-    const OrbitalElements& orbit, Latitude latitude,
-    double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The four astronomical seasons, 90 degrees each from the vernal equinox.
-std::array<IntervalInsolation, 4> seasonInsolation(
-    const OrbitalElements& orbit, Latitude latitude,
-    double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The energy above `thresholdWm2` at `latitude` on `orbit`, and how long it lasts.
-ThresholdInsolation insolationAboveThreshold(
-    const OrbitalElements& orbit, Latitude latitude, double thresholdWm2,
-    double solarConstantWm2 = defaultSolarConstant) noexcept;
-
-/// The caloric half-years at `latitude` on `orbit`.
-CaloricHalfYears caloricHalfYears(const OrbitalElements& orbit, Latitude latitude,
-                                  double solarConstantWm2 = defaultSolarConstant) noexcept;
 
 }  // namespace insol

@@ -1,21 +1,36 @@
 // The insolation at one instant of the day, for radiation schemes.
+//
+// References: K.-N. Liou (2002), An Introduction to Atmospheric Radiation, 2nd ed., Academic
+// Press, section 2.2 (the solar zenith angle from the latitude, the declination and the hour
+// angle).
 #pragma once
 
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include "insol/constants.hpp"
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
 
 namespace insol {
 
 /// The Sun's hour angle, degrees: 0 at local solar noon, negative in the morning, 15 degrees an
-/// hour.
-struct HourAngle {
-  double degrees = 0.0;
-};
+/// hour; any value.
+class HourAngle {
+ public:
+  constexpr explicit HourAngle(double degrees) noexcept : degrees_(degrees) {}
 
-/// The hour angle at local solar time `hours` (0 to 24; 12 is solar noon): 15 (hours - 12).
-constexpr HourAngle hourAngleAtSolarTime(double hours) noexcept {
-  return {15.0 * (hours - 12.0)};
-}
+  /// The hour angle at local solar time `hours` (0 to 24; 12 is solar noon): 15 (hours - 12).
+  static constexpr HourAngle atSolarTime(double hours) noexcept {
+    return HourAngle(15.0 * (hours - 12.0));
+  }
+
+  constexpr double degrees() const noexcept { return degrees_; }
+
+ private:
+  double degrees_;
+};
 
 /// The insolation at one instant.
 struct InstantInsolation {
@@ -30,8 +45,10 @@ struct InstantInsolation {
 /// mean insolation (the daily formula's S carries the 1/pi of that mean). The declination is held
 /// for the whole day, as the daily formula holds it.
 ///
-/// Validity: any latitude, longitude and hour angle (degrees). Accuracy: each step in IEEE double,
-/// within a few units in the last place. NaN inputs give NaN; nothing throws.
+/// Validity: every latitude, longitude and hour angle. Accuracy: each step in IEEE double, within
+/// a few units in the last place; its mean over the hour angle, integrated to 1e-14, is the daily
+/// mean insolation within 1e-11 relative at latitudes from 85S to 80N (the tests). NaN inputs give
+/// NaN; nothing throws.
 InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude latitude,
                                           TrueLongitude longitude, HourAngle hourAngle,
                                           double solarConstantWm2 = defaultSolarConstant) noexcept;

@@ -1,46 +1,86 @@
-// Where the orbital elements come from: the series of the coefficient file, or an orbit table.
+// Where the orbital elements come from: the series of a coefficient file, an orbit table, or
+// fixed elements.
+//
+// References: A. Berger (1978), Long-term variations of daily insolation and Quaternary climatic
+// changes, J. Atmos. Sci. 35, 2362-2367 (the series and their constants).
 #pragma once
 
-#include <utility>
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include <memory>
 #include <variant>
 
 #include "insol/coefficients.hpp"
+#include "insol/epoch.hpp"
 #include "insol/orbit.hpp"
 #include "insol/orbit_table.hpp"
 
 namespace insol {
 
-/// The source of the Earth's orbital elements at any epoch: the three series of a coefficient
-/// file (computeOrbitalElements), or an orbit table interpolated between its rows (OrbitTable).
-/// Every computation of the insolation and its integrals takes the elements it gives; the daily
-/// formula is the same whichever source they come from.
+/// Whether elements are given at epochs outside the range that a source describes.
+enum class OutsideRange {
+  refused,  ///< such an epoch throws RequestError, with the range
+  allowed,  ///< the series are evaluated there all the same (their numbers describe no orbit)
+};
+
+/// The source of the Earth's orbital elements at any epoch. Every computation of the insolation
+/// and its integrals takes the elements it gives; the daily formula is the same whichever source
+/// they come from. Copies share the source's data, which never changes.
 class OrbitSource {
  public:
+  /// What a source holds.
+  enum class Kind {
+    none,    ///< nothing: every epoch is refused
+    series,  ///< the three series of a coefficient file
+    table,   ///< an orbit table, interpolated between its rows
+    fixed,   ///< the same elements at every epoch (an experiment's prescribed orbit)
+  };
+
+  /// No source: at() throws RequestError (orbit).
+  OrbitSource() = default;
   /// The series of `tables`.
-  explicit OrbitSource(CoefficientTables tables) : source_(std::move(tables)) {}
+  explicit OrbitSource(CoefficientTables tables);
   /// The rows of `table`, interpolated.
-  explicit OrbitSource(OrbitTable table) : source_(std::move(table)) {}
+  explicit OrbitSource(OrbitTable table);
+  /// `elements` at every epoch.
+  explicit OrbitSource(OrbitalElements elements);
 
-  /// The elements at `epochKyr` thousands of years from the present (negative in the past). For
-  /// the series, computeOrbitalElements(tables, 1000 * epochKyr), bit for bit as insol computes
-  /// them. For a table, OrbitTable::at: throws OrbitTableError for an epoch outside the table.
-  OrbitalElements at(double epochKyr) const;
+  Kind kind() const noexcept;
 
-  /// Whether the elements come from an orbit table; table() is then that table, else null.
-  bool fromTable() const noexcept { return std::holds_alternative<OrbitTable>(source_); }
-  const OrbitTable* table() const noexcept { return std::get_if<OrbitTable>(&source_); }
-  /// The series, or null for a table.
-  const CoefficientTables* series() const noexcept {
-    return std::get_if<CoefficientTables>(&source_);
-  }
+  /// The elements at `epoch`.
+  ///
+  /// - The series: at epoch.years() years, the series' sums in file order and their angles,
+  ///   the longitude of perihelion brought into [0, 360). They describe the Earth from
+  ///   seriesFirstKyr to seriesLastKyr (insol/constants.hpp); an epoch outside throws
+  ///   RequestError (epochs) unless `outside` allows it.
+  /// - A table: OrbitTable::at, which refuses every epoch outside its rows.
+  /// - Fixed elements: the same at every epoch.
+  ///
+  /// A NaN epoch throws RequestError (epochs). Accuracy of the series: within 1.9e-16 in the
+  /// eccentricity, 1.6e-11 degrees in the longitude of perihelion and 2.9e-14 degrees in the
+  /// obliquity of the exact value of the same series (evaluated at 40 digits from the same terms
+  /// at every thousand years of their range); bit for bit the value of an independent
+  /// implementation (tests/reference).
+  OrbitalElements at(Epoch epoch, OutsideRange outside = OutsideRange::refused) const;
 
-  /// Whether the source gives elements at `epochKyr`: a table within its epochs; the series at
-  /// every epoch (they describe the Earth from -1000 to 1000 thousand years, and give numbers
-  /// beyond).
-  bool covers(double epochKyr) const noexcept;
+  /// Whether at() gives elements at `epoch` without OutsideRange::allowed.
+  bool covers(Epoch epoch) const noexcept;
+
+  /// The range of covers(): the series' range, a table's first and last rows, or minus and plus
+  /// infinity for fixed elements.
+  Epoch firstEpoch() const noexcept;
+  Epoch lastEpoch() const noexcept;
+
+  /// The series, the table or the fixed elements that the source holds, or null.
+  const CoefficientTables* series() const noexcept;
+  const OrbitTable* table() const noexcept;
+  const OrbitalElements* fixed() const noexcept;
 
  private:
-  std::variant<CoefficientTables, OrbitTable> source_;
+  using Data = std::variant<CoefficientTables, OrbitTable, OrbitalElements>;
+  std::shared_ptr<const Data> data_;
 };
 
 }  // namespace insol

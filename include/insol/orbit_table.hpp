@@ -23,7 +23,17 @@
 // skipped, a carriage return at the end of a line is ignored, and a last line need not end in a
 // line feed. The longitude of perihelion is that from the moving vernal equinox, in degrees once
 // read, and may be given in any turn.
+//
+// References: J. Laskar, P. Robutel, F. Joutel, M. Gastineau, A. C. M. Correia, B. Levrard
+// (2004), A long-term numerical solution for the insolation quantities of the Earth, Astron.
+// Astrophys. 428, 261-285 (the plain four-column form of its published tables); W. H. Press,
+// S. A. Teukolsky, W. T. Vetterling, B. P. Flannery (2007), Numerical Recipes, 3rd ed., section
+// 3.3 (the natural cubic spline).
 #pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
 
 #include <cstddef>
 #include <string>
@@ -31,6 +41,7 @@
 #include <utility>
 #include <vector>
 
+#include "insol/epoch.hpp"
 #include "insol/error.hpp"
 #include "insol/orbit.hpp"
 
@@ -47,7 +58,7 @@ const char* interpolationName(Interpolation interpolation) noexcept;
 
 /// One row of an orbit table.
 struct OrbitTableRow {
-  double epochKyr = 0.0;             ///< thousands of years from the present, negative in the past
+  Epoch epoch = Epoch::fromKyr(0.0);  ///< the row's epoch; interpolated in thousands of years
   double eccentricity = 0.0;         ///< dimensionless, in [0, 1)
   double obliquity = 0.0;            ///< degrees
   double perihelionLongitude = 0.0;  ///< degrees from the moving vernal equinox, any turn
@@ -56,7 +67,7 @@ struct OrbitTableRow {
 
 /// A table of orbital elements over epochs, and their interpolation.
 ///
-/// Between two rows, each element is interpolated over the epoch t, with h = t1 - t0,
+/// Between two rows, each element is interpolated over the epoch t (thousands of years), with h = t1 - t0,
 /// A = (t1 - t) / h and B = (t - t0) / h, each step rounded to double in this order:
 ///
 ///     linear:  y = A * y0 + B * y1
@@ -67,8 +78,8 @@ struct OrbitTableRow {
 /// The longitude of perihelion is unwrapped first: a step of more than 180 degrees between two
 /// rows is taken as a wrap, and whole turns are added to the later rows until the step is within
 /// 180 degrees. The interpolated longitude is then brought into [0, 360) as the series bring
-/// theirs. The elements at an epoch come from makeOrbitalElements, so the precession parameter
-/// is e * sin(longitude of perihelion) of the interpolated values.
+/// theirs. The precession parameter is e * sin(longitude of perihelion) of the interpolated values
+/// (OrbitalElements).
 ///
 /// At an epoch of the table the elements are the row's own, bit for bit (its longitude of
 /// perihelion brought into [0, 360) when it lies outside).
@@ -86,21 +97,21 @@ class OrbitTable {
   /// Throws OrbitTableError: tooFewRows for fewer than 2 rows, notFinite for a value that is not
   /// finite, notAnOrbit for an eccentricity outside [0, 1), notIncreasing for an epoch that does
   /// not follow the one before it; each with the row's line (its place, counted from 1, when it
-  /// was not read from a file).
+  /// was not read from a file). The epochs are taken in thousands of years.
   OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation, std::string name = "",
              std::string description = "");
 
-  /// The elements at `epochKyr` thousands of years. Throws OrbitTableError (outsideTable, with
-  /// the table's range) for an epoch before the first row or after the last; a NaN epoch gives
-  /// NaN elements.
-  OrbitalElements at(double epochKyr) const;
+  /// The elements at `epoch`. Throws RequestError (epochs, with the table's range) for an epoch
+  /// before the first row or after the last, or that is not a number: a table is not
+  /// extrapolated.
+  OrbitalElements at(Epoch epoch) const;
 
-  /// Whether `epochKyr` lies within the table's epochs, ends included.
-  bool covers(double epochKyr) const noexcept {
-    return epochKyr >= firstEpochKyr() && epochKyr <= lastEpochKyr();
+  /// Whether `epoch` lies within the table's epochs, ends included.
+  bool covers(Epoch epoch) const noexcept {
+    return epoch.kyr() >= firstEpoch().kyr() && epoch.kyr() <= lastEpoch().kyr();
   }
-  double firstEpochKyr() const noexcept { return rows_.front().epochKyr; }
-  double lastEpochKyr() const noexcept { return rows_.back().epochKyr; }
+  Epoch firstEpoch() const noexcept { return rows_.front().epoch; }
+  Epoch lastEpoch() const noexcept { return rows_.back().epoch; }
 
   const std::vector<OrbitTableRow>& rows() const noexcept { return rows_; }
   Interpolation interpolation() const noexcept { return interpolation_; }
@@ -125,8 +136,8 @@ class OrbitTable {
 OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
                            const std::string& name = "");
 
-/// parseOrbitTable for the file at `path`; its errors name the file. Throws OrbitTableError:
-/// cannotOpen or cannotRead with the system's reason, or the parser's.
+/// parseOrbitTable for the file at `path`, read line by line; its errors name the file. Throws
+/// OrbitTableError: cannotOpen or cannotRead with the system's reason, or the parser's.
 OrbitTable loadOrbitTable(const std::string& path, Interpolation interpolation);
 
 }  // namespace insol

@@ -1,20 +1,23 @@
 // Time along the Earth's orbit: how long the Sun takes between two true longitudes.
+//
+// References: J. Meeus (1998), Astronomical Algorithms, 2nd ed., Willmann-Bell, chapter 30 (the
+// eccentric anomaly and Kepler's equation).
 #pragma once
 
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include "insol/constants.hpp"
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
 
 namespace insol {
 
-/// The length of the year, in days, that the calendar-date rule implies: a full turn of 360
-/// degrees over the Sun's mean daily motion of 0.9856262833675564 degrees a day (360 / 365.25),
-/// that is 365.25 days. Every duration, energy and mean over time below is measured in days of
-/// this year.
-inline constexpr double yearLengthDays = 365.25;
-
-/// The time, in days, that the Sun takes on the orbit `orbit` from true longitude `start` to true
-/// longitude `end` (degrees; `end` may lie beyond 360 or several turns ahead, and the time of each
-/// whole turn is yearLengthDays). Kepler's second law gives
+/// The time, in days of the year of yearLengthDays (insol/constants.hpp), that the Sun takes on
+/// the orbit `orbit` from true longitude `start` to true longitude `end` (degrees; `end` may lie
+/// beyond 360 or several turns ahead, and the time of each whole turn is yearLengthDays).
+/// Kepler's second law gives
 ///
 ///     dt / dlambda = (Y / 360) (1 - e^2)^(3/2) / (1 + e cos(lambda - P))^2
 ///

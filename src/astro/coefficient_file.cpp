@@ -1,9 +1,6 @@
 #include "astro/coefficient_file.hpp"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -38,7 +35,10 @@ class CountedLines {
 
   void take(std::string& line) {
     if (!file_.nextLine(line)) {
-      throw CoefficientFileError(CoefficientFault::endOfFile, "", number_ + 1, 0, 0, "");
+      throw CoefficientFileError(CoefficientFault::endOfFile, "", number_ + 1, 0, 0,
+                                 "the file ends before its " +
+                                     std::to_string(coefficientFileLines) +
+                                     " lines are complete");
     }
     ++number_;
   }
@@ -61,7 +61,9 @@ SeriesTerm readTerm(std::string_view rawLine, std::size_t lineNumber, const Term
     if (!value) {
       throw CoefficientFileError(CoefficientFault::illegalCharacter, "", lineNumber, first,
                                  first + field.size() - 1,
-                                 std::string(fieldNames[i]) + " '" + std::string(field) + "'");
+                                 "a character that a number may not hold (" +
+                                     std::string(fieldNames[i]) + " '" + std::string(field) +
+                                     "')");
     }
     values[i] = *value;
   }
@@ -75,35 +77,6 @@ void readTerms(CountedLines& lines, std::string& line, std::span<SeriesTerm> ter
     term = readTerm(line, lines.number(), layout);
   }
 }
-
-// The lines of a file opened with the C library, read in blocks.
-class FileLineSource final : public LineSource {
- public:
-  FileLineSource(std::FILE* file, const std::string& path) : file_(file), path_(path) {}
-  ~FileLineSource() override { std::fclose(file_); }
-  FileLineSource(const FileLineSource&) = delete;
-  FileLineSource& operator=(const FileLineSource&) = delete;
-
-  bool nextLine(std::string& line) override {
-    line.clear();
-    for (;;) {
-      const int c = std::getc(file_);
-      if (c == EOF) {
-        if (std::ferror(file_)) {
-          throw CoefficientFileError(CoefficientFault::cannotRead, path_, 0, 0, 0,
-                                     std::strerror(errno));
-        }
-        return false;  // text after the last line feed is not a line
-      }
-      if (c == '\n') return true;
-      line.push_back(static_cast<char>(c));
-    }
-  }
-
- private:
-  std::FILE* file_;
-  const std::string& path_;
-};
 
 }  // namespace
 
@@ -125,24 +98,30 @@ CoefficientTables parseCoefficientText(std::string_view text) {
 }
 
 CoefficientTables loadCoefficientFile(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    throw CoefficientFileError(CoefficientFault::cannotOpen, path, 0, 0, 0,
-                               "it is a folder, not a file");
-  }
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    throw CoefficientFileError(CoefficientFault::cannotOpen, path, 0, 0, 0,
-                               errno != 0 ? std::strerror(errno) : "the file cannot be opened");
-  }
-  FileLineSource lines(file, path);
+  std::optional<FileLineSource> lines;
   try {
-    return loadCoefficientTables(lines);
+    lines.emplace(path, "coefficient file");
+    return loadCoefficientTables(*lines);
   } catch (const CoefficientFileError& error) {
-    if (!error.file().empty()) throw;
     throw error.inFile(path);
+  } catch (const FileError& error) {
+    throw CoefficientFileError(error.stage() == FileError::Stage::open
+                                   ? CoefficientFault::cannotOpen
+                                   : CoefficientFault::cannotRead,
+                               path, 0, 0, 0, error.reason());
   }
+}
+
+std::string coefficientFileTitle(const std::string& path) {
+  std::string line;
+  try {
+    FileLineSource lines(path, "coefficient file");
+    lines.nextLine(line);
+  } catch (const FileError&) {
+    return {};
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 std::string findCoefficientFile(const std::vector<std::string>& places) {
@@ -154,8 +133,10 @@ std::string findCoefficientFile(const std::vector<std::string>& places) {
     }
     tried += (tried.empty() ? "" : ", ") + place;
   }
-  throw CoefficientFileError(CoefficientFault::notFound, "", 0, 0, 0,
-                             places.empty() ? "no place to look for one" : "none of " + tried);
+  throw CoefficientFileError(
+      CoefficientFault::notFound, "", 0, 0, 0,
+      "no coefficient file: " + (places.empty() ? std::string("no place to look for one")
+                                                : "none of " + tried));
 }
 
 }  // namespace insol

@@ -1,5 +1,23 @@
-// The coefficient file of the astronomical solution: loading it from lines, text or a path.
-// The whole interface is public (insol/coefficients.hpp).
+// The coefficient file of the astronomical solution, loaded from any source of lines (the
+// interactive program reads INSOL.IN through its own channel). Texts and files are loaded with
+// insol/coefficients.hpp.
 #pragma once
 
+#include "common/text_lines.hpp"
 #include "insol/coefficients.hpp"
+
+namespace insol {
+
+/// Header lines of the coefficient file, before the terms of the series.
+inline constexpr std::size_t coefficientHeaderLines = 6;
+
+/// Lines of the coefficient file that are read: the header and every term.
+inline constexpr std::size_t coefficientFileLines =
+    coefficientHeaderLines + eccentricityTermCount + obliquityTermCount + precessionTermCount;
+
+/// Reads exactly coefficientFileLines lines from `file` and returns the three tables, by the
+/// rules of parseCoefficientText. Throws CoefficientFileError (endOfFile, illegalCharacter,
+/// without a file name) and whatever `file` throws.
+CoefficientTables loadCoefficientTables(LineSource& file);
+
+}  // namespace insol

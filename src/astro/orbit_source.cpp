@@ -1,16 +1,94 @@
 #include "insol/orbit_source.hpp"
 
-namespace insol {
+#include <cmath>
+#include <limits>
+#include <string>
 
-OrbitalElements OrbitSource::at(double epochKyr) const {
-  if (const OrbitTable* rows = table()) return rows->at(epochKyr);
-  // The programs' epochs in years: 1000 times the thousands of years, rounded once.
-  return computeOrbitalElements(*series(), 1000.0 * epochKyr);
+#include "astro/orbital_elements.hpp"
+#include "common/decimal_text.hpp"
+#include "insol/constants.hpp"
+
+namespace insol {
+namespace {
+
+// The series' epochs outside their range, with a hint when the number, read as years, would lie
+// inside it (years typed where thousands of years are meant).
+[[noreturn]] void refuseOutsideSeries(Epoch epoch) {
+  const double kyr = epoch.kyr();
+  std::string reason = "epoch " + shortestText(kyr) +
+                       " kyr lies outside the range of the series, " +
+                       shortestText(seriesFirstKyr) + " to " + shortestText(seriesLastKyr) +
+                       " thousand years";
+  const double asYears = kyr / 1000.0;
+  if (asYears >= seriesFirstKyr && asYears <= seriesLastKyr && std::trunc(asYears) == asYears) {
+    reason += " (epochs are in thousands of years: did you mean {epochs=" +
+              shortestText(asYears) + "}?)";
+  }
+  reason += "; {allowOutsideRange} evaluates the series there all the same";
+  throw RequestError(RequestField::epochs, reason);
 }
 
-bool OrbitSource::covers(double epochKyr) const noexcept {
-  if (const OrbitTable* rows = table()) return rows->covers(epochKyr);
-  return true;
+}  // namespace
+
+OrbitSource::OrbitSource(CoefficientTables tables)
+    : data_(std::make_shared<const Data>(std::move(tables))) {}
+
+OrbitSource::OrbitSource(OrbitTable table)
+    : data_(std::make_shared<const Data>(std::move(table))) {}
+
+OrbitSource::OrbitSource(OrbitalElements elements)
+    : data_(std::make_shared<const Data>(elements)) {}
+
+OrbitSource::Kind OrbitSource::kind() const noexcept {
+  if (!data_) return Kind::none;
+  if (series() != nullptr) return Kind::series;
+  if (table() != nullptr) return Kind::table;
+  return Kind::fixed;
+}
+
+const CoefficientTables* OrbitSource::series() const noexcept {
+  return data_ ? std::get_if<CoefficientTables>(data_.get()) : nullptr;
+}
+
+const OrbitTable* OrbitSource::table() const noexcept {
+  return data_ ? std::get_if<OrbitTable>(data_.get()) : nullptr;
+}
+
+const OrbitalElements* OrbitSource::fixed() const noexcept {
+  return data_ ? std::get_if<OrbitalElements>(data_.get()) : nullptr;
+}
+
+OrbitalElements OrbitSource::at(Epoch epoch, OutsideRange outside) const {
+  if (!data_) {
+    throw RequestError(RequestField::orbit,
+                       "expected a source of orbital elements: the series of a coefficient "
+                       "file, an orbit table or fixed elements");
+  }
+  if (std::isnan(epoch.kyr())) {
+    throw RequestError(RequestField::epochs, "expected epochs that are numbers, got nan");
+  }
+  if (const OrbitTable* rows = table()) return rows->at(epoch);
+  if (const OrbitalElements* elements = fixed()) return *elements;
+  if (!covers(epoch) && outside == OutsideRange::refused) refuseOutsideSeries(epoch);
+  return computeOrbitalElements(*series(), epoch.years());
+}
+
+bool OrbitSource::covers(Epoch epoch) const noexcept {
+  if (!data_) return false;
+  const double kyr = epoch.kyr();
+  return kyr >= firstEpoch().kyr() && kyr <= lastEpoch().kyr();
+}
+
+Epoch OrbitSource::firstEpoch() const noexcept {
+  if (const OrbitTable* rows = table()) return rows->firstEpoch();
+  if (fixed() != nullptr) return Epoch::fromKyr(-std::numeric_limits<double>::infinity());
+  return Epoch::fromKyr(seriesFirstKyr);
+}
+
+Epoch OrbitSource::lastEpoch() const noexcept {
+  if (const OrbitTable* rows = table()) return rows->lastEpoch();
+  if (fixed() != nullptr) return Epoch::fromKyr(std::numeric_limits<double>::infinity());
+  return Epoch::fromKyr(seriesLastKyr);
 }
 
 }  // namespace insol

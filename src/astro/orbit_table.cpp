@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include "astro/longitude_reduction.hpp"
@@ -26,7 +25,7 @@ void checkRows(const std::vector<OrbitTableRow>& rows, const std::string& name) 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const OrbitTableRow& row = rows[i];
     const std::size_t line = lineOf(row, i);
-    if (!std::isfinite(row.epochKyr) || !std::isfinite(row.eccentricity) ||
+    if (!std::isfinite(row.epoch.kyr()) || !std::isfinite(row.eccentricity) ||
         !std::isfinite(row.obliquity) || !std::isfinite(row.perihelionLongitude)) {
       throw OrbitTableError(OrbitTableFault::notFinite, name, line,
                             "a value that is not a finite number");
@@ -36,12 +35,12 @@ void checkRows(const std::vector<OrbitTableRow>& rows, const std::string& name) 
                             "eccentricity " + shortestText(row.eccentricity) +
                                 " is not that of an orbit (0 to below 1)");
     }
-    if (i > 0 && !(row.epochKyr > rows[i - 1].epochKyr)) {
+    if (i > 0 && !(row.epoch.kyr() > rows[i - 1].epoch.kyr())) {
       // Tables of the past are often written from the present backwards.
-      const bool backwards = i == 1 && row.epochKyr < rows[0].epochKyr;
+      const bool backwards = i == 1 && row.epoch.kyr() < rows[0].epoch.kyr();
       throw OrbitTableError(OrbitTableFault::notIncreasing, name, line,
-                            "epoch " + shortestText(row.epochKyr) + " does not follow " +
-                                shortestText(rows[i - 1].epochKyr) +
+                            "epoch " + shortestText(row.epoch.kyr()) + " does not follow " +
+                                shortestText(rows[i - 1].epoch.kyr()) +
                                 ": the rows need strictly increasing epochs" +
                                 (backwards ? " (this table runs back in time: reverse the order "
                                              "of its lines, for example with tac)"
@@ -75,7 +74,7 @@ std::vector<double> splineCurvatures(const std::vector<OrbitTableRow>& rows,
   if (n < 3) return m;
   std::vector<double> diagonal(n, 0.0);
   std::vector<double> right(n, 0.0);
-  auto width = [&](std::size_t i) { return rows[i + 1].epochKyr - rows[i].epochKyr; };
+  auto width = [&](std::size_t i) { return rows[i + 1].epoch.kyr() - rows[i].epoch.kyr(); };
   auto slope = [&](std::size_t i) { return (y[i + 1] - y[i]) / width(i); };
   for (std::size_t i = 1; i + 1 < n; ++i) {
     diagonal[i] = 2.0 * (width(i - 1) + width(i));
@@ -119,31 +118,32 @@ OrbitTable::OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolat
   }
 }
 
-OrbitalElements OrbitTable::at(double epochKyr) const {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-  if (std::isnan(epochKyr)) return makeOrbitalElements(nan, nan, nan);
-  if (!covers(epochKyr)) {
-    throw OrbitTableError(OrbitTableFault::outsideTable, name_, 0,
-                          "epoch " + shortestText(epochKyr) +
-                              " thousand years lies outside the table, which covers " +
-                              shortestText(firstEpochKyr()) + " to " +
-                              shortestText(lastEpochKyr()) +
-                              " thousand years (a table is not extrapolated)");
+OrbitalElements OrbitTable::at(Epoch epoch) const {
+  const double epochKyr = epoch.kyr();
+  if (!covers(epoch)) {
+    throw RequestError(RequestField::epochs,
+                       "epoch " + shortestText(epochKyr) + " kyr lies outside the orbit table " +
+                           (name_.empty() ? std::string() : name_ + ", ") + "which covers " +
+                           shortestText(firstEpoch().kyr()) + " to " +
+                           shortestText(lastEpoch().kyr()) +
+                           " thousand years (a table is not extrapolated)");
   }
   // The row at or after the epoch: the epoch is that row's, or lies between it and the one before.
   const auto after =
       std::lower_bound(rows_.begin(), rows_.end(), epochKyr,
-                       [](const OrbitTableRow& row, double t) { return row.epochKyr < t; });
+                       [](const OrbitTableRow& row, double t) { return row.epoch.kyr() < t; });
   const auto i1 = static_cast<std::size_t>(after - rows_.begin());
-  if (after->epochKyr == epochKyr) {
-    return makeOrbitalElements(after->eccentricity,
-                               reducePerihelionLongitude(after->perihelionLongitude),
-                               after->obliquity);
+  if (after->epoch.kyr() == epochKyr) {
+    return OrbitalElements(after->eccentricity,
+                           reducePerihelionLongitude(after->perihelionLongitude),
+                           after->obliquity);
   }
   const std::size_t i0 = i1 - 1;
-  const double h = rows_[i1].epochKyr - rows_[i0].epochKyr;
-  const double A = (rows_[i1].epochKyr - epochKyr) / h;
-  const double B = (epochKyr - rows_[i0].epochKyr) / h;
+  const double t0 = rows_[i0].epoch.kyr();
+  const double t1 = rows_[i1].epoch.kyr();
+  const double h = t1 - t0;
+  const double A = (t1 - epochKyr) / h;
+  const double B = (epochKyr - t0) / h;
   const bool cubic = interpolation_ == Interpolation::cubic;
   const double a = (A * A - 1.0) * A;
   const double b = (B * B - 1.0) * B;
@@ -157,7 +157,7 @@ OrbitalElements OrbitTable::at(double epochKyr) const {
       value(rows_[i0].eccentricity, rows_[i1].eccentricity, eccentricityCurve_);
   const double obliquity = value(rows_[i0].obliquity, rows_[i1].obliquity, obliquityCurve_);
   const double perihelion = value(perihelion_[i0], perihelion_[i1], perihelionCurve_);
-  return makeOrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);
+  return OrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);
 }
 
 }  // namespace insol

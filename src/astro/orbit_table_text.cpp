@@ -1,10 +1,6 @@
 // Reading orbit tables: the CSV that insol-grid --elements writes, and the plain four-column text
 // of numerical solutions.
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,6 +8,7 @@
 #include <vector>
 
 #include "common/constants.hpp"
+#include "common/text_lines.hpp"
 #include "insol/orbit_table.hpp"
 
 namespace insol {
@@ -25,30 +22,6 @@ std::string_view trimmed(std::string_view text) {
   const std::size_t last = text.find_last_not_of(blanks);
   return text.substr(first, last - first + 1);
 }
-
-// The lines of a text, numbered from 1, each without its line feed and its carriage return; the
-// last one need not end in a line feed.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : text_(text) {}
-
-  bool next(std::string_view& line) {
-    if (position_ >= text_.size()) return false;
-    std::size_t end = text_.find('\n', position_);
-    if (end == std::string_view::npos) end = text_.size();
-    line = text_.substr(position_, end - position_);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    position_ = end + 1;
-    ++number_;
-    return true;
-  }
-  std::size_t number() const { return number_; }
-
- private:
-  std::string_view text_;
-  std::size_t position_ = 0;
-  std::size_t number_ = 0;
-};
 
 bool isComment(std::string_view line) {
   return !line.empty() && line.front() == '#';
@@ -143,7 +116,7 @@ OrbitTableRow csvRow(std::string_view text, const CsvColumns& columns, const std
     return *value;
   };
   OrbitTableRow row;
-  row.epochKyr = number(columns.epoch, "epoch_kyr");
+  row.epoch = Epoch::fromKyr(number(columns.epoch, "epoch_kyr"));
   row.eccentricity = number(columns.eccentricity, "eccentricity");
   row.perihelionLongitude = number(columns.perihelion, "perihelion_longitude_deg");
   row.obliquity = number(columns.obliquity, "obliquity_deg");
@@ -176,7 +149,7 @@ OrbitTableRow plainRow(std::string_view text, const std::string& name, std::size
     values[k] = *value;
   }
   OrbitTableRow row;
-  row.epochKyr = values[0];
+  row.epoch = Epoch::fromKyr(values[0]);
   row.eccentricity = values[1];
   row.obliquity = values[2] / degreesToRadians;
   row.perihelionLongitude = values[3] / degreesToRadians;
@@ -184,47 +157,26 @@ OrbitTableRow plainRow(std::string_view text, const std::string& name, std::size
   return row;
 }
 
-std::string readWhole(const std::string& path) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    throw OrbitTableError(OrbitTableFault::cannotOpen, path, 0,
-                          "cannot open it: it is a folder, not a file");
-  }
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    throw OrbitTableError(OrbitTableFault::cannotOpen, path, 0,
-                          std::string("cannot open it: ") +
-                              (errno != 0 ? std::strerror(errno) : "the file cannot be opened"));
-  }
-  std::string text;
-  char block[65536];
-  for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, file);
-    text.append(block, got);
-    if (got < sizeof block) break;
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int code = errno;
-  std::fclose(file);
-  if (failed) {
-    throw OrbitTableError(OrbitTableFault::cannotRead, path, 0,
-                          std::string("cannot read it: ") + std::strerror(code));
-  }
-  return text;
-}
-
 }  // namespace
 
-OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
-                           const std::string& name) {
-  Lines lines(text);
-  std::string_view line;
+namespace {
+
+// The table on the lines of `lines`: blank lines and comments skipped, a carriage return at the
+// end of a line dropped, a last line without its line feed taken too.
+OrbitTable readOrbitTable(LineSource& lines, Interpolation interpolation,
+                          const std::string& name) {
+  std::string text;
+  std::size_t number = 0;
   std::optional<CsvColumns> csv;
   bool first = true;
   std::string description;
   std::vector<OrbitTableRow> rows;
-  while (lines.next(line)) {
+  for (bool more = true; more;) {
+    more = lines.nextLine(text);
+    if (!more && text.empty()) break;
+    ++number;
+    std::string_view line = text;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::string_view content = trimmed(line);
     if (content.empty()) continue;
     if (isComment(content)) {
@@ -235,18 +187,35 @@ OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
       first = false;
       // The CSV's first line is its header; a row of the plain text holds no comma.
       if (content.find(',') != std::string_view::npos) {
-        csv = csvColumns(content, name, lines.number());
+        csv = csvColumns(content, name, number);
         continue;
       }
     }
-    rows.push_back(csv ? csvRow(content, *csv, name, lines.number())
-                       : plainRow(content, name, lines.number()));
+    rows.push_back(csv ? csvRow(content, *csv, name, number) : plainRow(content, name, number));
   }
   return OrbitTable(std::move(rows), interpolation, name, std::move(description));
 }
 
+}  // namespace
+
+OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
+                           const std::string& name) {
+  TextLineSource lines(text);
+  return readOrbitTable(lines, interpolation, name);
+}
+
 OrbitTable loadOrbitTable(const std::string& path, Interpolation interpolation) {
-  return parseOrbitTable(readWhole(path), interpolation, path);
+  std::optional<FileLineSource> lines;
+  try {
+    lines.emplace(path, "orbit table");
+    return readOrbitTable(*lines, interpolation, path);
+  } catch (const OrbitTableError&) {
+    throw;
+  } catch (const FileError& error) {
+    throw OrbitTableError(error.stage() == FileError::Stage::open ? OrbitTableFault::cannotOpen
+                                                                  : OrbitTableFault::cannotRead,
+                          path, 0, error.reason());
+  }
 }
 
 }  // namespace insol

@@ -21,17 +21,16 @@ double seriesPerihelionAngle(double S, double C) {
   return a;
 }
 
-OrbitalElements makeOrbitalElements(double eccentricity, double perihelionLongitude,
-                                    double obliquity) noexcept {
-  OrbitalElements elements;
-  elements.eccentricity = eccentricity;
-  elements.perihelionLongitude = perihelionLongitude;
-  elements.precessionParameter = std::sin(degreesToRadians * perihelionLongitude) * eccentricity;
-  elements.obliquity = obliquity;
-  elements.sinObliquity = std::sin(degreesToRadians * obliquity);
-  elements.perihelionPlus180 = perihelionLongitude + halfTurn;
-  return elements;
-}
+OrbitalElements::OrbitalElements() noexcept : OrbitalElements(0.0, 0.0, 0.0) {}
+
+OrbitalElements::OrbitalElements(double eccentricity, double perihelionLongitude,
+                                 double obliquity) noexcept
+    : eccentricity_(eccentricity),
+      perihelionLongitude_(perihelionLongitude),
+      precessionParameter_(std::sin(degreesToRadians * perihelionLongitude) * eccentricity),
+      obliquity_(obliquity),
+      sinObliquity_(std::sin(degreesToRadians * obliquity)),
+      perihelionPlus180_(perihelionLongitude + halfTurn) {}
 
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept {
   double S = 0.0;
@@ -59,7 +58,7 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
     const double theta = (term.rate * t) + term.phase;
     O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
   }
-  return makeOrbitalElements(eccentricity, x, O);
+  return OrbitalElements(eccentricity, x, O);
 }
 
 }  // namespace insol

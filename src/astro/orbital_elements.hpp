@@ -1,6 +1,7 @@
 // The Earth's orbital elements at one epoch, from the three series of the astronomical solution.
 #pragma once
 
+#include "insol/coefficients.hpp"
 #include "insol/orbit.hpp"
 
 namespace insol {
@@ -12,6 +13,18 @@ namespace insol {
 /// and S < 0, a for C > 0 and S >= 0.
 double seriesPerihelionAngle(double S, double C);
 
-// computeOrbitalElements(tables, t), the elements at an epoch, is declared in insol/orbit.hpp.
+/// The orbital elements at epoch `t`, in years from the present (negative in the past; the
+/// interactive program passes 1000 * k for k thousand years), for any epoch and any tables.
+///
+/// - eccentricity = sqrt(S*S + C*C), with S and C the sums of amplitude * sin and * cos of the
+///   eccentricity terms at (rate * t) + phase;
+/// - the longitude of perihelion: the series angle from the signs of S and C, plus the precession
+///   angle (t * 50.439273 + the precession sum) / 3600 + 3.392506 degrees, brought into [0, 360);
+/// - obliquity = 23.320556 + the sum of cos * (amplitude / 3600) over the obliquity terms.
+///
+/// Every sum runs over its table in file order, in IEEE double precision in the order of
+/// operations that defines the interactive program; the C library's sin, cos, atan and sqrt are
+/// used. Nothing is validated: non-finite terms or epochs flow on as NaN or infinities.
+OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept;
 
 }  // namespace insol

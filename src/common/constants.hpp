@@ -1,11 +1,12 @@
-// Run-wide constants of insol: one place for every fixed number the results depend on.
+// The constants of the formulas: one place for every fixed number the results depend on. (The
+// constants that callers see, the solar constant among them, stand in insol/constants.hpp.)
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#include "insol/coefficients.hpp"
+#include "insol/constants.hpp"
 
 namespace insol {
 
@@ -26,17 +27,6 @@ inline constexpr double arcsecondsToRadians = pi / 648000.0;
 /// Degrees. A latitude or declination whose magnitude is at or below it counts as zero in the
 /// daily insolation (the equinox, equator and pole tests).
 inline constexpr double angleTolerance = 0.0001;
-
-/// Solar constant, W/m^2. The run divides it by pi once, after the first four answers are read.
-inline constexpr double solarConstant = 1367.0;
-
-/// Header lines of the coefficient file, before the terms of the series (whose numbers stand in
-/// insol/coefficients.hpp).
-inline constexpr std::size_t coefficientHeaderLines = 6;
-
-/// Lines of the coefficient file that are read: the header and every term.
-inline constexpr std::size_t coefficientFileLines =
-    coefficientHeaderLines + eccentricityTermCount + obliquityTermCount + precessionTermCount;
 
 // Orbital elements: the constants of the astronomical solution's formulas.
 

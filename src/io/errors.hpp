@@ -1,4 +1,5 @@
-// The errors of the programs' I/O layer: a request refused, an output that could not be written.
+// The errors of the programs beyond the library's: a command line refused, an output that could
+// not be written. Both are insol::Error, as the library's own.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 
 namespace insol {
 
-/// A request that cannot be run as given: a bad option or argument, refused before anything is
-/// written. Programs report it in one line and end with status 2.
+/// A command line that cannot be run as given: a bad option or argument, refused before anything
+/// is written. The tools report it in one line and end with status 2.
 class UsageError : public Error {
  public:
   UsageError(std::string subject, std::string reason)
@@ -23,8 +24,6 @@ class UsageError : public Error {
   std::string subject_;
   std::string reason_;
 };
-
-namespace io {
 
 /// An output that could not be written. what() is "cannot write PATH: REASON".
 class OutputError : public Error {
@@ -42,5 +41,4 @@ class OutputError : public Error {
   std::string reason_;
 };
 
-}  // namespace io
 }  // namespace insol

@@ -22,14 +22,10 @@ void startProgram() {
 }
 
 void complain(std::string_view program, std::string_view text) noexcept {
-  try {
-    std::string line;
-    line.reserve(program.size() + text.size() + 3);
-    line.append(program).append(": ").append(text).push_back('\n');
-    (void)writeAll(STDERR_FILENO, line.data(), line.size());
-  } catch (...) {
-    // Not even the line could be formed: nothing more can be said.
-  }
+  // Written in pieces, so that nothing needs memory that may no longer be there.
+  const std::string_view pieces[] = {program, ": ", text, "\n"};
+  for (const std::string_view piece : pieces)
+    (void)writeAll(STDERR_FILENO, piece.data(), piece.size());
 }
 
 int reportFailure(std::string_view program) noexcept {

@@ -5,17 +5,23 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "io/descriptors.hpp"
 
 namespace insol {
 namespace {
 
+// What reaches the error stream when not even the report could be formed (no memory is left for
+// its text): a fixed line, which needs none.
+constexpr std::string_view unformedReport = "? The failure report could not be formed\n";
+
 int closeAndReport(RunUnits& units, const std::string& report) noexcept {
   if (units.resultsFile) units.resultsFile->closeAfterFailure();
   units.coefficientFile.reset();
   units.consoleOutput.closeAfterFailure();
-  (void)io::writeAll(STDERR_FILENO, report.data(), report.size());
+  const std::string_view text = report.empty() ? unformedReport : std::string_view(report);
+  (void)io::writeAll(STDERR_FILENO, text.data(), text.size());
   return failedEnd;
 }
 

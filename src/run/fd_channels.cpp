@@ -61,7 +61,15 @@ bool FdLineSource::nextLine(std::string& line) {
       return true;
     }
     const std::size_t scanned = buffer_.size() - start_;  // bytes already searched
-    if (!fill()) return false;
+    if (!fill()) {
+      try {
+        line.assign(buffer_, start_);
+      } catch (const std::bad_alloc&) {
+        throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
+      }
+      start_ = buffer_.size();
+      return false;
+    }
     searchFrom = scanned;  // fill() moved the unread bytes to the front
   }
 }

@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "insol/coefficients.hpp"
+#include "common/text_lines.hpp"
 #include "run/io_failure.hpp"
 #include "run/line_sink.hpp"
 #include "run/text_stream.hpp"
 
 namespace insol {
 
-/// Lines read from a file descriptor. A line is complete only once its line feed has arrived;
-/// text after the last line feed is not a line. A refused read throws IoFailure (READ, unit,
+/// Lines read from a file descriptor (LineSource). A line is complete only once its line feed has
+/// arrived; text after the last line feed is not a line. A refused read throws IoFailure (READ, unit,
 /// the system's code), a failed allocation IoFailure (READ, unit, "Buffer allocation failed").
 /// Lines may be of any length; reading is linear in the bytes read.
 class FdLineSource final : public LineSource {

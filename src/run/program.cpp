@@ -28,7 +28,7 @@ void runInsol(RunUnits& units) {
   units.openResultsFile();
   const CoefficientTables tables = loadTables(*units.coefficientFile);
   const RunAnswers answers = askRunAnswers(units.consoleOutput, units.consoleInput);
-  const double solarConstantOverPi = solarConstant / pi;
+  const double solarConstantOverPi = defaultSolarConstant / pi;
   runTimeSteps(answers, tables, solarConstantOverPi, units.consoleOutput, units.consoleInput,
                *units.resultsFile);
   units.resultsFile->close();

@@ -8,16 +8,16 @@ void formatOrbitLine1(std::string& line, double epochYears, const OrbitalElement
   line.assign(" Time =");
   appendFixedField(line, epochYears, 10, 1);
   line.append("   Eccentricity =");
-  appendFixedField(line, elements.eccentricity, 8, 5);
+  appendFixedField(line, elements.eccentricity(), 8, 5);
   line.append("   Precession Param. =");
-  appendFixedField(line, elements.precessionParameter, 8, 5);
+  appendFixedField(line, elements.precessionParameter(), 8, 5);
 }
 
 void formatOrbitLine2(std::string& line, const OrbitalElements& elements) {
   line.assign("   Longitude Perihelion =");
-  appendFixedField(line, elements.perihelionLongitude, 7, 1);
+  appendFixedField(line, elements.perihelionLongitude(), 7, 1);
   line.append("   Obliquity =");
-  appendFixedField(line, elements.obliquity, 7, 3);
+  appendFixedField(line, elements.obliquity(), 7, 3);
 }
 
 void formatLatitudeLine(std::string& line, double PHI, double TLS) {

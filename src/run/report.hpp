@@ -8,7 +8,7 @@
 
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
-#include "run/results_layout.hpp"
+#include "formats/results_layout.hpp"
 
 namespace insol {
 

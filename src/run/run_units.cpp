@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "run/results_layout.hpp"
+#include "formats/results_layout.hpp"
 
 namespace insol {
 

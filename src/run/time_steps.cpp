@@ -54,11 +54,11 @@ void runTimeSteps(RunAnswers answers, const CoefficientTables& tables, double so
     if (answers.IOPT == calendarDateOption) {
       writeLines(console, calendarPromptLines);
       readAnswers(consoleInput, {&step.MA, &step.JA});
-      answers.TLS = trueLongitudeFromDate(step.MA, step.JA, elements.eccentricity,
-                                          elements.perihelionPlus180, degreesToRadians);
+      answers.TLS = trueLongitudeFromDate(step.MA, step.JA, elements.eccentricity(),
+                                          elements.perihelionPlus180(), degreesToRadians);
     }
     const DayInsolation result = dailyInsolation(
-        elements.eccentricity, elements.perihelionPlus180, elements.sinObliquity, answers.TLS,
+        elements.eccentricity(), elements.perihelionPlus180(), elements.sinObliquity(), answers.TLS,
         answers.PHI, degreesToRadians, pi, angleTolerance, solarConstantOverPi);
 
     if (detailed) {

@@ -152,9 +152,9 @@ namespace insol {
 
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
                               TrueLongitude longitude, double solarConstantWm2) noexcept {
-  return dailyInsolation(orbit.eccentricity, orbit.perihelionPlus180, orbit.sinObliquity,
-                         longitude.degrees, latitude.degrees, degreesToRadians, pi, angleTolerance,
-                         solarConstantWm2 / pi);
+  return dailyInsolation(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(),
+                         longitude.degrees(), latitude.degrees(), degreesToRadians, pi,
+                         angleTolerance, solarConstantWm2 / pi);
 }
 
 }  // namespace insol

@@ -51,8 +51,8 @@ std::int64_t dayOfYear(CalendarDate date) noexcept {
 }
 
 double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept {
-  return trueLongitudeFromDate(date.month, date.day, orbit.eccentricity, orbit.perihelionPlus180,
-                               degreesToRadians);
+  return trueLongitudeFromDate(date.month, date.day, orbit.eccentricity(),
+                               orbit.perihelionPlus180(), degreesToRadians);
 }
 
 }  // namespace insol

@@ -25,13 +25,13 @@ double gigajoules(double wattDays) {
 OrbitYear::OrbitYear(const OrbitalElements& orbit, double solarConstantWm2) noexcept
     : orbit_(orbit),
       solarConstant_(solarConstantWm2),
-      perihelionRadians_(orbit.perihelionPlus180 * degreesToRadians),
-      anomalyScale_(eccentricAnomalyScale(orbit.eccentricity)),
+      perihelionRadians_(orbit.perihelionPlus180() * degreesToRadians),
+      anomalyScale_(eccentricAnomalyScale(orbit.eccentricity())),
       energyFactor_(daysPerRadian() * (solarConstantWm2 / pi) /
-                    std::sqrt(1.0 - orbit.eccentricity * orbit.eccentricity)) {
+                    std::sqrt(1.0 - orbit.eccentricity() * orbit.eccentricity())) {
   for (int month = 1; month <= 12; ++month) {
     monthStarts_[static_cast<unsigned>(month - 1)] = trueLongitudeFromDate(
-        month, 1, orbit.eccentricity, orbit.perihelionPlus180, degreesToRadians);
+        month, 1, orbit.eccentricity(), orbit.perihelionPlus180(), degreesToRadians);
   }
   monthStarts_[12] = monthStarts_[0] + fullTurn;
 }
@@ -41,37 +41,37 @@ double OrbitYear::daysPerRadian() noexcept {
 }
 
 double OrbitYear::meanAnomaly(double lambdaRadians) const noexcept {
-  return insol::meanAnomaly(orbit_.eccentricity, anomalyScale_, perihelionRadians_, lambdaRadians);
+  return insol::meanAnomaly(orbit_.eccentricity(), anomalyScale_, perihelionRadians_, lambdaRadians);
 }
 
 double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noexcept {
-  return daysPerRadian() * (meanAnomaly(end.degrees * degreesToRadians) -
-                            meanAnomaly(start.degrees * degreesToRadians));
+  return daysPerRadian() * (meanAnomaly(end.degrees() * degreesToRadians) -
+                            meanAnomaly(start.degrees() * degreesToRadians));
 }
 
 IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
                                        TrueLongitude end) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity, latitude.degrees);
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   IntervalInsolation result;
-  result.startLongitude = start.degrees;
-  result.endLongitude = end.degrees;
+  result.startLongitude = start.degrees();
+  result.endLongitude = end.degrees();
   result.durationDays = durationDays(start, end);
-  const double wattDays = energyFactor_ * profile.integral(start.degrees * degreesToRadians,
-                                                           end.degrees * degreesToRadians);
+  const double wattDays = energyFactor_ * profile.integral(start.degrees() * degreesToRadians,
+                                                           end.degrees() * degreesToRadians);
   result.meanInsolation = wattDays / result.durationDays;
   result.energy = gigajoules(wattDays);
   return result;
 }
 
 double OrbitYear::annualMean(Latitude latitude) const noexcept {
-  return energyFactor_ * DaylightProfile::turnIntegral(orbit_.sinObliquity, latitude.degrees) /
+  return energyFactor_ * DaylightProfile::turnIntegral(orbit_.sinObliquity(), latitude.degrees()) /
          yearLengthDays;
 }
 
 std::array<IntervalInsolation, 12> OrbitYear::calendarMonths(Latitude latitude) const noexcept {
   std::array<IntervalInsolation, 12> months;
   for (std::size_t m = 0; m < 12; ++m)
-    months[m] = interval(latitude, {monthStarts_[m]}, {monthStarts_[m + 1]});
+    months[m] = interval(latitude, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
   return months;
 }
 
@@ -79,7 +79,7 @@ std::array<IntervalInsolation, 12> OrbitYear::celestialMonths(Latitude latitude)
   std::array<IntervalInsolation, 12> months;
   for (std::size_t m = 0; m < 12; ++m) {
     const double start = 30.0 * static_cast<double>(m);
-    months[m] = interval(latitude, {start}, {start + 30.0});
+    months[m] = interval(latitude, TrueLongitude(start), TrueLongitude(start + 30.0));
   }
   return months;
 }
@@ -88,21 +88,21 @@ std::array<IntervalInsolation, 4> OrbitYear::seasons(Latitude latitude) const no
   std::array<IntervalInsolation, 4> seasons;
   for (std::size_t s = 0; s < 4; ++s) {
     const double start = quarterTurn * static_cast<double>(s);
-    seasons[s] = interval(latitude, {start}, {start + quarterTurn});
+    seasons[s] = interval(latitude, TrueLongitude(start), TrueLongitude(start + quarterTurn));
   }
   return seasons;
 }
 
 ThresholdInsolation OrbitYear::aboveThreshold(Latitude latitude,
                                               double thresholdWm2) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity, latitude.degrees);
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   const InsolationLevels levels(*this, profile);
   const LevelPart part = levels.part(thresholdWm2, true);
   return {thresholdWm2, gigajoules(energyFactor_ * part.integral), part.days};
 }
 
 CaloricHalfYears OrbitYear::caloricHalfYears(Latitude latitude) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity, latitude.degrees);
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   const InsolationLevels levels(*this, profile);
   const double threshold = levels.caloricThreshold();
   const LevelPart above = levels.part(threshold, true);
@@ -114,45 +114,6 @@ CaloricHalfYears OrbitYear::caloricHalfYears(Latitude latitude) const noexcept {
   const double winter =
       energyFactor_ * below.integral + threshold * ((yearLengthDays - below.days) - half);
   return {gigajoules(summer), gigajoules(winter), threshold};
-}
-
-IntervalInsolation intervalInsolation(const OrbitalElements& orbit, Latitude latitude,
-                                      TrueLongitude start, TrueLongitude end,
-                                      double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).interval(latitude, start, end);
-}
-
-double annualMeanInsolation(const OrbitalElements& orbit, Latitude latitude,
-                            double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).annualMean(latitude);
-}
-
-std::array<IntervalInsolation, 12> calendarMonthInsolation(const OrbitalElements& orbit,
-                                                           Latitude latitude,
-                                                           double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).calendarMonths(latitude);
-}
-
-std::array<IntervalInsolation, 12> celestialMonthInsolation(const OrbitalElements& orbit,
-                                                            Latitude latitude,
-                                                            double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).celestialMonths(latitude);
-}
-
-std::array<IntervalInsolation, 4> seasonInsolation(const OrbitalElements& orbit, Latitude latitude,
-                                                   double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).seasons(latitude);
-}
-
-ThresholdInsolation insolationAboveThreshold(const OrbitalElements& orbit, Latitude latitude,
-                                             double thresholdWm2,
-                                             double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).aboveThreshold(latitude, thresholdWm2);
-}
-
-CaloricHalfYears caloricHalfYears(const OrbitalElements& orbit, Latitude latitude,
-                                  double solarConstantWm2) noexcept {
-  return OrbitYear(orbit, solarConstantWm2).caloricHalfYears(latitude);
 }
 
 }  // namespace insol

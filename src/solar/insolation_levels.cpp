@@ -26,11 +26,11 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
     : year_(year),
       profile_(profile),
       solarConstantOverPi_(year.solarConstant() / pi),
-      perihelion_(year.orbit().perihelionPlus180 * degreesToRadians),
+      perihelion_(year.orbit().perihelionPlus180() * degreesToRadians),
       cosPerihelion_(std::cos(perihelion_)),
       sinPerihelion_(std::sin(perihelion_)),
-      eccentricity_(year.orbit().eccentricity),
-      oneMinusESquared_(1.0 - year.orbit().eccentricity * year.orbit().eccentricity) {
+      eccentricity_(year.orbit().eccentricity()),
+      oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()) {
   for (const DaylightPiece& piece : profile.pieces())
     addStretches(piece);
 }

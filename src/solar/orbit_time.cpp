@@ -26,11 +26,11 @@ double meanAnomaly(double eccentricity, double scale, double perihelion, double 
 
 double orbitalDurationDays(const OrbitalElements& orbit, TrueLongitude start,
                            TrueLongitude end) noexcept {
-  const double e = orbit.eccentricity;
+  const double e = orbit.eccentricity();
   const double scale = eccentricAnomalyScale(e);
-  const double perihelion = orbit.perihelionPlus180 * degreesToRadians;
-  const double from = meanAnomaly(e, scale, perihelion, start.degrees * degreesToRadians);
-  const double to = meanAnomaly(e, scale, perihelion, end.degrees * degreesToRadians);
+  const double perihelion = orbit.perihelionPlus180() * degreesToRadians;
+  const double from = meanAnomaly(e, scale, perihelion, start.degrees() * degreesToRadians);
+  const double to = meanAnomaly(e, scale, perihelion, end.degrees() * degreesToRadians);
   return yearLengthDays / (2.0 * pi) * (to - from);
 }
 

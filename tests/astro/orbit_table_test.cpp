@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/orbit_source.hpp"
@@ -16,13 +17,21 @@
 namespace insol {
 namespace {
 
+OrbitTableRow row(double epochKyr, double eccentricity, double obliquity, double perihelion) {
+  return {Epoch::fromKyr(epochKyr), eccentricity, obliquity, perihelion, 0};
+}
+
+Epoch kyr(double epochKyr) {
+  return Epoch::fromKyr(epochKyr);
+}
+
 void expectSameBits(const OrbitalElements& expected, const OrbitalElements& actual) {
-  EXPECT_EQ(expected.eccentricity, actual.eccentricity);
-  EXPECT_EQ(expected.perihelionLongitude, actual.perihelionLongitude);
-  EXPECT_EQ(expected.precessionParameter, actual.precessionParameter);
-  EXPECT_EQ(expected.obliquity, actual.obliquity);
-  EXPECT_EQ(expected.sinObliquity, actual.sinObliquity);
-  EXPECT_EQ(expected.perihelionPlus180, actual.perihelionPlus180);
+  EXPECT_EQ(expected.eccentricity(), actual.eccentricity());
+  EXPECT_EQ(expected.perihelionLongitude(), actual.perihelionLongitude());
+  EXPECT_EQ(expected.precessionParameter(), actual.precessionParameter());
+  EXPECT_EQ(expected.obliquity(), actual.obliquity());
+  EXPECT_EQ(expected.sinObliquity(), actual.sinObliquity());
+  EXPECT_EQ(expected.perihelionPlus180(), actual.perihelionPlus180());
 }
 
 // The same three rows in the CSV of --elements (columns in another order, a carriage return at
@@ -39,7 +48,7 @@ TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
       "0,23.44627128939787,0.0163,0.01672393299673275,102.03904951763532";
   const OrbitTable fromCsv = parseOrbitTable(csv, Interpolation::linear, "elements.csv");
   ASSERT_EQ(fromCsv.rows().size(), 3u);
-  EXPECT_EQ(fromCsv.rows()[1].epochKyr, -1.0);
+  EXPECT_EQ(fromCsv.rows()[1].epoch.kyr(), -1.0);
   EXPECT_EQ(fromCsv.rows()[1].eccentricity, 0.01711638676005837);
   EXPECT_EQ(fromCsv.rows()[1].obliquity, 23.57568018412647);
   EXPECT_EQ(fromCsv.rows()[1].perihelionLongitude, 84.95952736524922);
@@ -55,7 +64,7 @@ TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
       "+0.0 0.01672393299673275 4.0919d-1 1.7809\n";
   const OrbitTable fromPlain = parseOrbitTable(plain, Interpolation::cubic);
   ASSERT_EQ(fromPlain.rows().size(), 3u);
-  EXPECT_EQ(fromPlain.rows()[0].epochKyr, -2.0);
+  EXPECT_EQ(fromPlain.rows()[0].epoch.kyr(), -2.0);
   EXPECT_EQ(fromPlain.rows()[0].eccentricity, 0.017483456076632427);
   EXPECT_EQ(fromPlain.rows()[0].obliquity, 0.41366 / degreesToRadians);
   // Radians become degrees by a division by pi / 180, as the daily formula's degrees become
@@ -69,17 +78,17 @@ TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
 // At its own epochs a table gives its rows' elements exactly, with either interpolation, and a
 // longitude of perihelion outside one turn comes back within it.
 TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
-  const std::vector<OrbitTableRow> rows{{-4.0, 0.018, 23.1, 300.25},
-                                        {-2.5, 0.019, 23.3, 330.5},
-                                        {-1.0, 0.0175, 23.6, 362.0},
-                                        {0.0, 0.0167, 23.44, 20.75}};
+  const std::vector<OrbitTableRow> rows{row(-4.0, 0.018, 23.1, 300.25),
+                                        row(-2.5, 0.019, 23.3, 330.5),
+                                        row(-1.0, 0.0175, 23.6, 362.0),
+                                        row(0.0, 0.0167, 23.44, 20.75)};
   for (const Interpolation interpolation : {Interpolation::linear, Interpolation::cubic}) {
     const OrbitTable table(rows, interpolation);
     for (const OrbitTableRow& row : rows) {
       const double perihelion = row.perihelionLongitude >= 360.0 ? row.perihelionLongitude - 360.0
                                                                  : row.perihelionLongitude;
-      expectSameBits(makeOrbitalElements(row.eccentricity, perihelion, row.obliquity),
-                     table.at(row.epochKyr));
+      expectSameBits(OrbitalElements(row.eccentricity, perihelion, row.obliquity),
+                     table.at(row.epoch));
     }
   }
 }
@@ -98,7 +107,7 @@ TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
 // across 0 and back: unwrapped 350, 370, 350, that is 350 + 20 y.
 TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
   const std::vector<OrbitTableRow> rows{
-      {0.0, 0.01, 23.0, 350.0}, {1.0, 0.02, 24.0, 10.0}, {3.0, 0.01, 23.0, 350.0}};
+      row(0.0, 0.01, 23.0, 350.0), row(1.0, 0.02, 24.0, 10.0), row(3.0, 0.01, 23.0, 350.0)};
   const OrbitTable linear(rows, Interpolation::linear);
   const OrbitTable cubic(rows, Interpolation::cubic);
   const struct {
@@ -109,57 +118,56 @@ TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
       {0.5, 0.5, 0.59375}, {2.0, 0.5, 0.875}, {0.25, 0.25, 0.30859375}, {1.5, 0.75, 1.078125}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.epoch);
-    const OrbitalElements straight = linear.at(c.epoch);
-    EXPECT_NEAR(straight.eccentricity, 0.01 + 0.01 * c.linearShape, 1e-17);
-    EXPECT_NEAR(straight.obliquity, 23.0 + c.linearShape, 1e-14);
-    EXPECT_NEAR(straight.perihelionLongitude, std::fmod(350.0 + 20.0 * c.linearShape, 360.0),
+    const OrbitalElements straight = linear.at(kyr(c.epoch));
+    EXPECT_NEAR(straight.eccentricity(), 0.01 + 0.01 * c.linearShape, 1e-17);
+    EXPECT_NEAR(straight.obliquity(), 23.0 + c.linearShape, 1e-14);
+    EXPECT_NEAR(straight.perihelionLongitude(), std::fmod(350.0 + 20.0 * c.linearShape, 360.0),
                 1e-12);
-    const OrbitalElements curved = cubic.at(c.epoch);
-    EXPECT_NEAR(curved.eccentricity, 0.01 + 0.01 * c.cubicShape, 1e-17);
-    EXPECT_NEAR(curved.obliquity, 23.0 + c.cubicShape, 1e-14);
-    EXPECT_NEAR(curved.perihelionLongitude, std::fmod(350.0 + 20.0 * c.cubicShape, 360.0), 1e-12);
+    const OrbitalElements curved = cubic.at(kyr(c.epoch));
+    EXPECT_NEAR(curved.eccentricity(), 0.01 + 0.01 * c.cubicShape, 1e-17);
+    EXPECT_NEAR(curved.obliquity(), 23.0 + c.cubicShape, 1e-14);
+    EXPECT_NEAR(curved.perihelionLongitude(), std::fmod(350.0 + 20.0 * c.cubicShape, 360.0), 1e-12);
     // The precession parameter is derived from the interpolated values.
-    EXPECT_EQ(curved.precessionParameter,
-              std::sin(degreesToRadians * curved.perihelionLongitude) * curved.eccentricity);
+    EXPECT_EQ(curved.precessionParameter(),
+              std::sin(degreesToRadians * curved.perihelionLongitude()) * curved.eccentricity());
   }
   // Two rows: the spline is the straight line.
   const OrbitTable two({rows[0], rows[1]}, Interpolation::cubic);
   const OrbitTable twoLinear({rows[0], rows[1]}, Interpolation::linear);
-  expectSameBits(twoLinear.at(0.25), two.at(0.25));
+  expectSameBits(twoLinear.at(kyr(0.25)), two.at(kyr(0.25)));
 }
 
 // A step of more than half a turn is a wrap, whichever way the longitude crosses 0.
 TEST(OrbitTable, TheLongitudeOfPerihelionIsUnwrappedAcrossZeroBothWays) {
-  const OrbitTable falling({{0.0, 0.01, 23.0, 10.0}, {2.0, 0.01, 23.0, 350.0}},
+  const OrbitTable falling({row(0.0, 0.01, 23.0, 10.0), row(2.0, 0.01, 23.0, 350.0)},
                            Interpolation::linear);
-  EXPECT_NEAR(falling.at(0.5).perihelionLongitude, 5.0, 1e-12);
-  EXPECT_NEAR(falling.at(1.5).perihelionLongitude, 355.0, 1e-12);
+  EXPECT_NEAR(falling.at(kyr(0.5)).perihelionLongitude(), 5.0, 1e-12);
+  EXPECT_NEAR(falling.at(kyr(1.5)).perihelionLongitude(), 355.0, 1e-12);
   // A true step of 170 degrees between two rows stays a step forward.
-  const OrbitTable wide({{0.0, 0.01, 23.0, 100.0}, {2.0, 0.01, 23.0, 270.0}},
+  const OrbitTable wide({row(0.0, 0.01, 23.0, 100.0), row(2.0, 0.01, 23.0, 270.0)},
                         Interpolation::linear);
-  EXPECT_NEAR(wide.at(1.0).perihelionLongitude, 185.0, 1e-12);
+  EXPECT_NEAR(wide.at(kyr(1.0)).perihelionLongitude(), 185.0, 1e-12);
   // Tables in radians that keep counting turns need no unwrapping and get none.
-  const OrbitTable counted({{0.0, 0.01, 23.0, 700.0}, {2.0, 0.01, 23.0, 740.0}},
+  const OrbitTable counted({row(0.0, 0.01, 23.0, 700.0), row(2.0, 0.01, 23.0, 740.0)},
                            Interpolation::linear);
-  EXPECT_NEAR(counted.at(1.0).perihelionLongitude, 0.0, 1e-12);
+  EXPECT_NEAR(counted.at(kyr(1.0)).perihelionLongitude(), 0.0, 1e-12);
 }
 
 TEST(OrbitTable, EpochsOutsideTheTableAreRefusedWithItsRange) {
-  const OrbitTable table({{-5000.0, 0.01, 23.0, 10.0}, {0.0, 0.02, 24.0, 20.0}},
+  const OrbitTable table({row(-5000.0, 0.01, 23.0, 10.0), row(0.0, 0.02, 24.0, 20.0)},
                          Interpolation::linear, "la.txt");
-  for (const double epoch : {-5000.5, 0.001, HUGE_VAL}) {
+  for (const double epoch : {-5000.5, 0.001, HUGE_VAL, std::nan("")}) {
     try {
-      (void)table.at(epoch);
+      (void)table.at(kyr(epoch));
       ADD_FAILURE() << epoch << " was extrapolated";
-    } catch (const OrbitTableError& error) {
-      EXPECT_EQ(error.fault(), OrbitTableFault::outsideTable);
+    } catch (const RequestError& error) {
+      EXPECT_EQ(error.field(), RequestField::epochs);
       EXPECT_NE(std::string(error.what()).find("la.txt"), std::string::npos);
       EXPECT_NE(std::string(error.what()).find("covers -5000 to 0 thousand years"),
                 std::string::npos)
           << error.what();
     }
   }
-  EXPECT_TRUE(std::isnan(table.at(std::nan("")).eccentricity));
 }
 
 // Each faulty text is refused with its fault and the line at fault (0: not about a line).
@@ -215,17 +223,20 @@ TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
 // years; a table as a source is its interpolation.
 TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
   const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
-  for (const double kyr : {-1000.0, -21.0, 0.5, 1000.0}) {
-    expectSameBits(computeOrbitalElements(*series.series(), 1000.0 * kyr), series.at(kyr));
+  for (const double epoch : {-1000.0, -21.0, 0.5, 1000.0}) {
+    expectSameBits(computeOrbitalElements(*series.series(), 1000.0 * epoch),
+                   series.at(kyr(epoch)));
   }
-  EXPECT_FALSE(series.fromTable());
-  EXPECT_TRUE(series.covers(-3000.0));
+  EXPECT_EQ(series.kind(), OrbitSource::Kind::series);
+  EXPECT_FALSE(series.covers(kyr(-3000.0)));
   const OrbitSource table(
-      OrbitTable({{0.0, 0.01, 23.0, 10.0}, {2.0, 0.02, 24.0, 20.0}}, Interpolation::cubic));
-  ASSERT_TRUE(table.fromTable());
-  expectSameBits(table.table()->at(1.25), table.at(1.25));
-  EXPECT_FALSE(table.covers(2.5));
-  EXPECT_THROW((void)table.at(-1.0), OrbitTableError);
+      OrbitTable({row(0.0, 0.01, 23.0, 10.0), row(2.0, 0.02, 24.0, 20.0)}, Interpolation::cubic));
+  ASSERT_EQ(table.kind(), OrbitSource::Kind::table);
+  expectSameBits(table.table()->at(kyr(1.25)), table.at(kyr(1.25)));
+  EXPECT_FALSE(table.covers(kyr(2.5)));
+  EXPECT_THROW((void)table.at(kyr(-1.0)), RequestError);
+  EXPECT_THROW((void)table.at(kyr(-1.0), OutsideRange::allowed), RequestError)
+      << "a table is never extrapolated";
 }
 
 TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
@@ -235,16 +246,16 @@ TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
   const OrbitTable table = loadOrbitTable(path, Interpolation::linear);
   EXPECT_EQ(table.name(), path);
   expectSameBits(
-      parseOrbitTable("0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79", Interpolation::linear).at(0.5),
-      table.at(0.5));
+      parseOrbitTable("0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79", Interpolation::linear).at(kyr(0.5)),
+      table.at(kyr(0.5)));
   const struct {
     std::string path;
     std::string message;
   } faults[] = {
       {(sandbox.work() / "missing.txt").string(),
-       (sandbox.work() / "missing.txt").string() + ": cannot open it: No such file or directory"},
+       "cannot open " + (sandbox.work() / "missing.txt").string() + ": No such file or directory"},
       {sandbox.work().string(),
-       sandbox.work().string() + ": cannot open it: it is a folder, not a file"},
+       "cannot open " + sandbox.work().string() + ": it is a folder, not a file"},
   };
   for (const auto& fault : faults) {
     try {
@@ -259,12 +270,12 @@ TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
 
 // The year of an epoch from a source is the year of the elements it gives there.
 TEST(OrbitSource, AYearFromASourceIsTheYearOfItsElements) {
-  const OrbitSource table(OrbitTable({{-3000.0, 0.03, 23.0, 100.0}, {-2998.0, 0.031, 23.1, 130.0}},
+  const OrbitSource table(OrbitTable({row(-3000.0, 0.03, 23.0, 100.0), row(-2998.0, 0.031, 23.1, 130.0)},
                                      Interpolation::linear));
-  const OrbitYear year(table, -2999.0);
-  EXPECT_EQ(year.annualMean(Latitude{65.0}),
-            OrbitYear(table.at(-2999.0)).annualMean(Latitude{65.0}));
-  EXPECT_THROW(OrbitYear(table, 0.0), OrbitTableError);
+  const OrbitYear year(table, kyr(-2999.0));
+  EXPECT_EQ(year.annualMean(Latitude(65.0)),
+            OrbitYear(table.at(kyr(-2999.0))).annualMean(Latitude(65.0)));
+  EXPECT_THROW(OrbitYear(table, kyr(0.0)), RequestError);
 }
 
 }  // namespace

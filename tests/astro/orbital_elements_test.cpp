@@ -34,16 +34,16 @@ double printed(double value, int decimals) {
 TEST(OrbitalElements, DefaultSolutionGivesThePublishedValues) {
   const CoefficientTables tables = defaultTables();
   const OrbitalElements present = computeOrbitalElements(tables, 0.0);
-  EXPECT_DOUBLE_EQ(0.016724, printed(present.eccentricity, 6));
-  EXPECT_DOUBLE_EQ(102.04, printed(present.perihelionLongitude, 2));
-  EXPECT_DOUBLE_EQ(23.446, printed(present.obliquity, 3));
+  EXPECT_DOUBLE_EQ(0.016724, printed(present.eccentricity(), 6));
+  EXPECT_DOUBLE_EQ(102.04, printed(present.perihelionLongitude(), 2));
+  EXPECT_DOUBLE_EQ(23.446, printed(present.obliquity(), 3));
 
   // Ten thousand years ago, as the report of the typical run prints it.
   const OrbitalElements past = computeOrbitalElements(tables, -10000.0);
-  EXPECT_DOUBLE_EQ(0.01942, printed(past.eccentricity, 5));
-  EXPECT_DOUBLE_EQ(-0.01763, printed(past.precessionParameter, 5));
-  EXPECT_DOUBLE_EQ(294.8, printed(past.perihelionLongitude, 1));
-  EXPECT_DOUBLE_EQ(24.227, printed(past.obliquity, 3));
+  EXPECT_DOUBLE_EQ(0.01942, printed(past.eccentricity(), 5));
+  EXPECT_DOUBLE_EQ(-0.01763, printed(past.precessionParameter(), 5));
+  EXPECT_DOUBLE_EQ(294.8, printed(past.perihelionLongitude(), 1));
+  EXPECT_DOUBLE_EQ(24.227, printed(past.obliquity(), 3));
 }
 
 // Every bit of every element at every thousand years of the series' range, against the
@@ -58,12 +58,12 @@ TEST(OrbitalElements, MatchTheIndependentReferenceToTheLastBitAtEveryEpoch) {
       const char* name;
       double value;
     } fields[] = {
-        {"eccentricity", elements.eccentricity},
-        {"perihelionLongitude", elements.perihelionLongitude},
-        {"precessionParameter", elements.precessionParameter},
-        {"obliquity", elements.obliquity},
-        {"sinObliquity", elements.sinObliquity},
-        {"perihelionPlus180", elements.perihelionPlus180},
+        {"eccentricity", elements.eccentricity()},
+        {"perihelionLongitude", elements.perihelionLongitude()},
+        {"precessionParameter", elements.precessionParameter()},
+        {"obliquity", elements.obliquity()},
+        {"sinObliquity", elements.sinObliquity()},
+        {"perihelionPlus180", elements.perihelionPlus180()},
     };
     for (const auto& field : fields) {
       EXPECT_TRUE(sameDouble(golden.real(row, field.name), field.value))
@@ -76,9 +76,9 @@ TEST(OrbitalElements, EveryEpochOfTheRangeIsReducedIntoOneTurn) {
   const CoefficientTables tables = defaultTables();
   for (const double t : {-999000.0, -1000000.0, -500000.0, 999000.0, 1000000.0}) {
     const OrbitalElements elements = computeOrbitalElements(tables, t);
-    EXPECT_GE(elements.perihelionLongitude, 0.0) << t;
-    EXPECT_LT(elements.perihelionLongitude, 360.0) << t;
-    EXPECT_TRUE(sameDouble(elements.perihelionLongitude + 180.0, elements.perihelionPlus180));
+    EXPECT_GE(elements.perihelionLongitude(), 0.0) << t;
+    EXPECT_LT(elements.perihelionLongitude(), 360.0) << t;
+    EXPECT_TRUE(sameDouble(elements.perihelionLongitude() + 180.0, elements.perihelionPlus180()));
   }
 }
 
@@ -118,10 +118,10 @@ TEST(OrbitalElements, HandMadeTablesReachEachBranch) {
   CoefficientTables tables;
   tables.precessionTerms[0] = {1000.0, 0.0, quarterTurnRadians};
   OrbitalElements elements = computeOrbitalElements(tables, 0.0);
-  EXPECT_TRUE(sameDouble(0.0, elements.eccentricity));
-  EXPECT_TRUE(sameDouble((1000.0 / 3600.0) + 3.392506, elements.perihelionLongitude));
-  EXPECT_TRUE(sameDouble(0.0, elements.precessionParameter));
-  EXPECT_TRUE(sameDouble(23.320556, elements.obliquity));
+  EXPECT_TRUE(sameDouble(0.0, elements.eccentricity()));
+  EXPECT_TRUE(sameDouble((1000.0 / 3600.0) + 3.392506, elements.perihelionLongitude()));
+  EXPECT_TRUE(sameDouble(0.0, elements.precessionParameter()));
+  EXPECT_TRUE(sameDouble(23.320556, elements.obliquity()));
 
   // C exactly at the threshold: a tiny sine term whose cosine part vanishes in the sum, then a
   // cosine term of 1e-8. The axis gives 90 or 270 degrees.
@@ -130,7 +130,7 @@ TEST(OrbitalElements, HandMadeTablesReachEachBranch) {
     axis.eccentricityTerms[0] = {sign * 1e-300, 0.0, quarterTurnRadians};
     axis.eccentricityTerms[1] = {axisThreshold, 0.0, 0.0};
     elements = computeOrbitalElements(axis, 0.0);
-    EXPECT_TRUE(sameDouble(3.392506 + (sign > 0 ? 90.0 : 270.0), elements.perihelionLongitude));
+    EXPECT_TRUE(sameDouble(3.392506 + (sign > 0 ? 90.0 : 270.0), elements.perihelionLongitude()));
   }
 
   // The precession angle plus the series angle exactly 360: reduced to 0, and 180 beside it.
@@ -142,14 +142,14 @@ TEST(OrbitalElements, HandMadeTablesReachEachBranch) {
   CoefficientTables fullTurnTables;
   fullTurnTables.precessionTerms[0] = {amplitude, 0.0, quarterTurnRadians};
   elements = computeOrbitalElements(fullTurnTables, 0.0);
-  EXPECT_TRUE(sameDouble(0.0, elements.perihelionLongitude));
-  EXPECT_TRUE(sameDouble(180.0, elements.perihelionPlus180));
+  EXPECT_TRUE(sameDouble(0.0, elements.perihelionLongitude()));
+  EXPECT_TRUE(sameDouble(180.0, elements.perihelionPlus180()));
 
   // A longitude of 359.9 keeps 539.9 beside it: perihelionPlus180 is not reduced again.
   CoefficientTables nearTurn;
   nearTurn.precessionTerms[0] = {(359.9 - 3.392506) * 3600.0, 0.0, quarterTurnRadians};
   elements = computeOrbitalElements(nearTurn, 0.0);
-  EXPECT_NEAR(539.9, elements.perihelionPlus180, 1e-9);
+  EXPECT_NEAR(539.9, elements.perihelionPlus180(), 1e-9);
 }
 
 // Extreme coefficient files give values the reduction cannot bring into one turn; the
@@ -164,16 +164,16 @@ TEST(OrbitalElements, NonFiniteAndHugeTermsFlowOn) {
     CoefficientTables tables = defaultTables();
     tables.precessionTerms[0].amplitude = row.amplitude;
     const OrbitalElements elements = computeOrbitalElements(tables, 0.0);
-    EXPECT_EQ(row.finitePerihelion, std::isfinite(elements.perihelionLongitude)) << row.amplitude;
+    EXPECT_EQ(row.finitePerihelion, std::isfinite(elements.perihelionLongitude())) << row.amplitude;
     if (row.finitePerihelion) {
-      EXPECT_GT(std::fabs(elements.perihelionLongitude), 360.0) << "left unreduced";
+      EXPECT_GT(std::fabs(elements.perihelionLongitude()), 360.0) << "left unreduced";
     }
   }
   CoefficientTables nanEccentricity = defaultTables();
   nanEccentricity.eccentricityTerms[0].amplitude = std::nan("");
   const OrbitalElements elements = computeOrbitalElements(nanEccentricity, 0.0);
-  EXPECT_TRUE(std::isnan(elements.eccentricity));
-  EXPECT_TRUE(std::isnan(elements.perihelionLongitude));
+  EXPECT_TRUE(std::isnan(elements.eccentricity()));
+  EXPECT_TRUE(std::isnan(elements.perihelionLongitude()));
 }
 
 }  // namespace

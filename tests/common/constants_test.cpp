@@ -15,7 +15,7 @@ TEST(Constants, HaveTheirExactBits) {
   EXPECT_EQ(0x3ED455A5B2FF8F97u, std::bit_cast<std::uint64_t>(arcsecondsToRadians));
   EXPECT_EQ(0.017453292519943278, degreesToRadians);
   EXPECT_EQ(4.848136811095355e-06, arcsecondsToRadians);
-  EXPECT_EQ(435.1296144132423, solarConstant / pi);
+  EXPECT_EQ(435.1296144132423, defaultSolarConstant / pi);
 }
 
 }  // namespace

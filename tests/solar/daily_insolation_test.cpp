@@ -20,7 +20,7 @@ namespace {
 
 using testing::sameDouble;
 
-const double K = solarConstant / pi;
+const double K = defaultSolarConstant / pi;
 const double sinObliquity = std::sin(23.5 * degreesToRadians);
 
 // A circular orbit (eccentricity 0) of obliquity 23.5 degrees, unless stated otherwise.
@@ -236,10 +236,10 @@ TEST(DailyInsolation, AnnualCycleOfTheDayAt45North) {
   double longest = 0.0;
   for (std::int32_t month = 1; month <= 12; ++month) {
     for (std::int32_t day = 1; day <= monthLengths[static_cast<std::size_t>(month - 1)]; ++day) {
-      const double TLS = trueLongitudeFromDate(month, day, present.eccentricity,
-                                               present.perihelionPlus180, degreesToRadians);
+      const double TLS = trueLongitudeFromDate(month, day, present.eccentricity(),
+                                               present.perihelionPlus180(), degreesToRadians);
       const DayInsolation result =
-          dailyInsolation(present.eccentricity, present.perihelionPlus180, present.sinObliquity,
+          dailyInsolation(present.eccentricity(), present.perihelionPlus180(), present.sinObliquity(),
                           TLS, 45.0, degreesToRadians, pi, angleTolerance, K);
       shortest = std::min(shortest, result.dayLength);
       longest = std::max(longest, result.dayLength);

@@ -1,6 +1,10 @@
 #include "insol/insolation_integrals.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "insol/instantaneous.hpp"
 #include "insol/orbit_time.hpp"
 #include "solar/quadrature.hpp"
+#include "support/golden_table.hpp"
 
 namespace insol {
 namespace {
@@ -21,7 +26,8 @@ const CoefficientTables& tables() {
 }
 
 OrbitalElements orbitAt(double kyr) {
-  return computeOrbitalElements(tables(), 1000.0 * kyr);
+  static const OrbitSource series(tables());
+  return series.at(Epoch::fromKyr(kyr));
 }
 
 // Epochs across the series' range, and latitudes from pole to pole: the equator and the poles
@@ -43,22 +49,22 @@ TEST(InsolationIntegrals, TheYearsEnergyIsTheSameWhicheverWayItIsAddedUp) {
   for (const double kyr : epochs) {
     const OrbitYear year(orbitAt(kyr));
     for (const double latitude : latitudes) {
-      SCOPED_TRACE(testing::Message() << kyr << " kyr, latitude " << latitude);
-      const double annual = year.annualMean({latitude});
+      SCOPED_TRACE(::testing::Message() << kyr << " kyr, latitude " << latitude);
+      const double annual = year.annualMean(Latitude(latitude));
       const double energy = gigajoules(yearLengthDays * annual);
       double months = 0.0;
       double monthDays = 0.0;
-      for (const IntervalInsolation& month : year.calendarMonths({latitude})) {
+      for (const IntervalInsolation& month : year.calendarMonths(Latitude(latitude))) {
         months += month.meanInsolation * month.durationDays;
         monthDays += month.durationDays;
       }
       EXPECT_LT(relative(months / monthDays, annual), 1e-12) << "calendar months";
-      const CaloricHalfYears halves = year.caloricHalfYears({latitude});
+      const CaloricHalfYears halves = year.caloricHalfYears(Latitude(latitude));
       EXPECT_LT(relative(halves.summerEnergy + halves.winterEnergy, energy), 1e-12) << "caloric";
-      const ThresholdInsolation all = year.aboveThreshold({latitude}, 0.0);
+      const ThresholdInsolation all = year.aboveThreshold(Latitude(latitude), 0.0);
       EXPECT_LT(relative(all.energy, energy), 1e-12) << "E(0)";
       EXPECT_EQ(yearLengthDays, all.days);
-      const IntervalInsolation turn = year.interval({latitude}, {-80.0}, {280.0});
+      const IntervalInsolation turn = year.interval(Latitude(latitude), TrueLongitude(-80.0), TrueLongitude(280.0));
       EXPECT_LT(relative(turn.meanInsolation, annual), 1e-12) << "one turn from -80";
     }
   }
@@ -70,23 +76,23 @@ TEST(InsolationIntegrals, MonthsAndSeasonsTileTheYear) {
     double calendar = 0.0;
     double celestial = 0.0;
     double seasons = 0.0;
-    const auto calendarMonths = year.calendarMonths({45.0});
+    const auto calendarMonths = year.calendarMonths(Latitude(45.0));
     for (std::size_t m = 0; m < 12; ++m) {
       calendar += calendarMonths[m].durationDays;
-      celestial += year.celestialMonths({45.0})[m].durationDays;
+      celestial += year.celestialMonths(Latitude(45.0))[m].durationDays;
       if (m + 1 < 12) {
         EXPECT_EQ(calendarMonths[m].endLongitude, calendarMonths[m + 1].startLongitude);
       }
     }
     EXPECT_EQ(calendarMonths[0].startLongitude + 360.0, calendarMonths[11].endLongitude);
-    for (const IntervalInsolation& season : year.seasons({45.0}))
+    for (const IntervalInsolation& season : year.seasons(Latitude(45.0)))
       seasons += season.durationDays;
     EXPECT_NEAR(yearLengthDays, calendar, 1e-12) << kyr;
     EXPECT_NEAR(yearLengthDays, celestial, 1e-12) << kyr;
     EXPECT_NEAR(yearLengthDays, seasons, 1e-12) << kyr;
   }
   // The date rule makes the calendar months last nearly their days: January 31, February 28.
-  const auto months = OrbitYear(orbitAt(0.0)).calendarMonths({0.0});
+  const auto months = OrbitYear(orbitAt(0.0)).calendarMonths(Latitude(0.0));
   EXPECT_NEAR(31.0, months[0].durationDays, 1e-3);
   EXPECT_NEAR(28.0, months[1].durationDays, 1e-3);
 }
@@ -95,42 +101,42 @@ TEST(InsolationIntegrals, AnnualMeansHaveTheirClosedForms) {
   for (const double kyr : epochs) {
     const OrbitalElements orbit = orbitAt(kyr);
     const OrbitYear year(orbit);
-    const double root = std::sqrt(1.0 - orbit.eccentricity * orbit.eccentricity);
+    const double root = std::sqrt(1.0 - orbit.eccentricity() * orbit.eccentricity());
     // At a pole the Sun circles the sky at the height of the declination for half the year.
     // The daily formula counts the pole's days within 0.0001 degree of declination of the
     // equinoxes as dark, which takes 1e-11 of the year's energy.
     for (const double pole : {90.0, -90.0}) {
-      const double exact = solarConstant * orbit.sinObliquity / (pi * root);
-      EXPECT_LT(relative(year.annualMean({pole}), exact), 2e-11) << kyr;
-      EXPECT_GT(relative(year.annualMean({pole}), exact), 5e-12) << kyr << ": the dark days";
+      const double exact = defaultSolarConstant * orbit.sinObliquity() / (pi * root);
+      EXPECT_LT(relative(year.annualMean(Latitude(pole)), exact), 2e-11) << kyr;
+      EXPECT_GT(relative(year.annualMean(Latitude(pole)), exact), 5e-12) << kyr << ": the dark days";
     }
     // Over the sphere, a quarter of the solar constant at the mean distance of the time.
     auto weighted = [&](double phi) {
-      return year.annualMean({phi / degreesToRadians}) * std::cos(phi);
+      return year.annualMean(Latitude(phi / degreesToRadians)) * std::cos(phi);
     };
-    const double circle = (quarterTurn - orbit.obliquity) * degreesToRadians;
+    const double circle = (quarterTurn - orbit.obliquity()) * degreesToRadians;
     double global = 0.0;
     const double edges[] = {-0.5 * pi, -circle, 0.0, circle, 0.5 * pi};
     for (std::size_t i = 0; i + 1 < 5; ++i)
       global += quadrature::adaptiveKronrod(weighted, edges[i], edges[i + 1], {1e-14, 1e-14});
-    EXPECT_LT(relative(0.5 * global, solarConstant / (4.0 * root)), 1e-11) << kyr;
+    EXPECT_LT(relative(0.5 * global, defaultSolarConstant / (4.0 * root)), 1e-11) << kyr;
   }
 }
 
 TEST(InsolationIntegrals, TheAnnualMeanDoesNotDependOnThePerihelion) {
   const OrbitalElements orbit = orbitAt(-115.0);  // an eccentric orbit, e = 0.041
   for (const double turn : {37.0, 123.0, 270.0}) {
-    OrbitalElements rotated = orbit;
-    rotated.perihelionPlus180 = orbit.perihelionPlus180 + turn;
+    const OrbitalElements rotated(orbit.eccentricity(), orbit.perihelionLongitude() + turn,
+                                  orbit.obliquity());
     for (const double latitude : {-70.0, 0.0, 30.0, 65.0, 85.0}) {
-      const double annual = OrbitYear(orbit).annualMean({latitude});
+      const double annual = OrbitYear(orbit).annualMean(Latitude(latitude));
       // The level sets of the caloric half-years move with the perihelion; their sum does not.
-      const CaloricHalfYears halves = OrbitYear(rotated).caloricHalfYears({latitude});
+      const CaloricHalfYears halves = OrbitYear(rotated).caloricHalfYears(Latitude(latitude));
       EXPECT_LT(
           relative(halves.summerEnergy + halves.winterEnergy, gigajoules(yearLengthDays * annual)),
           1e-12)
           << turn << " " << latitude;
-      EXPECT_EQ(annual, OrbitYear(rotated).annualMean({latitude}));
+      EXPECT_EQ(annual, OrbitYear(rotated).annualMean(Latitude(latitude)));
     }
   }
 }
@@ -141,8 +147,8 @@ TEST(InsolationIntegrals, TheMeanOfTwelveLongitudesMissesTheAnnualMean) {
   const OrbitalElements orbit = orbitAt(0.0);
   double twelve = 0.0;
   for (int k = 0; k < 12; ++k)
-    twelve += dailyInsolation(orbit, {65.0}, {30.0 * k}).insolation / 12.0;
-  const double annual = annualMeanInsolation(orbit, {65.0});
+    twelve += dailyInsolation(orbit, Latitude(65.0), TrueLongitude(30.0 * k)).insolation / 12.0;
+  const double annual = OrbitYear(orbit).annualMean(Latitude(65.0));
   EXPECT_NEAR(214.65, annual, 0.005);
   EXPECT_NEAR(210.74, twelve, 0.005);
   EXPECT_NEAR(0.018, (annual - twelve) / annual, 0.0005);
@@ -151,16 +157,16 @@ TEST(InsolationIntegrals, TheMeanOfTwelveLongitudesMissesTheAnnualMean) {
 TEST(InsolationIntegrals, IntervalsAddUpAcrossTheEquinoxAndWholeTurns) {
   const OrbitYear year(orbitAt(-21.0));
   for (const double latitude : {-80.0, 0.0, 70.0}) {
-    const IntervalInsolation across = year.interval({latitude}, {350.0}, {380.0});
-    const IntervalInsolation before = year.interval({latitude}, {350.0}, {360.0});
-    const IntervalInsolation after = year.interval({latitude}, {0.0}, {20.0});
+    const IntervalInsolation across = year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(380.0));
+    const IntervalInsolation before = year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(360.0));
+    const IntervalInsolation after = year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(20.0));
     EXPECT_NEAR(across.durationDays, before.durationDays + after.durationDays, 1e-12);
     EXPECT_LT(relative(across.energy, before.energy + after.energy), 1e-12) << latitude;
-    const IntervalInsolation three = year.interval({latitude}, {10.0}, {10.0 + 3 * 360.0});
+    const IntervalInsolation three = year.interval(Latitude(latitude), TrueLongitude(10.0), TrueLongitude(10.0 + 3 * 360.0));
     EXPECT_NEAR(3 * yearLengthDays, three.durationDays, 1e-11);
-    EXPECT_LT(relative(three.meanInsolation, year.annualMean({latitude})), 1e-12);
-    const IntervalInsolation backwards = year.interval({latitude}, {90.0}, {0.0});
-    const IntervalInsolation forwards = year.interval({latitude}, {0.0}, {90.0});
+    EXPECT_LT(relative(three.meanInsolation, year.annualMean(Latitude(latitude))), 1e-12);
+    const IntervalInsolation backwards = year.interval(Latitude(latitude), TrueLongitude(90.0), TrueLongitude(0.0));
+    const IntervalInsolation forwards = year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(90.0));
     EXPECT_EQ(-forwards.durationDays, backwards.durationDays);
     EXPECT_LT(relative(backwards.meanInsolation, forwards.meanInsolation), 1e-15);
   }
@@ -170,15 +176,15 @@ TEST(InsolationIntegrals, TheCaloricSummerIsTheSunniestHalfYear) {
   for (const double kyr : {-115.0, 0.0}) {
     const OrbitYear year(orbitAt(kyr));
     for (const double latitude : {-60.0, 0.0, 30.0, 65.0, 85.0}) {
-      SCOPED_TRACE(testing::Message() << kyr << " kyr, latitude " << latitude);
-      const CaloricHalfYears halves = year.caloricHalfYears({latitude});
-      const ThresholdInsolation above = year.aboveThreshold({latitude}, halves.threshold);
+      SCOPED_TRACE(::testing::Message() << kyr << " kyr, latitude " << latitude);
+      const CaloricHalfYears halves = year.caloricHalfYears(Latitude(latitude));
+      const ThresholdInsolation above = year.aboveThreshold(Latitude(latitude), halves.threshold);
       EXPECT_NEAR(0.5 * yearLengthDays, above.days, 1e-9);
       EXPECT_LT(relative(halves.summerEnergy, above.energy), 1e-10);
       // A level a little above or below lasts less or more than half the year.
-      EXPECT_LT(year.aboveThreshold({latitude}, halves.threshold * (1 + 1e-9)).days,
+      EXPECT_LT(year.aboveThreshold(Latitude(latitude), halves.threshold * (1 + 1e-9)).days,
                 0.5 * yearLengthDays);
-      EXPECT_GT(year.aboveThreshold({latitude}, halves.threshold * (1 - 1e-9)).days,
+      EXPECT_GT(year.aboveThreshold(Latitude(latitude), halves.threshold * (1 - 1e-9)).days,
                 0.5 * yearLengthDays);
       EXPECT_GT(halves.summerEnergy, halves.winterEnergy);
     }
@@ -186,9 +192,9 @@ TEST(InsolationIntegrals, TheCaloricSummerIsTheSunniestHalfYear) {
   // The south pole's polar day lasts less than half the year today: tau* is 0 and the winter
   // receives nothing; the north pole's lasts more.
   const OrbitYear today(orbitAt(0.0));
-  EXPECT_EQ(0.0, today.caloricHalfYears({-90.0}).threshold);
-  EXPECT_EQ(0.0, today.caloricHalfYears({-90.0}).winterEnergy);
-  EXPECT_GT(today.caloricHalfYears({90.0}).threshold, 0.0);
+  EXPECT_EQ(0.0, today.caloricHalfYears(Latitude(-90.0)).threshold);
+  EXPECT_EQ(0.0, today.caloricHalfYears(Latitude(-90.0)).winterEnergy);
+  EXPECT_GT(today.caloricHalfYears(Latitude(90.0)).threshold, 0.0);
 }
 
 TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
@@ -196,15 +202,15 @@ TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
   double lastEnergy = std::numeric_limits<double>::infinity();
   double lastDays = lastEnergy;
   for (double threshold = 0.0; threshold <= 600.0; threshold += 25.0) {
-    const ThresholdInsolation above = year.aboveThreshold({65.0}, threshold);
+    const ThresholdInsolation above = year.aboveThreshold(Latitude(65.0), threshold);
     EXPECT_LE(above.energy, lastEnergy) << threshold;
     EXPECT_LE(above.days, lastDays) << threshold;
     EXPECT_GE(above.energy, gigajoules(threshold * above.days) * (1 - 1e-12)) << threshold;
     lastEnergy = above.energy;
     lastDays = above.days;
   }
-  EXPECT_EQ(0.0, year.aboveThreshold({65.0}, 1e4).days);
-  EXPECT_EQ(yearLengthDays, year.aboveThreshold({0.0}, 300.0).days) << "the tropics stay above";
+  EXPECT_EQ(0.0, year.aboveThreshold(Latitude(65.0), 1e4).days);
+  EXPECT_EQ(yearLengthDays, year.aboveThreshold(Latitude(0.0), 300.0).days) << "the tropics stay above";
 }
 
 // At 14.65 N today the daily insolation has, after the June solstice, a minimum and a maximum
@@ -214,7 +220,7 @@ TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
 TEST(InsolationIntegrals, TheLevelsOfAShallowBumpAreEachCrossed) {
   const OrbitalElements orbit = orbitAt(0.0);
   const double latitude = 14.65;
-  auto W = [&](double lambda) { return dailyInsolation(orbit, {latitude}, {lambda}).insolation; };
+  auto W = [&](double lambda) { return dailyInsolation(orbit, Latitude(latitude), TrueLongitude(lambda)).insolation; };
   // The dip and the bump, by a fine scan.
   double dip = 0.0;
   double bump = 0.0;
@@ -233,10 +239,10 @@ TEST(InsolationIntegrals, TheLevelsOfAShallowBumpAreEachCrossed) {
   const double step = 0.0005;
   for (double lambda = 0.0; lambda < 360.0; lambda += step) {
     if (W(lambda + 0.5 * step) >= level) {
-      days += orbitalDurationDays(orbit, {lambda}, {lambda + step});
+      days += orbitalDurationDays(orbit, TrueLongitude(lambda), TrueLongitude(lambda + step));
     }
   }
-  EXPECT_NEAR(days, OrbitYear(orbit).aboveThreshold({latitude}, level).days, 0.005);
+  EXPECT_NEAR(days, OrbitYear(orbit).aboveThreshold(Latitude(latitude), level).days, 0.005);
 }
 
 TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
@@ -244,11 +250,11 @@ TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
     const OrbitalElements orbit = orbitAt(kyr);
     for (const double latitude : {-85.0, -40.0, 0.0, 23.0, 65.0, 80.0}) {
       for (const double longitude : {0.0, 45.0, 90.0, 200.0, 270.0}) {
-        const DayInsolation day = dailyInsolation(orbit, {latitude}, {longitude});
+        const DayInsolation day = dailyInsolation(orbit, Latitude(latitude), TrueLongitude(longitude));
         // Daylight from -H to H; none, or the whole day, at the poles' night and day.
         const double sunset = day.dayLength * 7.5;
         auto instant = [&](double h) {
-          return instantaneousInsolation(orbit, {latitude}, {longitude}, {h}).insolation;
+          return instantaneousInsolation(orbit, Latitude(latitude), TrueLongitude(longitude), HourAngle(h)).insolation;
         };
         const double mean =
             sunset > 0.0
@@ -260,29 +266,91 @@ TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
     }
   }
   const InstantInsolation midnight =
-      instantaneousInsolation(orbitAt(0.0), {45.0}, {90.0}, hourAngleAtSolarTime(0.0));
+      instantaneousInsolation(orbitAt(0.0), Latitude(45.0), TrueLongitude(90.0),
+                              HourAngle::atSolarTime(0.0));
   EXPECT_EQ(0.0, midnight.insolation);
   EXPECT_LT(midnight.cosZenith, 0.0) << "the Sun below the horizon";
-  EXPECT_EQ(-180.0, hourAngleAtSolarTime(0.0).degrees);
+  EXPECT_EQ(-180.0, HourAngle::atSolarTime(0.0).degrees());
+}
+
+// Each value of the committed table of a high-precision evaluation of the definitions (mpmath at
+// 20 digits; tests/reference/integrals_table.py), within a relative error just above the largest
+// measured, 6.4e-13: an evaluation a hundred times less accurate fails. Values near 0 are
+// compared against 1e-9 W/m2, or that power over the year for energies; durations against a day.
+TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
+  const testing::GoldenTable table("integrals.tsv");
+  const long double watts = 1e-9L;
+  const long double joules = watts * 365.25L * 86400.0L / 1e9L;
+  long double worst = 0.0L;
+  std::size_t compared = 0;
+  auto compare = [&](const char* what, double value, const std::string& expectedText,
+                     long double floor, const testing::GoldenTable::Row& row) {
+    const long double expected = std::strtold(expectedText.c_str(), nullptr);
+    const long double error =
+        std::fabs(static_cast<long double>(value) - expected) / std::max(std::fabs(expected), floor);
+    worst = std::max(worst, error);
+    ++compared;
+    EXPECT_LE(error, 1e-12L) << what << " at " << row.fields[1] << " kyr, latitude "
+                             << row.fields[2] << ": " << value << " against " << expectedText;
+  };
+  for (const auto& row : table.rows()) {
+    const OrbitYear year(orbitAt(table.real(row, "epoch_kyr")));
+    const Latitude latitude(table.real(row, "latitude"));
+    const std::string& quantity = row.label;
+    if (quantity == "annual") {
+      compare("annual mean", year.annualMean(latitude), row.fields[5], watts, row);
+    } else if (quantity == "interval") {
+      const IntervalInsolation interval =
+          year.interval(latitude, TrueLongitude(table.real(row, "a")),
+                        TrueLongitude(table.real(row, "b")));
+      compare("duration", interval.durationDays, row.fields[5], 1.0L, row);
+      compare("interval mean", interval.meanInsolation, row.fields[6], watts, row);
+    } else if (quantity == "above") {
+      const ThresholdInsolation above = year.aboveThreshold(latitude, table.real(row, "a"));
+      compare("days above", above.days, row.fields[5], 1.0L, row);
+      compare("energy above", above.energy, row.fields[6], joules, row);
+    } else {
+      const CaloricHalfYears halves = year.caloricHalfYears(latitude);
+      compare("caloric threshold", halves.threshold, row.fields[5], watts, row);
+      compare("caloric summer", halves.summerEnergy, row.fields[6], joules, row);
+      compare("caloric winter", halves.winterEnergy, row.fields[7], joules, row);
+    }
+  }
+  EXPECT_EQ(760u, compared);
+  ::testing::Test::RecordProperty("largest_relative_error", std::to_string(static_cast<double>(worst)));
+  std::printf("largest relative difference from the high-precision table: %.2Lg\n", worst);
+}
+
+// A latitude of 100 gave a daily insolation of 518.562 W/m2 and an annual mean of NaN.
+TEST(InsolationIntegrals, LatitudesBeyondThePolesAreRefusedByEveryComputation) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const double latitude : {95.0, -90.0000001, 100.0, nan}) {
+    try {
+      (void)Latitude(latitude);
+      ADD_FAILURE() << latitude;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::latitudes, error.field());
+      EXPECT_EQ(0u, std::string(error.what()).find("latitudes: expected latitudes within -90 to "
+                                                   "90 degrees, got "))
+          << error.what();
+    }
+  }
+  EXPECT_EQ(-90.0, Latitude(-90.0).degrees());
 }
 
 TEST(InsolationIntegrals, UnusableInputsGiveNaNAndEnd) {
   const OrbitYear year(orbitAt(0.0));
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(year.annualMean({95.0})));
-  EXPECT_TRUE(std::isnan(year.annualMean({nan})));
-  EXPECT_TRUE(std::isnan(year.interval({45.0}, {0.0}, {nan}).meanInsolation));
+  EXPECT_TRUE(std::isnan(year.interval(Latitude(45.0), TrueLongitude(0.0), TrueLongitude(nan)).meanInsolation));
   EXPECT_TRUE(std::isnan(
-      year.interval({45.0}, {0.0}, {std::numeric_limits<double>::infinity()}).meanInsolation));
-  EXPECT_TRUE(std::isnan(year.caloricHalfYears({nan}).summerEnergy));
-  EXPECT_TRUE(std::isnan(year.aboveThreshold({45.0}, nan).energy));
+      year.interval(Latitude(45.0), TrueLongitude(0.0), TrueLongitude(std::numeric_limits<double>::infinity())).meanInsolation));
+  EXPECT_TRUE(std::isnan(year.aboveThreshold(Latitude(45.0), nan).energy));
   EXPECT_TRUE(std::isnan(year.monthStart(0)));
   EXPECT_TRUE(std::isnan(year.monthStart(14)));
   EXPECT_EQ(year.monthStart(1) + 360.0, year.monthStart(13));
-  OrbitalElements broken = orbitAt(0.0);
-  broken.sinObliquity = nan;
-  EXPECT_TRUE(std::isnan(OrbitYear(broken).annualMean({45.0})));
-  EXPECT_TRUE(std::isnan(OrbitYear(broken).caloricHalfYears({45.0}).summerEnergy));
+  const OrbitalElements broken(0.0167, 102.0, nan);
+  EXPECT_TRUE(std::isnan(OrbitYear(broken).annualMean(Latitude(45.0))));
+  EXPECT_TRUE(std::isnan(OrbitYear(broken).caloricHalfYears(Latitude(45.0)).summerEnergy));
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+// The library's computations over arrays of points: each point its own epoch, latitude,
+// longitude, date, interval or hour, as numpy's ufuncs take them. The Python module's functions
+// are these, one for one.
+//
+// Each part of a formula is computed once per distinct input among neighbouring points: the orbit
+// once per epoch, the Sun's part of the daily insolation once per epoch and longitude, the
+// latitude's part once per latitude, the orbit's year once per epoch. Points in which only the
+// latitude varies, one after the other, go through the daily formula together. The results are,
+// to the bit, those of the single-point functions for the same inputs.
+#pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include <cstddef>
+#include <vector>
+
+#include "insol/constants.hpp"
+#include "insol/error.hpp"
+#include "insol/orbit_source.hpp"
+
+namespace insol {
+
+/// What is computed at each point.
+enum class PointQuantity {
+  elements,         ///< (epochs) -> eccentricity, perihelion longitude (degrees), precession
+                    ///< parameter, obliquity (degrees)
+  daily,            ///< (latitudes, longitudes, epochs) -> insolation (W/m^2), day length (h)
+  trueLongitude,    ///< (month, day, epochs) -> the Sun's true longitude on the date (degrees)
+  annual,           ///< (latitudes, epochs) -> annual mean insolation (W/m^2)
+  interval,         ///< (latitudes, start, end, epochs) -> mean (W/m^2), duration (days),
+                    ///< energy (GJ/m^2) over start <= true longitude <= end (degrees)
+  calendarMonths,   ///< (latitudes, epochs) -> mean, duration, start, end of 12 months each
+  celestialMonths,  ///< the same for the 12 celestial months of 30 degrees
+  seasons,          ///< the same for the 4 astronomical seasons
+  caloric,          ///< (latitudes, epochs) -> summer and winter energies (GJ/m^2), threshold
+  threshold,        ///< (latitudes, threshold, epochs) -> energy above (GJ/m^2), days above
+  instantaneous,    ///< (latitudes, longitudes, hourAngles, epochs) -> insolation (W/m^2),
+                    ///< cosine of the zenith angle
+  duration,         ///< (start, end, epochs) -> days from true longitude start to end
+};
+
+/// What a point quantity takes and gives.
+struct PointQuantityInfo {
+  PointQuantity quantity;
+  const char* name;                   ///< "daily", "trueLongitude", ...
+  std::vector<RequestField> inputs;   ///< one array per input, in this order
+  std::vector<const char*> outputs;   ///< one array per output: "insolation", "day_length", ...
+  std::size_t width;                  ///< values per point of each output (12 for the months)
+  bool takesSolarConstant;            ///< whether PointOptions::solarConstant is used
+};
+
+/// The description of `quantity`.
+const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity);
+
+/// Every point quantity, in the order of the enumeration.
+const std::vector<PointQuantityInfo>& pointQuantities();
+
+/// How the points are computed.
+struct PointOptions {
+  OrbitSource orbit;                            ///< where the orbital elements come from
+  double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
+  bool allowOutsideRange = false;               ///< the series at epochs outside their range
+  unsigned threads = 1;                         ///< 1 to maximumThreads
+};
+
+/// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
+/// pointQuantityInfo, in order; months and days as whole numbers), and outputs[k] receives
+/// `count` x width values of output k (point after point). The points are spread over
+/// options.threads threads.
+///
+/// Every input is checked, with the rules of a Request: finite numbers, latitudes within
+/// [-90, 90], dates of the 365-day calendar, epochs within the orbit's range (unless
+/// allowOutsideRange, for the series); a positive solar constant. The first point that breaks a
+/// rule throws RequestError naming its field, whatever the thread count, once every thread has
+/// ended. Arrays of the wrong number throw Error.
+void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
+                   const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
+
+}  // namespace insol

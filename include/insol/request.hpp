@@ -1,0 +1,158 @@
+// One request for every front end: what to compute over which axes, from which orbit, with which
+// solar constant; validated in one place.
+//
+// insol-grid builds a Request from its command line, the Python module from its arguments, a C++
+// program directly. Grid checks it and holds what follows from it; a RequestError names the field
+// at fault, which each front end writes in its own spelling (--hours, hours=, solarTimes). How the
+// result is written (files, formats, compression) is the front end's own business.
+//
+//     insol::Request request;
+//     request.quantity = insol::Quantity::daily;
+//     request.epochs = {insol::Epoch::fromKyr(-10), insol::Epoch::fromKyr(0)};
+//     request.latitudes = {65.0};
+//     request.longitudes = {90.0};
+//     request.orbit = insol::OrbitSource(insol::loadCoefficientFile("INSOL.IN"));
+//     const insol::Grid grid(request);   // throws insol::RequestError
+#pragma once
+
+#if __cplusplus < 201703L
+#error "the insol library needs C++17 or later (for example -std=c++17)"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "insol/calendar.hpp"
+#include "insol/constants.hpp"
+#include "insol/epoch.hpp"
+#include "insol/error.hpp"
+#include "insol/orbit_source.hpp"
+
+namespace insol {
+
+/// What a request computes at each epoch and latitude.
+enum class Quantity {
+  daily,          ///< the daily mean insolation and the day length at longitudes or dates
+  annual,         ///< the annual mean insolation
+  mean,           ///< the time mean over intervals of the year
+  caloric,        ///< the caloric summer and winter half-years and the threshold between them
+  threshold,      ///< the energy received while the daily insolation reaches a threshold
+  instantaneous,  ///< the insolation and the cosine of the zenith angle at hours of the day
+  elements,       ///< the orbital elements, per epoch only
+};
+
+/// The name of a quantity: "daily", "annual", "mean", "caloric", "threshold", "instantaneous",
+/// "elements".
+const char* quantityName(Quantity quantity) noexcept;
+
+/// The quantity called `name`, or nothing.
+std::optional<Quantity> quantityNamed(std::string_view name) noexcept;
+
+/// The intervals of the year of a mean.
+enum class Intervals {
+  none,
+  calendarMonths,   ///< January to December, from the true longitude of each month's first day
+  celestialMonths,  ///< 30 degrees each from the vernal equinox
+  seasons,          ///< 90 degrees each from the vernal equinox
+  between,          ///< the intervals of Request::between
+};
+
+/// The name of a set of intervals: "calendarMonths", ...
+const char* intervalsName(Intervals intervals) noexcept;
+
+/// An interval of the Sun's true longitude, degrees: start < end <= start + 360.
+struct LongitudeInterval {
+  double start = 0.0;
+  double end = 0.0;
+};
+
+/// A request, as the user gave it. Every field left empty is "not given".
+struct Request {
+  Quantity quantity = Quantity::daily;
+  std::vector<Epoch> epochs;            ///< whole thousands of years, each once
+  std::vector<double> latitudes;        ///< degrees, -90 to 90, each once
+  std::vector<double> longitudes;       ///< the Sun's true longitudes, degrees, 0 to 360, each once
+  std::vector<CalendarDate> dates;      ///< or dates of the 365-day calendar, each once
+  Intervals intervals = Intervals::none;      ///< the intervals of a mean
+  std::vector<LongitudeInterval> between;     ///< Intervals::between: the intervals, each once
+  std::optional<double> threshold;            ///< W/m^2, threshold only (default 275)
+  std::vector<double> solarTimes;             ///< instantaneous: local solar times, 0 to 24 h
+  std::vector<double> hourAngles;             ///< or hour angles, -180 to 180 degrees
+  OrbitSource orbit;                          ///< where the orbital elements come from
+  double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
+  /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
+  bool allowOutsideRange = false;
+  /// The true longitudes of dates given within [0, 360) (360 added to the negative ones).
+  bool wrapTrueLongitude = false;
+};
+
+/// A checked request, and what follows from it: the axes and what each point holds.
+///
+/// The rules: the quantity's own fields are given and no other quantity's (latitudes for every
+/// quantity but the elements; one of longitudes and dates for the daily and the instantaneous
+/// insolation, and neither for the others; intervals for a mean; one of solar times and hour
+/// angles for the instantaneous insolation; a threshold only for the threshold); every value
+/// finite and within its range (above); each axis holds each value once and at most
+/// maximumAxisValues values; every epoch inside the orbit's range (unless allowOutsideRange, for
+/// the series); a positive solar constant.
+class Grid {
+ public:
+  /// Checks `request`; throws RequestError, naming the field, at the first rule it breaks.
+  explicit Grid(Request request);
+
+  const Request& request() const noexcept { return request_; }
+  Quantity quantity() const noexcept { return request_.quantity; }
+  bool elements() const noexcept { return request_.quantity == Quantity::elements; }
+  /// The daily or the instantaneous insolation: values at true longitudes or dates.
+  bool overDays() const noexcept;
+  bool byDate() const noexcept { return !request_.dates.empty(); }
+
+  std::size_t epochs() const noexcept { return request_.epochs.size(); }
+  /// The latitudes: none for the elements.
+  std::size_t rows() const noexcept { return request_.latitudes.size(); }
+  /// The true longitudes or dates of the daily or instantaneous insolation.
+  std::size_t days() const noexcept;
+  /// Points per latitude at one epoch: the days (times the hours, for the instantaneous
+  /// insolation), the intervals of a mean, or one; none for the elements.
+  std::size_t columns() const noexcept;
+  /// Values at each point: two for the daily and the instantaneous insolation and the
+  /// threshold, three for the caloric half-years, one otherwise (none for the elements).
+  std::size_t fields() const noexcept;
+
+  /// The hour angles of the instantaneous insolation, degrees (15 (t - 12) for solar times t).
+  const std::vector<double>& hourAngles() const noexcept { return hourAngles_; }
+  /// Their local solar times, hours (as given, or 12 + angle / 15).
+  const std::vector<double>& solarTimes() const noexcept { return solarTimes_; }
+  /// The intervals of the celestial months, the seasons or Request::between (the calendar
+  /// months' depend on the epoch).
+  const std::vector<LongitudeInterval>& fixedIntervals() const noexcept { return intervals_; }
+  /// The threshold, W/m^2.
+  double threshold() const noexcept { return request_.threshold.value_or(defaultThreshold); }
+  /// The true longitude written for a date: as the date rule gives it, or within [0, 360) when
+  /// the request wraps it.
+  double writtenTrueLongitude(double trueLongitude) const noexcept;
+
+ private:
+  Request request_;
+  std::vector<double> hourAngles_;
+  std::vector<double> solarTimes_;
+  std::vector<LongitudeInterval> intervals_;
+};
+
+/// The number of threads for a computation: `requested` from 1 to maximumThreads, or 0 for one
+/// per core. Throws RequestError (threads) for other numbers.
+unsigned computingThreads(long long requested);
+
+/// Checks that `month` and `day` name a date of the 365-day calendar (02-29 is not one); throws
+/// RequestError (`field`) naming the date.
+void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field);
+
+/// `value` as a whole number of the 32-bit range (a month or a day given as a number); throws
+/// RequestError (`field`) for any other number.
+std::int32_t wholeNumberOf(double value, RequestField field);
+
+}  // namespace insol

@@ -1,0 +1,378 @@
+#include "kernel/grid_compute.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <mutex>
+#include <span>
+
+#include "common/constants.hpp"
+#include "insol/insolation_integrals.hpp"
+#include "insol/instantaneous.hpp"
+#include "kernel/parallel.hpp"
+#include "solar/date_longitude.hpp"
+
+namespace insol {
+
+std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes) {
+  std::vector<LatitudeCircle> circles;
+  circles.reserve(latitudes.size());
+  for (const double PHI : latitudes)
+    circles.push_back(latitudeCircle(PHI, degreesToRadians));
+  return circles;
+}
+
+std::size_t pointWork(Quantity quantity) {
+  // Measured against the daily insolation's 16 ns a point: the annual mean about 15 times that,
+  // an interval mean 250, the level sets of the threshold and caloric quantities some 3000.
+  switch (quantity) {
+    case Quantity::daily:
+    case Quantity::instantaneous:
+    case Quantity::elements:
+      return 1;
+    case Quantity::annual:
+      return 16;
+    case Quantity::mean:
+      return 256;
+    case Quantity::threshold:
+    case Quantity::caloric:
+      break;
+  }
+  return 4096;
+}
+
+PieceLayout pieceLayout(const Grid& grid) {
+  PieceLayout layout;
+  const std::size_t rows = grid.rows();
+  const std::size_t columns = grid.columns();
+  const std::size_t points = maximumPiecePoints / pointWork(grid.quantity());
+  if (rows * columns <= points) {
+    layout.rowsPerPiece = rows;
+    layout.columnsPerPiece = columns;
+  } else if (columns <= points) {
+    layout.rowsPerPiece = points / columns;
+    layout.columnsPerPiece = columns;
+    layout.piecesPerEpoch = (rows + layout.rowsPerPiece - 1) / layout.rowsPerPiece;
+  } else {
+    layout.rowsPerPiece = 1;
+    layout.columnsPerPiece = points;
+    layout.piecesPerRow = (columns + points - 1) / points;
+    layout.piecesPerEpoch = rows * layout.piecesPerRow;
+  }
+  return layout;
+}
+
+namespace {
+
+// The true longitude of day column `c` (a longitude, or a date's for the orbit).
+double columnLongitude(const Grid& grid, const OrbitalElements& orbit, std::size_t c) {
+  const Request& request = grid.request();
+  if (!grid.byDate()) return request.longitudes[c];
+  return trueLongitudeFromDate(request.dates[c].month, request.dates[c].day,
+                               orbit.eccentricity(), orbit.perihelionPlus180(),
+                               degreesToRadians);
+}
+
+void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes,
+                  GridPiece& piece) {
+  const std::span<const LatitudeCircle> circles(latitudes.data() + piece.firstRow, piece.rows);
+  const double solarConstantOverPi = grid.request().solarConstant / pi;
+  piece.days.resize(piece.rows);
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const double TLS = columnLongitude(grid, piece.orbit, piece.firstColumn + column);
+    piece.columnValues[trueLongitudeValue][column] = TLS;
+    const SunPosition sun =
+        sunPosition(piece.orbit.eccentricity(), piece.orbit.perihelionPlus180(),
+                    piece.orbit.sinObliquity(), TLS, degreesToRadians, solarConstantOverPi);
+    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days);
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      piece.values[0][row * piece.columns + column] = piece.days[row].insolation;
+      piece.values[1][row * piece.columns + column] = piece.days[row].dayLength;
+    }
+  }
+}
+
+void computeInstantaneous(const Grid& grid, GridPiece& piece) {
+  const std::size_t hours = grid.hourAngles().size();
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const std::size_t c = piece.firstColumn + column;
+    const double TLS = columnLongitude(grid, piece.orbit, c / hours);
+    piece.columnValues[trueLongitudeValue][column] = TLS;
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      const InstantInsolation instant = instantaneousInsolation(
+          piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]),
+          TrueLongitude(TLS), HourAngle(grid.hourAngles()[c % hours]),
+          grid.request().solarConstant);
+      piece.values[0][row * piece.columns + column] = instant.insolation;
+      piece.values[1][row * piece.columns + column] = instant.cosZenith;
+    }
+  }
+}
+
+// The intervals of a mean over one latitude row.
+void computeMeans(const Grid& grid, const OrbitYear& year, Latitude latitude, std::size_t row,
+                  GridPiece& piece) {
+  for (std::size_t column = 0; column < piece.columns; ++column) {
+    const std::size_t c = piece.firstColumn + column;
+    IntervalInsolation interval;
+    if (grid.request().intervals == Intervals::calendarMonths) {
+      const int month = static_cast<int>(c) + 1;
+      interval = year.interval(latitude, TrueLongitude(year.monthStart(month)),
+                               TrueLongitude(year.monthStart(month + 1)));
+    } else {
+      const LongitudeInterval& fixed = grid.fixedIntervals()[c];
+      interval = year.interval(latitude, TrueLongitude(fixed.start), TrueLongitude(fixed.end));
+    }
+    piece.values[0][row * piece.columns + column] = interval.meanInsolation;
+    if (row == 0) {
+      piece.columnValues[intervalStartValue][column] = interval.startLongitude;
+      piece.columnValues[intervalEndValue][column] = interval.endLongitude;
+      piece.columnValues[intervalDaysValue][column] = interval.durationDays;
+    }
+  }
+}
+
+// The quantities over the year: one OrbitYear for the piece, then each latitude.
+void computeOverYear(const Grid& grid, GridPiece& piece) {
+  const OrbitYear year(piece.orbit, grid.request().solarConstant);
+  auto at = [&](std::size_t field, std::size_t row) -> double& {
+    return piece.values[field][row * piece.columns];
+  };
+  for (std::size_t row = 0; row < piece.rows; ++row) {
+    const Latitude latitude(grid.request().latitudes[piece.firstRow + row]);
+    switch (grid.quantity()) {
+      case Quantity::annual:
+        at(0, row) = year.annualMean(latitude);
+        break;
+      case Quantity::caloric: {
+        const CaloricHalfYears halves = year.caloricHalfYears(latitude);
+        at(0, row) = halves.summerEnergy;
+        at(1, row) = halves.winterEnergy;
+        at(2, row) = halves.threshold;
+        break;
+      }
+      case Quantity::threshold: {
+        const ThresholdInsolation above = year.aboveThreshold(latitude, grid.threshold());
+        at(0, row) = above.energy;
+        at(1, row) = above.days;
+        break;
+      }
+      case Quantity::mean:
+        computeMeans(grid, year, latitude, row, piece);
+        break;
+      case Quantity::daily:
+      case Quantity::instantaneous:
+      case Quantity::elements:
+        break;
+    }
+  }
+}
+
+// The block of piece `part` of an epoch, and room for its values.
+void placePiece(const Grid& grid, const PieceLayout& layout, std::size_t part, GridPiece& piece) {
+  const std::size_t allRows = grid.rows();
+  const std::size_t allColumns = grid.columns();
+  if (layout.piecesPerRow > 1) {
+    piece.firstRow = part / layout.piecesPerRow;
+    piece.rows = 1;
+    piece.firstColumn = (part % layout.piecesPerRow) * layout.columnsPerPiece;
+    piece.columns = std::min(layout.columnsPerPiece, allColumns - piece.firstColumn);
+  } else {
+    piece.firstRow = part * layout.rowsPerPiece;
+    piece.rows = std::min(layout.rowsPerPiece, allRows - piece.firstRow);
+    piece.firstColumn = 0;
+    piece.columns = allColumns;
+  }
+  for (std::size_t f = 0; f < piece.values.size(); ++f) {
+    piece.values[f].resize(f < grid.fields() ? piece.rows * piece.columns : 0);
+  }
+  const std::size_t columnValues = grid.quantity() == Quantity::mean ? 3 : grid.overDays() ? 1 : 0;
+  for (std::size_t v = 0; v < piece.columnValues.size(); ++v)
+    piece.columnValues[v].resize(v < columnValues ? piece.columns : 0);
+}
+
+}  // namespace
+
+void computePiece(const Grid& grid, const PieceLayout& layout,
+                  const std::vector<LatitudeCircle>& latitudes, std::size_t index,
+                  GridPiece& piece) {
+  const Request& request = grid.request();
+  piece.index = index;
+  piece.epochIndex = index / layout.piecesPerEpoch;
+  const std::size_t part = index % layout.piecesPerEpoch;
+  piece.firstOfEpoch = part == 0;
+  piece.lastOfEpoch = part + 1 == layout.piecesPerEpoch;
+  const Epoch epoch = request.epochs[piece.epochIndex];
+  piece.epochKyr = epoch.kyr();
+  piece.orbit = request.orbit.at(
+      epoch, request.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused);
+  if (grid.elements()) return;
+  placePiece(grid, layout, part, piece);
+  switch (grid.quantity()) {
+    case Quantity::daily:
+      computeDaily(grid, latitudes, piece);
+      return;
+    case Quantity::instantaneous:
+      computeInstantaneous(grid, piece);
+      return;
+    case Quantity::annual:
+    case Quantity::mean:
+    case Quantity::caloric:
+    case Quantity::threshold:
+      computeOverYear(grid, piece);
+      return;
+    case Quantity::elements:
+      return;
+  }
+}
+
+namespace {
+
+// Pieces in flight: a ring of slots, each holding one piece from its computation to its
+// consumption. Pieces are claimed with one atomic counter; each slot's state says which piece it
+// holds, so a computing thread waits only when the ring is full and the consumer only for the
+// piece it needs next, without a lock shared by all.
+class PieceRing {
+ public:
+  PieceRing(std::size_t slots, std::size_t total) : pieces_(slots), states_(slots), total_(total) {}
+
+  // The next piece to compute, once its slot is free; false when there is none or work stopped.
+  bool claim(std::size_t& index) {
+    index = next_.fetch_add(1, std::memory_order_relaxed);
+    if (index >= total_) return false;
+    for (std::size_t done = consumed_.load(std::memory_order_acquire);
+         done + pieces_.size() <= index; done = consumed_.load(std::memory_order_acquire)) {
+      if (stopped_.load(std::memory_order_acquire)) return false;
+      consumed_.wait(done, std::memory_order_acquire);
+    }
+    return !stopped_.load(std::memory_order_acquire);
+  }
+
+  GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
+
+  void publish(std::size_t index) {
+    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
+    state.store(index + 1, std::memory_order_release);
+    state.notify_one();
+  }
+
+  // Waits for the piece `index`; false if the work was stopped.
+  bool await(std::size_t index) {
+    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
+    for (std::size_t held = state.load(std::memory_order_acquire); held != index + 1;
+         held = state.load(std::memory_order_acquire)) {
+      if (held == stoppedState) return false;
+      state.wait(held, std::memory_order_acquire);
+    }
+    return true;
+  }
+
+  void release(std::size_t index) {
+    consumed_.store(index + 1, std::memory_order_release);
+    consumed_.notify_all();
+  }
+
+  void stop(std::exception_ptr failure) {
+    {
+      std::lock_guard lock(failureMutex_);
+      if (!failure_) failure_ = failure;
+    }
+    stopped_.store(true, std::memory_order_release);
+    consumed_.store(stoppedConsumed, std::memory_order_release);
+    consumed_.notify_all();
+    for (std::atomic<std::size_t>& state : states_) {
+      state.store(stoppedState, std::memory_order_release);
+      state.notify_all();
+    }
+  }
+
+  std::exception_ptr failure() {
+    std::lock_guard lock(failureMutex_);
+    return failure_;
+  }
+
+ private:
+  static constexpr std::size_t stoppedState = ~std::size_t{0};
+  static constexpr std::size_t stoppedConsumed = ~std::size_t{0} / 2;
+
+  std::vector<GridPiece> pieces_;
+  std::vector<std::atomic<std::size_t>> states_;  // piece + 1 held by the slot, 0 for none
+  std::size_t total_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<std::size_t> consumed_{0};
+  std::atomic<bool> stopped_{false};
+  std::mutex failureMutex_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+void computeGrid(const Grid& grid, unsigned threads,
+                 const std::function<void(GridPiece&)>& prepare,
+                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::atomic<long long> busyNanoseconds{0};
+  std::atomic<long long> lastNanoseconds{0};
+  auto since = [](Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
+  };
+  const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
+  const PieceLayout layout = pieceLayout(grid);
+  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
+  threads = std::clamp(threads, 1u, maximumThreads);
+  // Pieces in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
+  // point, numbers and their text), so that computing goes on while the writer stores a block;
+  // never more than memoryInFlight allows.
+  const std::size_t pieceBytes =
+      layout.rowsPerPiece * layout.columnsPerPiece * 100 + sizeof(GridPiece) + 256;
+  const std::size_t wanted =
+      std::max<std::size_t>(4 * static_cast<std::size_t>(threads),
+                            std::min<std::size_t>(256, (std::size_t{16} << 20) / pieceBytes));
+  const std::size_t slots = std::clamp<std::size_t>(wanted, 2, memoryInFlight / pieceBytes);
+  PieceRing ring(slots, total);
+  auto work = [&](unsigned) {
+    try {
+      std::size_t index = 0;
+      while (ring.claim(index)) {
+        const Clock::time_point began = Clock::now();
+        GridPiece& piece = ring.slot(index);
+        computePiece(grid, layout, latitudes, index, piece);
+        prepare(piece);
+        busyNanoseconds.fetch_add(since(began), std::memory_order_relaxed);
+        const long long done = since(start);
+        for (long long seen = lastNanoseconds.load(std::memory_order_relaxed);
+             seen < done && !lastNanoseconds.compare_exchange_weak(seen, done);) {
+        }
+        ring.publish(index);
+      }
+    } catch (...) {
+      ring.stop(std::current_exception());
+    }
+  };
+  ThreadGroup workers(threads, work);
+  if (workers.startFailure()) ring.stop(workers.startFailure());
+  try {
+    long long waited = 0;
+    for (std::size_t index = 0; index < total; ++index) {
+      const Clock::time_point began = Clock::now();
+      if (!ring.await(index)) break;
+      waited += since(began);
+      consume(ring.slot(index));
+      ring.release(index);
+    }
+    if (timing != nullptr) timing->waiting = static_cast<double>(waited) * 1e-9;
+  } catch (...) {
+    ring.stop(std::current_exception());
+  }
+  ring.stop(nullptr);
+  workers.join();
+  if (timing != nullptr) {
+    timing->busy = static_cast<double>(busyNanoseconds.load()) * 1e-9;
+    timing->lastComputed = static_cast<double>(lastNanoseconds.load()) * 1e-9;
+  }
+  if (const std::exception_ptr failure = ring.failure()) std::rethrow_exception(failure);
+}
+
+}  // namespace insol

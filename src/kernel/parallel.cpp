@@ -1,0 +1,71 @@
+#include "kernel/parallel.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <system_error>
+
+#include "insol/error.hpp"
+
+namespace insol {
+
+ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work) {
+  threads_.reserve(count);
+  for (unsigned t = 0; t < count; ++t) {
+    try {
+      threads_.emplace_back(work, t);
+    } catch (const std::system_error& error) {
+      startFailure_ = std::make_exception_ptr(
+          Error("cannot start " + std::to_string(count) + " threads: " + error.what()));
+      return;
+    }
+  }
+}
+
+ThreadGroup::~ThreadGroup() {
+  join();
+}
+
+void ThreadGroup::join() noexcept {
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
+}
+
+void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
+                 const std::function<void(std::size_t first, std::size_t last)>& work) {
+  const std::size_t most = std::max<std::size_t>(1, count / std::max<std::size_t>(1, grain));
+  const auto used = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
+  if (used == 1) {
+    work(0, count);
+    return;
+  }
+  // More parts than threads, so that an uneven part does not hold the others up; each thread
+  // takes the next part until none is left.
+  const std::size_t parts = std::min<std::size_t>(most, std::size_t{4} * used);
+  std::vector<std::exception_ptr> failures(parts);
+  std::atomic<std::size_t> next{0};
+  // The earliest part that failed so far: later parts are skipped, earlier ones still run, so the
+  // part reported is the earliest that fails at all.
+  std::atomic<std::size_t> firstFailed{parts};
+  ThreadGroup group(used, [&](unsigned) {
+    for (std::size_t part = next++; part < parts; part = next++) {
+      if (part > firstFailed.load(std::memory_order_relaxed)) continue;
+      try {
+        work(count * part / parts, count * (part + 1) / parts);
+      } catch (...) {
+        failures[part] = std::current_exception();
+        for (std::size_t seen = firstFailed.load(); part < seen &&
+                                                    !firstFailed.compare_exchange_weak(seen, part);) {
+        }
+      }
+    }
+  });
+  group.join();
+  if (group.startFailure()) std::rethrow_exception(group.startFailure());
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace insol

@@ -1,0 +1,129 @@
+// The names and units of each quantity's values, one descriptor per quantity.
+#include <cstdio>
+#include <string>
+
+#include "insol/grid_layout.hpp"
+
+namespace insol {
+namespace {
+
+constexpr const char* flux = "toa_incoming_shortwave_flux";
+constexpr const char* energy = "integral_wrt_time_of_toa_incoming_shortwave_flux";
+constexpr const char* watts = "W/m\xC2\xB2";
+constexpr const char* joules = "GJ/m\xC2\xB2";
+
+constexpr FieldInfo none{"", "", "", "", "", ""};
+
+constexpr QuantityInfo descriptors[] = {
+    {Quantity::daily,
+     "Daily mean insolation at the top of the atmosphere",
+     "Daily insolation",
+     watts,
+     2,
+     {{{"insolation", "W m-2", flux, "daily mean insolation at the top of the atmosphere", "",
+        "insolation_w_m2"},
+       // Units "h" (hours): a unit spelled "hours" would make readers decode the lengths as time
+       // spans instead of numbers.
+       {"day_length", "h", "", "length of the day, sunrise to sunset", "", "day_length_h"},
+       none}}},
+    {Quantity::annual,
+     "Annual mean insolation at the top of the atmosphere",
+     "Annual mean insolation",
+     watts,
+     1,
+     {{{"insolation", "W m-2", flux, "annual mean insolation at the top of the atmosphere",
+        "time: mean", "annual_mean_insolation_w_m2"},
+       none,
+       none}}},
+    {Quantity::mean,
+     "Mean insolation over intervals of the year at the top of the atmosphere",
+     "Mean insolation",
+     watts,
+     1,
+     {{{"insolation", "W m-2", flux, "mean insolation over the interval at the top of the atmosphere",
+        "time: mean", "mean_insolation_w_m2"},
+       none,
+       none}}},
+    {Quantity::caloric,
+     "Caloric summer and winter half-years",
+     "Caloric summer half-year",
+     joules,
+     3,
+     {{{"caloric_summer_energy", "GJ m-2", energy,
+        "energy received in the caloric summer half-year", "time: sum", "caloric_summer_gj_m2"},
+       {"caloric_winter_energy", "GJ m-2", energy,
+        "energy received in the caloric winter half-year", "time: sum", "caloric_winter_gj_m2"},
+       {"caloric_threshold", "W m-2", "",
+        "daily mean insolation that divides the caloric half-years", "", "threshold_w_m2"}}}},
+    {Quantity::threshold,
+     "Insolation energy above a threshold",
+     "Energy above the threshold",
+     joules,
+     2,
+     {{{"energy_above", "GJ m-2", energy,
+        "energy received while the daily mean insolation is at or above the threshold",
+        "time: sum", "energy_above_gj_m2"},
+       // Units "d" (days), for the reason of "h" above.
+       {"days_above", "d", "",
+        "time during which the daily mean insolation is at or above the threshold", "",
+        "days_above"},
+       none}}},
+    {Quantity::instantaneous,
+     "Instantaneous insolation at the top of the atmosphere",
+     "Instantaneous insolation",
+     watts,
+     2,
+     {{{"insolation", "W m-2", flux, "instantaneous insolation at the top of the atmosphere", "",
+        "insolation_w_m2"},
+       {"cos_zenith", "1", "", "cosine of the solar zenith angle, negative below the horizon", "",
+        "cos_zenith"},
+       none}}},
+    {Quantity::elements, "Orbital elements of the Earth", "Orbital elements", "", 0,
+     {{none, none, none}}},
+};
+
+constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string tenDigits(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+}  // namespace
+
+QuantityInfo quantityInfo(const Grid& grid) {
+  QuantityInfo info = descriptors[0];
+  for (const QuantityInfo& descriptor : descriptors) {
+    if (descriptor.quantity == grid.quantity()) info = descriptor;
+  }
+  if (grid.quantity() != Quantity::mean) return info;
+  switch (grid.request().intervals) {
+    case Intervals::calendarMonths:
+      info.title = "Calendar-month mean insolation at the top of the atmosphere";
+      info.what = "Monthly mean insolation";
+      info.fields[0].longName = "calendar-month mean insolation at the top of the atmosphere";
+      break;
+    case Intervals::celestialMonths:
+      info.title = "Celestial-month mean insolation at the top of the atmosphere";
+      info.what = "Celestial-month mean insolation";
+      break;
+    case Intervals::seasons:
+      info.title = "Seasonal mean insolation at the top of the atmosphere";
+      info.what = "Seasonal mean insolation";
+      break;
+    case Intervals::between:
+    case Intervals::none:
+      break;
+  }
+  return info;
+}
+
+std::string intervalLabel(const Grid& grid, std::size_t column) {
+  if (grid.request().intervals == Intervals::calendarMonths) return monthNames[column % 12];
+  const LongitudeInterval& interval = grid.fixedIntervals()[column];
+  return tenDigits(interval.start) + "-" + tenDigits(interval.end);
+}
+
+}  // namespace insol

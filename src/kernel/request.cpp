@@ -1,0 +1,375 @@
+// The one validation of a request, and what follows from it.
+#include "insol/request.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <utility>
+
+#include "common/constants.hpp"
+#include "common/decimal_text.hpp"
+
+namespace insol {
+namespace {
+
+[[noreturn]] void refuse(RequestField field, std::string reason) {
+  throw RequestError(field, std::move(reason));
+}
+
+std::string text(double value) {
+  return shortestText(value);
+}
+
+std::string dateText(std::int64_t month, std::int64_t day) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%02lld-%02lld", static_cast<long long>(month),
+                static_cast<long long>(day));
+  return buffer;
+}
+
+std::string quantityMark(Quantity quantity) {
+  return std::string("{quantity=") + quantityName(quantity) + "}";
+}
+
+// An axis holds each value once, and at most maximumAxisValues of them.
+template <typename Value, typename Name>
+void checkAxis(RequestField field, std::vector<Value> values, Name name) {
+  if (values.size() > maximumAxisValues) {
+    refuse(field, "expected at most " + std::to_string(maximumAxisValues) + " values, got " +
+                      std::to_string(values.size()));
+  }
+  std::sort(values.begin(), values.end());
+  const auto repeated = std::adjacent_find(values.begin(), values.end());
+  if (repeated != values.end()) {
+    refuse(field, "gives " + name(*repeated) + " twice: an axis holds each value once");
+  }
+}
+
+// Finite values within [low, high], each once.
+void checkValues(RequestField field, const std::vector<double>& values, double low, double high,
+                 const char* what, const char* unit) {
+  for (const double value : values) {
+    if (!(value >= low && value <= high)) {
+      refuse(field, std::string("expected ") + what + " within " + text(low) + " to " +
+                        text(high) + " " + unit + ", got " + text(value));
+    }
+  }
+  checkAxis(field, values, [](double value) { return text(value); });
+}
+
+void checkEpochs(const Request& request) {
+  const std::vector<Epoch>& epochs = request.epochs;
+  if (epochs.empty()) refuse(RequestField::epochs, "expected at least one epoch");
+  std::vector<double> kyr;
+  kyr.reserve(epochs.size());
+  for (const Epoch epoch : epochs) {
+    const double value = epoch.kyr();
+    if (!std::isfinite(value)) refuse(RequestField::epochs, "expected finite epochs");
+    if (std::trunc(value) != value) {
+      refuse(RequestField::epochs,
+             "expected whole thousands of years, got " + text(value) + " kyr");
+    }
+    kyr.push_back(value);
+  }
+  checkAxis(RequestField::epochs, kyr, [](double value) { return text(value) + " kyr"; });
+  if (request.orbit.kind() == OrbitSource::Kind::none) {
+    refuse(RequestField::orbit,
+           "expected a source of orbital elements: the series of a coefficient file, an orbit "
+           "table or fixed elements");
+  }
+  const OutsideRange outside =
+      request.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused;
+  for (const Epoch epoch : epochs) {
+    if (!request.orbit.covers(epoch)) (void)request.orbit.at(epoch, outside);  // throws outside
+  }
+}
+
+void checkDates(const std::vector<CalendarDate>& dates) {
+  std::vector<std::int64_t> days;
+  days.reserve(dates.size());
+  for (const CalendarDate& date : dates) {
+    checkCalendarDate(date.month, date.day, RequestField::dates);
+    days.push_back(dayOfYear(date));
+  }
+  checkAxis(RequestField::dates, days, [&](std::int64_t day) {
+    const auto found = std::find_if(dates.begin(), dates.end(), [&](const CalendarDate& date) {
+      return dayOfYear(date) == day;
+    });
+    return dateText(found->month, found->day);
+  });
+}
+
+void checkBetween(const std::vector<LongitudeInterval>& intervals) {
+  if (intervals.empty()) refuse(RequestField::between, "expected at least one interval");
+  std::vector<std::pair<double, double>> ends;
+  for (const LongitudeInterval& interval : intervals) {
+    const std::string written = text(interval.start) + ":" + text(interval.end);
+    if (!std::isfinite(interval.start) || !std::isfinite(interval.end) ||
+        !(interval.end > interval.start) || interval.end - interval.start > fullTurn) {
+      refuse(RequestField::between, "expected intervals A:B of true longitude with A < B <= "
+                                    "A + 360 (at most a year), got " +
+                                        written);
+    }
+    ends.emplace_back(interval.start, interval.end);
+  }
+  checkAxis(RequestField::between, ends, [](const std::pair<double, double>& interval) {
+    return text(interval.first) + ":" + text(interval.second);
+  });
+}
+
+// The fields that only some quantities take.
+void checkQuantityFields(const Request& request) {
+  const Quantity quantity = request.quantity;
+  const bool elements = quantity == Quantity::elements;
+  const bool overDays = quantity == Quantity::daily || quantity == Quantity::instantaneous;
+  const bool byDate = !request.dates.empty();
+  const bool byLongitude = !request.longitudes.empty();
+  const RequestField dayField = byDate ? RequestField::dates : RequestField::longitudes;
+  if (elements) {
+    if (!request.latitudes.empty()) {
+      refuse(RequestField::latitudes,
+             "not used with " + quantityMark(quantity) + ", which gives one row per epoch");
+    }
+    if (byDate || byLongitude) {
+      refuse(dayField,
+             "not used with " + quantityMark(quantity) + ", which gives one row per epoch");
+    }
+  } else if (request.latitudes.empty()) {
+    refuse(RequestField::latitudes, "expected latitudes (for example {latitudes=65})");
+  }
+  if (overDays && !byDate && !byLongitude) {
+    refuse(RequestField::longitudes, "expected {longitudes} (for example {longitudes=90}) or " +
+                                         std::string("{dates}, the days of the values"));
+  }
+  if (byDate && byLongitude) {
+    refuse(RequestField::dates, "expected either {longitudes} or {dates}, not both");
+  }
+  if (!overDays && !elements && (byDate || byLongitude)) {
+    refuse(dayField, "not used with " + quantityMark(quantity) + ", which takes the whole year");
+  }
+  const bool mean = quantity == Quantity::mean;
+  if (mean && request.intervals == Intervals::none) {
+    refuse(RequestField::intervals,
+           "expected the intervals of the year of " + quantityMark(quantity) + ": {intervals}");
+  }
+  if (!mean && request.intervals != Intervals::none) {
+    refuse(RequestField::intervals, "applies to " + quantityMark(Quantity::mean));
+  }
+  if (request.intervals != Intervals::between && !request.between.empty()) {
+    refuse(RequestField::between, "applies to " + quantityMark(Quantity::mean) + " over " +
+                                      "{intervals=between}");
+  }
+  if (request.threshold && quantity != Quantity::threshold) {
+    refuse(RequestField::threshold, "applies to " + quantityMark(Quantity::threshold));
+  }
+  const bool instantaneous = quantity == Quantity::instantaneous;
+  const bool times = !request.solarTimes.empty();
+  const bool angles = !request.hourAngles.empty();
+  if (instantaneous && !times && !angles) {
+    refuse(RequestField::solarTimes,
+           "expected {solarTimes} (local solar times) or {hourAngles} for " +
+               quantityMark(quantity));
+  }
+  if (!instantaneous && (times || angles)) {
+    refuse(times ? RequestField::solarTimes : RequestField::hourAngles,
+           "applies to " + quantityMark(Quantity::instantaneous));
+  }
+  if (times && angles) {
+    refuse(RequestField::hourAngles, "expected either {solarTimes} or {hourAngles}, not both");
+  }
+  if (request.wrapTrueLongitude && (!byDate || !overDays)) {
+    refuse(RequestField::wrapTrueLongitude,
+           "applies to the true longitudes of {dates} of the daily or instantaneous insolation");
+  }
+}
+
+void checkValuesOfFields(const Request& request) {
+  checkValues(RequestField::latitudes, request.latitudes, -quarterTurn, quarterTurn, "latitudes",
+              "degrees");
+  checkValues(RequestField::longitudes, request.longitudes, 0.0, fullTurn, "true longitudes",
+              "degrees");
+  checkDates(request.dates);
+  checkValues(RequestField::solarTimes, request.solarTimes, 0.0, 24.0, "local solar times",
+              "hours");
+  checkValues(RequestField::hourAngles, request.hourAngles, -halfTurn, halfTurn, "hour angles",
+              "degrees");
+  if (request.intervals == Intervals::between) checkBetween(request.between);
+  if (request.threshold && !std::isfinite(*request.threshold)) {
+    refuse(RequestField::threshold, "expected a finite number of W/m2, got " +
+                                        text(*request.threshold));
+  }
+  if (!(request.solarConstant > 0.0) || !std::isfinite(request.solarConstant)) {
+    refuse(RequestField::solarConstant,
+           "expected a positive number of W/m2, got " + text(request.solarConstant));
+  }
+  const double days = static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
+  const double hours =
+      static_cast<double>(std::max(request.solarTimes.size(), request.hourAngles.size()));
+  if (days * hours > static_cast<double>(maximumAxisValues)) {
+    refuse(request.solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
+           "expected at most " + std::to_string(maximumAxisValues) +
+               " true longitudes or dates times hours");
+  }
+}
+
+// Intervals of `width` degrees from the vernal equinox around the year.
+std::vector<LongitudeInterval> equalIntervals(double width) {
+  std::vector<LongitudeInterval> intervals;
+  for (double start = 0.0; start < fullTurn; start += width)
+    intervals.push_back({start, start + width});
+  return intervals;
+}
+
+constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNames{{
+    {Quantity::daily, "daily"},
+    {Quantity::annual, "annual"},
+    {Quantity::mean, "mean"},
+    {Quantity::caloric, "caloric"},
+    {Quantity::threshold, "threshold"},
+    {Quantity::instantaneous, "instantaneous"},
+    {Quantity::elements, "elements"},
+}};
+
+}  // namespace
+
+const char* quantityName(Quantity quantity) noexcept {
+  for (const auto& [known, name] : quantityNames) {
+    if (known == quantity) return name;
+  }
+  return "daily";
+}
+
+std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
+  for (const auto& [quantity, known] : quantityNames) {
+    if (name == known) return quantity;
+  }
+  return std::nullopt;
+}
+
+const char* intervalsName(Intervals intervals) noexcept {
+  switch (intervals) {
+    case Intervals::calendarMonths:
+      return "calendarMonths";
+    case Intervals::celestialMonths:
+      return "celestialMonths";
+    case Intervals::seasons:
+      return "seasons";
+    case Intervals::between:
+      return "between";
+    case Intervals::none:
+      break;
+  }
+  return "none";
+}
+
+void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field) {
+  if (month == 2 && day == 29) {
+    refuse(field, "02-29 is not a date here: the calendar has 365 days, February 28 (give 02-28 "
+                  "or 03-01)");
+  }
+  if (month < 1 || month > 12 || day < 1 ||
+      day > monthLengths[static_cast<std::size_t>(month - 1)]) {
+    refuse(field, "expected dates of the 365-day calendar, got month " + std::to_string(month) +
+                      ", day " + std::to_string(day));
+  }
+}
+
+std::int32_t wholeNumberOf(double value, RequestField field) {
+  if (!(std::trunc(value) == value) || std::fabs(value) > 2147483647.0) {
+    refuse(field, "expected whole numbers, got " + text(value));
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+unsigned computingThreads(long long requested) {
+  if (requested < 0 || requested > static_cast<long long>(maximumThreads)) {
+    refuse(RequestField::threads, "expected 0 (one per core) or 1 to " +
+                                      std::to_string(maximumThreads) + " threads, got " +
+                                      std::to_string(requested));
+  }
+  if (requested == 0) {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads);
+  }
+  return static_cast<unsigned>(requested);
+}
+
+Grid::Grid(Request request) : request_(std::move(request)) {
+  checkQuantityFields(request_);
+  checkValuesOfFields(request_);
+  checkEpochs(request_);
+  hourAngles_ = request_.hourAngles;
+  solarTimes_ = request_.solarTimes;
+  if (!solarTimes_.empty()) {
+    for (const double hours : solarTimes_)
+      hourAngles_.push_back(15.0 * (hours - 12.0));
+  } else {
+    for (const double angle : hourAngles_)
+      solarTimes_.push_back(12.0 + angle / 15.0);
+  }
+  switch (request_.intervals) {
+    case Intervals::celestialMonths:
+      intervals_ = equalIntervals(30.0);
+      break;
+    case Intervals::seasons:
+      intervals_ = equalIntervals(quarterTurn);
+      break;
+    case Intervals::between:
+      intervals_ = request_.between;
+      break;
+    case Intervals::calendarMonths:
+    case Intervals::none:
+      break;
+  }
+}
+
+bool Grid::overDays() const noexcept {
+  return request_.quantity == Quantity::daily || request_.quantity == Quantity::instantaneous;
+}
+
+std::size_t Grid::days() const noexcept {
+  return byDate() ? request_.dates.size() : request_.longitudes.size();
+}
+
+std::size_t Grid::columns() const noexcept {
+  switch (request_.quantity) {
+    case Quantity::daily:
+      return days();
+    case Quantity::instantaneous:
+      return days() * hourAngles_.size();
+    case Quantity::mean:
+      return request_.intervals == Intervals::calendarMonths ? 12 : intervals_.size();
+    case Quantity::elements:
+      return 0;
+    case Quantity::annual:
+    case Quantity::caloric:
+    case Quantity::threshold:
+      break;
+  }
+  return 1;
+}
+
+std::size_t Grid::fields() const noexcept {
+  switch (request_.quantity) {
+    case Quantity::daily:
+    case Quantity::instantaneous:
+    case Quantity::threshold:
+      return 2;
+    case Quantity::caloric:
+      return 3;
+    case Quantity::elements:
+      return 0;
+    case Quantity::annual:
+    case Quantity::mean:
+      break;
+  }
+  return 1;
+}
+
+double Grid::writtenTrueLongitude(double trueLongitude) const noexcept {
+  if (request_.wrapTrueLongitude && trueLongitude < 0.0) return trueLongitude + fullTurn;
+  return trueLongitude;
+}
+
+}  // namespace insol

@@ -1,0 +1,399 @@
+#include "tools/grid/command_line.hpp"
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "insol/version.hpp"
+#include "io/descriptors.hpp"
+#include "io/errors.hpp"
+#include "io/tool_failure.hpp"
+#include "tools/grid/option_text.hpp"
+
+namespace insol::grid {
+namespace {
+
+// The options as text, until they are read.
+struct OptionTexts {
+  std::string quantity = "daily";
+  std::string months;
+  bool seasons = false;
+  std::string between;
+  std::string threshold;
+  std::string hours;
+  std::string hourAngles;
+  std::string epochs = "0:0";
+  std::string latitudes;
+  std::string longitudes;
+  std::string dates;
+  std::string days;
+  std::string timeAxis = "epoch";
+  std::string deflate;
+  std::string format = "csv";
+  std::string solarConstant;
+  std::string threads;
+  std::string interpolation;
+  bool elements = false;
+};
+
+constexpr const char* description =
+    "insol-grid: daily mean insolation at the top of the atmosphere (W/m2) and length of day\n"
+    "(hours) over a grid of epochs x latitudes x true longitudes of the Sun (or calendar dates),\n"
+    "or the Earth's orbital elements per epoch, computed exactly as the interactive program\n"
+    "insol does; and over the year: annual, monthly and seasonal means, the caloric half-years,\n"
+    "the energy above a threshold, and the instantaneous insolation through the day.";
+
+constexpr const char* footer =
+    "Example, the classic figure (65N at the June solstice over the last million years):\n"
+    "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --output curve.csv\n"
+    "  insol-grid --epochs -1000:0 --latitudes 65 --longitudes 90 --format netcdf --output "
+    "curve.nc";
+
+// The flags, which take no value ("--elements=yes" is refused).
+constexpr const char* flags[] = {"--elements", "--timing",  "--help",
+                                 "--version",  "--float32", "--seasons",
+                                 "--wrap-true-longitude",   "--allow-outside-range"};
+
+// A long text broken into lines of at most 78 columns, for the help.
+std::string wrapped(const std::string& text) {
+  std::string result;
+  std::size_t column = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (column > 0 && column + 1 + word.size() > 78) {
+      result += "\n";
+      column = 0;
+    } else if (column > 0) {
+      result += " ";
+      ++column;
+    }
+    result += word;
+    column += word.size();
+    start = end + 1;
+  }
+  return result;
+}
+
+void addQuantityOptions(CLI::App& app, OptionTexts& o) {
+  app.add_option(
+      "--quantity", o.quantity,
+      "what to compute at each epoch and latitude (default daily):\n"
+      "  daily          the daily mean insolation and day length at --longitudes or\n"
+      "                 --dates\n"
+      "  annual         the annual mean insolation\n"
+      "  mean           the time mean over --months calendar, --months celestial,\n"
+      "                 --seasons or --between A:B\n"
+      "  caloric        the caloric summer and winter half-years (GJ/m2) and the\n"
+      "                 threshold between them (W/m2)\n"
+      "  threshold      the energy (GJ/m2) and days with daily insolation >= --threshold\n"
+      "  instantaneous  the insolation and cosine of the zenith angle at --hours or\n"
+      "                 --hour-angles of --longitudes or --dates\n"
+      "Example: --quantity annual --latitudes -90:90:1 --epochs -1000:0");
+  app.add_option("--months", o.months,
+                 "--quantity mean: calendar (January to December, each from the true longitude\n"
+                 "of its first day) or celestial (30 degrees each from the vernal equinox)");
+  app.add_flag("--seasons", o.seasons,
+               "--quantity mean: the astronomical seasons, 0-90, 90-180, 180-270, 270-360 degrees");
+  app.add_option(
+      "--between", o.between,
+      "--quantity mean: intervals A:B[,C:D...] of true longitude in degrees, B may pass\n"
+      "360. Example: --between 0:90,350:380");
+  app.add_option("--threshold", o.threshold,
+                 "--quantity threshold: the daily insolation in W/m2 (default 275)");
+  app.add_option("--hours", o.hours,
+                 "--quantity instantaneous: local solar times, 0 to 24 (12 is noon), a list or\n"
+                 "FIRST:LAST[:STEP] (one hour by default). Example: --hours 0:24:0.5");
+  app.add_option("--hour-angles", o.hourAngles,
+                 "--quantity instantaneous: hour angles of the Sun in degrees (-180 to 180, 0 at\n"
+                 "noon), a list or a range. Example: --hour-angles -180:180:15");
+  app.add_flag("--elements", o.elements,
+               "write the orbital elements per epoch (eccentricity, longitude of perihelion,\n"
+               "precession parameter, obliquity) instead of insolation. Example: --epochs "
+               "-1000:0 --elements");
+}
+
+void addAxisOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
+  app.add_option("--epochs", o.epochs,
+                 "FIRST:LAST[:STEP] in thousands of years, whole numbers, negative for the past\n"
+                 "(default 0:0, the present). Example: --epochs -1000:0 (the last million years)");
+  app.add_option("--latitudes", o.latitudes,
+                 "latitudes in degrees (-90 to 90, north positive), a list or a range.\n"
+                 "Examples: --latitudes 65,45 or --latitudes -90:90:5");
+  app.add_option("--longitudes", o.longitudes,
+                 "true longitudes of the Sun in degrees (0 March equinox, 90 June solstice), a\n"
+                 "list or a range. Example: --longitudes 0:330:30");
+  app.add_option(
+      "--dates", o.dates,
+      "calendar dates MM-DD of the 365-day calendar, a list or ranges\n"
+      "FIRST:LAST[:DAYS], instead of --longitudes; each is turned into a true longitude\n"
+      "for the orbit of every epoch. Examples: --dates 06-21,12-21 or --dates "
+      "01-01:12-31");
+  app.add_option("--days", o.days,
+                 "days of the 365-day year (1 January is 1), a list or ranges FIRST:LAST[:STEP],\n"
+                 "instead of --longitudes or --dates. Example: --days 1:365");
+  app.add_flag("--wrap-true-longitude", line.request.wrapTrueLongitude,
+               "write the true longitudes of the dates in 0 to 360 degrees (the date rule gives\n"
+               "negative ones before 21 March); the insolation is the same");
+}
+
+void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
+  app.add_option("--coefficients", line.coefficientFile,
+                 "the coefficient file, read as insol reads it (default: INSOL.IN in the current\n"
+                 "folder, else the installed copy). Example: --coefficients data/INSOL.IN");
+  app.add_option("--orbit-table", line.orbitTable,
+                 "take the orbital elements from a table instead of the series: the CSV that\n"
+                 "--elements writes, or plain text of four numbers per line (time in thousands\n"
+                 "of years, eccentricity, obliquity and longitude of perihelion from the moving\n"
+                 "equinox in radians; # starts a comment), rows in increasing time. Every epoch\n"
+                 "must lie within the table. Example: --orbit-table la2004.txt --epochs "
+                 "-5000:0");
+  app.add_option("--interpolation", o.interpolation,
+                 "--orbit-table: linear (default) or cubic, a natural cubic spline through the\n"
+                 "rows. Example: --interpolation cubic");
+  app.add_flag("--allow-outside-range", line.request.allowOutsideRange,
+               "evaluate the series at epochs beyond -1000 to 1000 thousand years, which they\n"
+               "do not describe (refused otherwise)");
+  app.add_option("--solar-constant", o.solarConstant,
+                 "the solar constant in W/m2 (default 1367, as insol). Example: --solar-constant "
+                 "1361");
+}
+
+void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
+  GridOutput& output = line.output;
+  app.add_option("--format", o.format,
+                 "csv or netcdf (default csv). Example: --format netcdf --output grid.nc");
+  app.add_option("--time-axis", o.timeAxis,
+                 "NetCDF: epoch (default), or calendar for the dates of one epoch: a CF time axis\n"
+                 "of days since the start of that epoch's year, 365-day calendar, that CDO and\n"
+                 "models read as a time series. Example: --epochs 0 --days 1:365 --time-axis "
+                 "calendar");
+  app.add_flag("--float32", output.storage.float32,
+               "NetCDF: store the grid's values as 32-bit floats (7 significant digits)");
+  app.add_option("--deflate", o.deflate,
+                 "NetCDF: compress the grid's values, level 1 to 9, with the shuffle filter, in\n"
+                 "chunks of whole epochs. Example: --float32 --deflate 1");
+  app.add_option("--output", output.path,
+                 "the file to write (CSV goes to standard output without it). Example: --output "
+                 "grid.csv");
+  app.add_option("--threads", o.threads,
+                 "threads to compute with, 1 to " + std::to_string(maximumThreads) +
+                     ", or 0 (the default) for one per core. Example: --threads 1");
+  app.add_option("--plot", output.plot,
+                 "also draw the grid as an SVG picture: curves over epochs, a map of latitude\n"
+                 "against longitude for one epoch, or the elements in three panels; without\n"
+                 "--output only the picture is written; its name ends in .svg. Example: --plot "
+                 "curve.svg");
+  app.add_flag("--timing", output.timing,
+               "report on standard error the time spent computing and writing");
+}
+
+// The quantity and its own fields.
+void readQuantity(const OptionTexts& o, const CLI::App& app, Request& request) {
+  if (o.elements && app.count("--quantity") > 0) {
+    throw UsageError("--elements", "writes the orbital elements; it takes no --quantity");
+  }
+  const std::optional<Quantity> quantity = quantityNamed(o.quantity);
+  if (!quantity || *quantity == Quantity::elements) {
+    throw UsageError("--quantity", "expected daily, annual, mean, caloric, threshold or "
+                                   "instantaneous, got '" +
+                                       o.quantity + "'");
+  }
+  request.quantity = o.elements ? Quantity::elements : *quantity;
+  const int intervals = (o.months.empty() ? 0 : 1) + (o.seasons ? 1 : 0) + (o.between.empty() ? 0 : 1);
+  if (intervals > 1) {
+    throw UsageError(o.seasons ? "--seasons" : "--between",
+                     "expected one of --months, --seasons or --between, not several");
+  }
+  if (!o.months.empty()) {
+    if (o.months != "calendar" && o.months != "celestial") {
+      throw UsageError("--months", "expected calendar or celestial, got '" + o.months + "'");
+    }
+    request.intervals =
+        o.months == "calendar" ? Intervals::calendarMonths : Intervals::celestialMonths;
+  }
+  if (o.seasons) request.intervals = Intervals::seasons;
+  if (!o.between.empty()) {
+    request.intervals = Intervals::between;
+    request.between = parseBetween(o.between);
+  }
+  if (app.count("--threshold") > 0) {
+    request.threshold =
+        parseReal("--threshold", o.threshold, "expected a number of W/m2 (for example 275)");
+  }
+  if (!o.hours.empty()) request.solarTimes = parseHours(o.hours);
+  if (!o.hourAngles.empty()) request.hourAngles = parseNumbers("--hour-angles", o.hourAngles);
+}
+
+void readAxes(const OptionTexts& o, CommandLine& line) {
+  Request& request = line.request;
+  request.epochs = parseEpochs(o.epochs);
+  if (!o.latitudes.empty()) request.latitudes = parseNumbers("--latitudes", o.latitudes);
+  if (!o.longitudes.empty()) request.longitudes = parseNumbers("--longitudes", o.longitudes);
+  if (!o.dates.empty() && !o.days.empty()) {
+    throw UsageError("--days", "expected either --dates or --days, not both");
+  }
+  if (!o.dates.empty()) request.dates = parseDates(o.dates);
+  if (!o.days.empty()) request.dates = parseDays(o.days);
+  line.datesFromDays = !o.days.empty();
+}
+
+void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& line) {
+  if (app.count("--orbit-table") > 0 && app.count("--coefficients") > 0) {
+    throw UsageError("--orbit-table",
+                     "takes the place of --coefficients: the elements come from one or the other");
+  }
+  if (app.count("--interpolation") > 0) {
+    if (line.orbitTable.empty()) {
+      throw UsageError("--interpolation", "applies to the rows of --orbit-table");
+    }
+    line.interpolation = parseInterpolation(o.interpolation);
+  }
+  if (app.count("--solar-constant") > 0) {
+    line.request.solarConstant = parseReal("--solar-constant", o.solarConstant,
+                                           "expected a positive number of W/m2 (for example 1361)");
+  }
+  GridOutput& output = line.output;
+  if (o.timeAxis == "calendar") {
+    output.layout.timeAxis = TimeAxis::calendar;
+  } else if (o.timeAxis != "epoch") {
+    throw UsageError("--time-axis", "expected epoch or calendar, got '" + o.timeAxis + "'");
+  }
+  if (app.count("--deflate") > 0) output.storage.deflate = parseDeflate(o.deflate);
+  if (o.format == "netcdf") {
+    output.format = OutputFormat::netcdf;
+  } else if (o.format != "csv") {
+    throw UsageError("--format", "expected csv or netcdf, got '" + o.format + "'");
+  }
+  try {
+    output.threads =
+        computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);
+  } catch (const RequestError& error) {
+    throw usageErrorOf(error, false);
+  }
+}
+
+// File options given an empty name.
+void refuseEmptyNames(const CLI::App& app, const CommandLine& line) {
+  const std::pair<const char*, const std::string&> files[] = {
+      {"--output", line.output.path},
+      {"--plot", line.output.plot},
+      {"--coefficients", line.coefficientFile},
+      {"--orbit-table", line.orbitTable}};
+  for (const auto& [name, path] : files) {
+    if (app.count(name) > 0 && path.empty()) throw UsageError(name, "expected a file name, got ''");
+  }
+}
+
+// Flags given a value ("--elements=yes").
+void refuseFlagValues(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    for (const char* flag : flags) {
+      const std::size_t length = std::strlen(flag);
+      if (std::strncmp(argv[i], flag, length) == 0 && argv[i][length] == '=') {
+        throw UsageError(flag, "takes no value, got '" + std::string(argv[i]) + "'");
+      }
+    }
+  }
+}
+
+void writeOut(int fd, const std::string& text) {
+  (void)io::writeAll(fd, text.data(), text.size());
+}
+
+}  // namespace
+
+CommandLine readCommandLine(int argc, char** argv) {
+  CLI::App app{description, "insol-grid"};
+  OptionTexts o;
+  CommandLine line;
+  addQuantityOptions(app, o);
+  addAxisOptions(app, o, line);
+  addOrbitOptions(app, o, line);
+  addOutputOptions(app, o, line);
+  app.footer(footer + std::string("\n\n") + wrapped(dateConvention()) + "\n\n" +
+             wrapped(yearConvention()));
+  app.set_version_flag("--version", std::string("insol-grid ") + versionString);
+  refuseFlagValues(argc, argv);
+  if (argc < 2) {
+    // Without arguments there is nothing to compute: the help says what to ask for.
+    writeOut(STDERR_FILENO, app.help());
+    line.answered = io::exitBadInput;
+    return line;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    writeOut(STDOUT_FILENO, app.help());
+    line.answered = io::exitDone;
+    return line;
+  } catch (const CLI::CallForVersion&) {
+    writeOut(STDOUT_FILENO, std::string("insol-grid ") + versionString + "\n");
+    line.answered = io::exitDone;
+    return line;
+  } catch (const CLI::ParseError& error) {
+    throw UsageError("command line", error.what());
+  }
+  refuseEmptyNames(app, line);
+  readQuantity(o, app, line.request);
+  readAxes(o, line);
+  readOrbitAndOutput(o, app, line);
+  return line;
+}
+
+std::string optionSpelling(RequestField field, std::string_view value, bool datesFromDays) {
+  using F = RequestField;
+  if (field == F::quantity && value == "elements") return "--elements";
+  if (field == F::intervals) {
+    if (value == "calendarMonths") return "--months calendar";
+    if (value == "celestialMonths") return "--months celestial";
+    if (value == "seasons") return "--seasons";
+    if (value == "between") return "--between";
+    if (value.empty()) return "--months, --seasons or --between";
+  }
+  static constexpr std::array<std::pair<F, const char*>, 20> options{{
+      {F::quantity, "--quantity"},
+      {F::epochs, "--epochs"},
+      {F::latitudes, "--latitudes"},
+      {F::longitudes, "--longitudes"},
+      {F::dates, "--dates"},
+      {F::month, "--dates"},
+      {F::day, "--dates"},
+      {F::intervals, "--months"},
+      {F::between, "--between"},
+      {F::start, "--between"},
+      {F::end, "--between"},
+      {F::threshold, "--threshold"},
+      {F::solarTimes, "--hours"},
+      {F::hourAngles, "--hour-angles"},
+      {F::orbit, "--coefficients or --orbit-table"},
+      {F::solarConstant, "--solar-constant"},
+      {F::allowOutsideRange, "--allow-outside-range"},
+      {F::wrapTrueLongitude, "--wrap-true-longitude"},
+      {F::timeAxis, "--time-axis"},
+      {F::threads, "--threads"},
+  }};
+  std::string text = "--request";
+  for (const auto& [known, option] : options) {
+    if (known == field) text = option;
+  }
+  if (field == F::dates && datesFromDays) text = "--days";
+  if (!value.empty()) text.append(" ").append(value);
+  return text;
+}
+
+UsageError usageErrorOf(const RequestError& error, bool datesFromDays) {
+  const RequestError::Spelling spelling = [datesFromDays](RequestField field,
+                                                          std::string_view value) {
+    return optionSpelling(field, value, datesFromDays);
+  };
+  return UsageError(spelling(error.field(), {}), spelledReason(error.reason(), spelling));
+}
+
+}  // namespace insol::grid

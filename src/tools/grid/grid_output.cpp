@@ -1,0 +1,162 @@
+#include "tools/grid/grid_output.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "insol/grid.hpp"
+#include "io/descriptors.hpp"
+#include "io/errors.hpp"
+#include "io/output_file.hpp"
+#include "tools/grid/csv_writer.hpp"
+#include "tools/grid/grid_plot.hpp"
+#include "tools/grid/progress.hpp"
+
+namespace insol::grid {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration) {
+  return std::chrono::duration<double>(duration).count();
+}
+
+void writeStandardOutput(std::string_view text) {
+  if (const int code = io::writeAll(STDOUT_FILENO, text.data(), text.size())) {
+    throw OutputError("standard output", std::strerror(code));
+  }
+}
+
+// Every output of one grid, fed piece by piece.
+class Outputs {
+ public:
+  Outputs(const Grid& grid, const GridOutput& output)
+      : grid_(grid),
+        csv_(output.writesData() && output.format == OutputFormat::csv),
+        netcdf_(output.writesData() && output.format == OutputFormat::netcdf) {
+    if (!output.plot.empty()) {
+      picture_.emplace(grid);
+      pictureFile_.emplace(output.plot, io::OutputKind::stream);
+    }
+    if (!output.path.empty() && output.writesData()) {
+      file_.emplace(output.path, netcdf_ ? io::OutputKind::named : io::OutputKind::stream);
+    }
+    if (netcdf_) {
+      netcdfWriter_ = std::make_unique<NetcdfWriter>(
+          grid, gridLayout(grid, output.layout), output.storage,
+          output.layout.timeAxis == TimeAxis::calendar, output.path, file_->libraryPath());
+    }
+    if (csv_) emit(csvHeader(grid));
+  }
+
+  // On a computing thread: the piece's text.
+  void prepare(GridPiece& piece) const {
+    if (!csv_) return;
+    piece.text.clear();
+    appendCsvRows(grid_, piece, piece.text);
+  }
+
+  // On the calling thread, in order.
+  void consume(const GridPiece& piece) {
+    if (csv_) {
+      emit(piece.text);
+    } else if (netcdfWriter_) {
+      netcdfWriter_->write(piece);
+      // Every 4 MB of numbers, the system starts storing what the library wrote.
+      for (const std::vector<double>& values : piece.values)
+        netcdfBytes_ += 8 * values.size();
+      if (netcdfBytes_ >= (std::size_t{4} << 20)) {
+        file_->startStoring();
+        netcdfBytes_ = 0;
+      }
+    }
+    if (picture_) picture_->add(piece);
+  }
+
+  void finish() {
+    if (netcdfWriter_) netcdfWriter_->close();
+    if (file_) file_->commit();
+    if (picture_) {
+      pictureFile_->write(picture_->svg());
+      pictureFile_->commit();
+    }
+  }
+
+ private:
+  // CSV text goes to the output file, or to standard output without one.
+  void emit(std::string_view text) {
+    if (file_) {
+      file_->write(text);
+    } else {
+      writeStandardOutput(text);
+    }
+  }
+
+  const Grid& grid_;
+  bool csv_;
+  bool netcdf_;
+  std::optional<GridPlot> picture_;
+  std::optional<io::OutputFile> pictureFile_;
+  std::optional<io::OutputFile> file_;
+  std::unique_ptr<NetcdfWriter> netcdfWriter_;
+  std::size_t netcdfBytes_ = 0;
+};
+
+}  // namespace
+
+void checkOutput(const Grid& grid, const GridOutput& output) {
+  const bool netcdf = output.format == OutputFormat::netcdf;
+  if (netcdf && !netcdfAvailable()) {
+    throw UsageError("--format netcdf", "this insol-grid was built without NetCDF (libnetcdf-dev)");
+  }
+  if (netcdf && output.path.empty() && output.plot.empty()) {
+    throw UsageError("--output",
+                     "expected a file name for NetCDF output (for example --output grid.nc)");
+  }
+  if (output.storage.float32 && !netcdf) {
+    throw UsageError("--float32", "is a storage option of --format netcdf");
+  }
+  if (output.storage.deflate != 0 && !netcdf) {
+    throw UsageError("--deflate", "is a storage option of --format netcdf");
+  }
+  if (output.layout.timeAxis == TimeAxis::calendar && !netcdf) {
+    throw UsageError("--time-axis", "calendar is a time axis of --format netcdf");
+  }
+  if (netcdf) checkLayout(grid, output.layout);
+  checkPlot(grid, output.plot);
+}
+
+void writeGrid(const Grid& grid, const GridOutput& output) {
+  Outputs outputs(grid, output);
+  Progress progress(grid.epochs());
+  Clock::duration writing{};
+  const Clock::time_point start = Clock::now();
+  GridTiming timing;
+  computeGrid(
+      grid, output.threads, [&](GridPiece& piece) { outputs.prepare(piece); },
+      [&](const GridPiece& piece) {
+        const Clock::time_point before = Clock::now();
+        outputs.consume(piece);
+        writing += Clock::now() - before;
+        if (piece.lastOfEpoch) progress.advance(piece.epochIndex + 1);
+      },
+      &timing);
+  const Clock::time_point before = Clock::now();
+  outputs.finish();
+  writing += Clock::now() - before;
+  if (output.timing) {
+    std::fprintf(stderr,
+                 "insol-grid: %.3f s in all (wall clock); the last piece was computed after "
+                 "%.3f s, by %u threads busy %.3f s in all; the main thread wrote for %.3f s and "
+                 "waited %.3f s for pieces (computing and writing overlap)\n",
+                 seconds(Clock::now() - start), timing.lastComputed, output.threads, timing.busy,
+                 seconds(writing), timing.waiting);
+  }
+}
+
+}  // namespace insol::grid

@@ -1,0 +1,23 @@
+// insol-grid built without the NetCDF library: --format netcdf is refused before any work.
+#include "io/errors.hpp"
+#include "tools/grid/netcdf_writer.hpp"
+
+namespace insol::grid {
+
+bool netcdfAvailable() noexcept {
+  return false;
+}
+
+NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout&, NetcdfStorage storage,
+                           bool calendar, const std::string& path, const std::string&)
+    : grid_(grid), storage_(storage), calendar_(calendar), path_(path) {
+  throw UsageError("--format netcdf", "this insol-grid was built without NetCDF (libnetcdf-dev)");
+}
+
+NetcdfWriter::~NetcdfWriter() = default;
+
+void NetcdfWriter::write(const GridPiece&) {}
+
+void NetcdfWriter::close() {}
+
+}  // namespace insol::grid

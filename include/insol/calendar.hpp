@@ -5,9 +5,8 @@
 // longitude from the mean anomaly, as series in the eccentricity).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstdint>
 
@@ -40,3 +39,5 @@ std::int64_t dayOfYear(CalendarDate date) noexcept;
 double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept;
 
 }  // namespace insol
+
+#endif  // C++17

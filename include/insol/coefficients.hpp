@@ -5,9 +5,8 @@
 // terms of the default file data/INSOL.IN, as published).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <array>
 #include <cstddef>
@@ -73,3 +72,5 @@ std::string coefficientFileTitle(const std::string& path);
 std::string findCoefficientFile(const std::vector<std::string>& places);
 
 }  // namespace insol
+
+#endif  // C++17

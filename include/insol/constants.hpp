@@ -2,9 +2,8 @@
 // (The constants of the formulas themselves are the library's own.)
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 
@@ -36,3 +35,5 @@ inline constexpr std::size_t maximumAxisValues = 1'000'000;
 inline constexpr unsigned maximumThreads = 256;
 
 }  // namespace insol
+
+#endif  // C++17

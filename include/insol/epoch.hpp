@@ -1,9 +1,8 @@
 // An epoch: a moment of the Earth's history, in years or thousands of years from the present.
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 namespace insol {
 
@@ -36,3 +35,5 @@ class Epoch {
 };
 
 }  // namespace insol
+
+#endif  // C++17

@@ -10,9 +10,8 @@
 //                            fault and the reason
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 #include <functional>
@@ -207,3 +206,5 @@ class RequestError : public Error {
 std::string spelledReason(std::string_view reason, const RequestError::Spelling& spelling);
 
 }  // namespace insol
+
+#endif  // C++17

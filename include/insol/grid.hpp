@@ -1,9 +1,8 @@
 // The computation of a grid, in pieces of bounded size, spread over threads and delivered in order.
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <array>
 #include <cstddef>
@@ -90,3 +89,5 @@ void computeGrid(const Grid& grid, unsigned threads,
                  GridTiming* timing = nullptr);
 
 }  // namespace insol
+
+#endif  // C++17

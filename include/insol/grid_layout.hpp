@@ -8,9 +8,8 @@
 // the CF standard name table.
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <array>
 #include <cstddef>
@@ -160,3 +159,5 @@ std::string dateConvention();
 std::string yearConvention();
 
 }  // namespace insol
+
+#endif  // C++17

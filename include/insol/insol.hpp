@@ -10,9 +10,8 @@
 //         insol::dailyInsolation(orbit, insol::Latitude(65.0), insol::TrueLongitude(90.0));
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 // The core.
 #include "insol/calendar.hpp"
@@ -34,3 +33,5 @@
 #include "insol/grid_layout.hpp"
 #include "insol/points.hpp"
 #include "insol/request.hpp"
+
+#endif  // C++17

@@ -4,9 +4,8 @@
 // changes, J. Atmos. Sci. 35, 2362-2367 (the daily mean insolation from the hour angle of sunset).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include "insol/constants.hpp"
 #include "insol/error.hpp"
@@ -62,3 +61,5 @@ DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
                               double solarConstantWm2 = defaultSolarConstant) noexcept;
 
 }  // namespace insol
+
+#endif  // C++17

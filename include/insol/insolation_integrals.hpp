@@ -44,9 +44,8 @@
 // D. K. Kahaner (1983), QUADPACK, Springer (the Gauss-Kronrod rule).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <array>
 #include <limits>
@@ -161,3 +160,5 @@ class OrbitYear {
 };
 
 }  // namespace insol
+
+#endif  // C++17

@@ -5,9 +5,8 @@
 // angle).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include "insol/constants.hpp"
 #include "insol/insolation.hpp"
@@ -54,3 +53,5 @@ InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude
                                           double solarConstantWm2 = defaultSolarConstant) noexcept;
 
 }  // namespace insol
+
+#endif  // C++17

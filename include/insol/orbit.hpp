@@ -1,9 +1,8 @@
 // The Earth's orbital elements at one epoch.
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 namespace insol {
 
@@ -56,3 +55,5 @@ class OrbitalElements {
 };
 
 }  // namespace insol
+
+#endif  // C++17

@@ -5,9 +5,8 @@
 // changes, J. Atmos. Sci. 35, 2362-2367 (the series and their constants).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <memory>
 #include <variant>
@@ -84,3 +83,5 @@ class OrbitSource {
 };
 
 }  // namespace insol
+
+#endif  // C++17

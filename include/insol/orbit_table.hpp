@@ -31,9 +31,8 @@
 // 3.3 (the natural cubic spline).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 #include <string>
@@ -141,3 +140,5 @@ OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
 OrbitTable loadOrbitTable(const std::string& path, Interpolation interpolation);
 
 }  // namespace insol
+
+#endif  // C++17

@@ -4,9 +4,8 @@
 // eccentric anomaly and Kepler's equation).
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include "insol/constants.hpp"
 #include "insol/insolation.hpp"
@@ -32,3 +31,5 @@ double orbitalDurationDays(const OrbitalElements& orbit, TrueLongitude start,
                            TrueLongitude end) noexcept;
 
 }  // namespace insol
+
+#endif  // C++17

@@ -9,9 +9,8 @@
 // to the bit, those of the single-point functions for the same inputs.
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 #include <vector>
@@ -79,3 +78,5 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
 
 }  // namespace insol
+
+#endif  // C++17

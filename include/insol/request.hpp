@@ -15,9 +15,8 @@
 //     const insol::Grid grid(request);   // throws insol::RequestError
 #pragma once
 
-#if __cplusplus < 201703L
-#error "the insol library needs C++17 or later (for example -std=c++17)"
-#endif
+#include "insol/cxx17.hpp"
+#if __cplusplus >= 201703L
 
 #include <cstddef>
 #include <cstdint>
@@ -156,3 +155,5 @@ void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field)
 std::int32_t wholeNumberOf(double value, RequestField field);
 
 }  // namespace insol
+
+#endif  // C++17

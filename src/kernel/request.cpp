@@ -79,10 +79,10 @@ void checkEpochs(const Request& request) {
            "expected a source of orbital elements: the series of a coefficient file, an orbit "
            "table or fixed elements");
   }
-  const OutsideRange outside =
-      request.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused;
+  // The series may be asked to go beyond their range; nothing else may.
+  if (request.allowOutsideRange && request.orbit.series() != nullptr) return;
   for (const Epoch epoch : epochs) {
-    if (!request.orbit.covers(epoch)) (void)request.orbit.at(epoch, outside);  // throws outside
+    if (!request.orbit.covers(epoch)) (void)request.orbit.at(epoch);  // throws, with the range
   }
 }
 
@@ -151,8 +151,7 @@ void checkQuantityFields(const Request& request) {
   }
   const bool mean = quantity == Quantity::mean;
   if (mean && request.intervals == Intervals::none) {
-    refuse(RequestField::intervals,
-           "expected the intervals of the year of " + quantityMark(quantity) + ": {intervals}");
+    refuse(RequestField::intervals, "expected one of them for " + quantityMark(quantity));
   }
   if (!mean && request.intervals != Intervals::none) {
     refuse(RequestField::intervals, "applies to " + quantityMark(Quantity::mean));

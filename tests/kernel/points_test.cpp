@@ -1,1 +1,191 @@
+// The computations over arrays of points: the single-point functions' bits whatever the thread
+// count and the order of the points, the library's rules at every point, and threads that are
+// always joined.
+#include "insol/points.hpp"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "insol/insol.hpp"
+#include "kernel/parallel.hpp"
+#include "support/exact.hpp"
+
+namespace insol {
+namespace {
+
+using testing::sameDouble;
+
+const OrbitSource& series() {
+  static const OrbitSource source(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
+  return source;
+}
+
+// Points of a small grid, latitude last, as the Python module lays them out: epochs, longitudes,
+// latitudes.
+struct Points {
+  std::vector<double> latitudes, longitudes, epochs;
+};
+
+Points gridPoints() {
+  Points points;
+  for (const double kyr : {-115.0, -6.0, 0.0}) {
+    for (const double longitude : {0.0, 90.0, 270.5}) {
+      for (const double latitude : {-90.0, -40.0, 0.0, 0.00005, 65.0, 89.9}) {
+        points.epochs.push_back(kyr);
+        points.longitudes.push_back(longitude);
+        points.latitudes.push_back(latitude);
+      }
+    }
+  }
+  return points;
+}
+
+PointOptions options(unsigned threads) {
+  PointOptions o;
+  o.orbit = series();
+  o.solarConstant = 1361.0;
+  o.threads = threads;
+  return o;
+}
+
+TEST(Points, EachQuantityGivesTheSinglePointFunctionsBitsOnAnyThreadCount) {
+  const Points p = gridPoints();
+  const std::size_t n = p.latitudes.size();
+  for (const unsigned threads : {1u, 7u}) {
+    SCOPED_TRACE(threads);
+    std::vector<double> w(n), h(n), annual(n), mean(n * 12), days(n * 12), start(n * 12),
+        end(n * 12), instant(n), cosZenith(n);
+    computePoints(PointQuantity::daily, options(threads), n,
+                  {p.latitudes.data(), p.longitudes.data(), p.epochs.data()}, {w.data(), h.data()});
+    computePoints(PointQuantity::annual, options(threads), n,
+                  {p.latitudes.data(), p.epochs.data()}, {annual.data()});
+    computePoints(PointQuantity::calendarMonths, options(threads), n,
+                  {p.latitudes.data(), p.epochs.data()},
+                  {mean.data(), days.data(), start.data(), end.data()});
+    const std::vector<double> angles(n, -30.0);
+    computePoints(PointQuantity::instantaneous, options(threads), n,
+                  {p.latitudes.data(), p.longitudes.data(), angles.data(), p.epochs.data()},
+                  {instant.data(), cosZenith.data()});
+    for (std::size_t i = 0; i < n; ++i) {
+      const OrbitalElements orbit = series().at(Epoch::fromKyr(p.epochs[i]));
+      const Latitude latitude(p.latitudes[i]);
+      const DayInsolation day =
+          dailyInsolation(orbit, latitude, TrueLongitude(p.longitudes[i]), 1361.0);
+      EXPECT_TRUE(sameDouble(day.insolation, w[i])) << i;
+      EXPECT_TRUE(sameDouble(day.dayLength, h[i])) << i;
+      const OrbitYear year(orbit, 1361.0);
+      EXPECT_TRUE(sameDouble(year.annualMean(latitude), annual[i])) << i;
+      const auto months = year.calendarMonths(latitude);
+      EXPECT_TRUE(sameDouble(months[5].meanInsolation, mean[i * 12 + 5])) << i;
+      EXPECT_TRUE(sameDouble(months[11].endLongitude, end[i * 12 + 11])) << i;
+      const InstantInsolation at = instantaneousInsolation(
+          orbit, latitude, TrueLongitude(p.longitudes[i]), HourAngle(-30.0), 1361.0);
+      EXPECT_TRUE(sameDouble(at.insolation, instant[i])) << i;
+    }
+  }
+}
+
+// A point that breaks a rule is refused with its field, and the first of several is the one
+// named, whatever the thread count.
+TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
+  const std::size_t n = 200000;
+  std::vector<double> latitudes(n, 45.0), epochs(n, 0.0), out(n);
+  latitudes[150000] = 91.5;
+  latitudes[190000] = 95.5;
+  epochs[170000] = 2000.0;
+  for (const unsigned threads : {1u, 4u, 16u}) {
+    try {
+      computePoints(PointQuantity::annual, options(threads), n, {latitudes.data(), epochs.data()},
+                    {out.data()});
+      ADD_FAILURE() << threads;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::latitudes, error.field()) << threads;
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("got 91.5")) << error.what();
+    }
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    PointQuantity quantity;
+    std::vector<double> inputs;
+    RequestField field;
+  } rows[] = {
+      {PointQuantity::daily, {45.0, nan, 0.0}, RequestField::longitudes},
+      {PointQuantity::daily, {45.0, 90.0, -1001.0}, RequestField::epochs},
+      {PointQuantity::daily, {45.0, 90.0, std::numeric_limits<double>::infinity()},
+       RequestField::epochs},
+      {PointQuantity::trueLongitude, {6.5, 21.0, 0.0}, RequestField::month},
+      {PointQuantity::trueLongitude, {1e30, 21.0, 0.0}, RequestField::month},
+      {PointQuantity::trueLongitude, {2.0, 29.0, 0.0}, RequestField::month},
+      {PointQuantity::trueLongitude, {6.0, -1.0, 0.0}, RequestField::month},
+      {PointQuantity::interval, {45.0, 0.0, nan, 0.0}, RequestField::end},
+      {PointQuantity::threshold, {45.0, nan, 0.0}, RequestField::threshold},
+      {PointQuantity::duration, {nan, 90.0, 0.0}, RequestField::start},
+  };
+  for (const auto& row : rows) {
+    std::vector<const double*> inputs;
+    for (const double& value : row.inputs)
+      inputs.push_back(&value);
+    const PointQuantityInfo& info = pointQuantityInfo(row.quantity);
+    std::vector<double> values(info.outputs.size() * info.width);
+    std::vector<double*> outputs;
+    for (std::size_t k = 0; k < info.outputs.size(); ++k)
+      outputs.push_back(values.data() + k * info.width);
+    try {
+      computePoints(row.quantity, options(1), 1, inputs, outputs);
+      ADD_FAILURE() << info.name;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(row.field, error.field()) << info.name << ": " << error.what();
+    }
+  }
+  PointOptions dim = options(1);
+  dim.solarConstant = 0.0;
+  EXPECT_THROW(computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()},
+                             {out.data()}),
+               RequestError);
+  EXPECT_THROW(computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()},
+                             {out.data()}),
+               Error);
+}
+
+// Every input of every point quantity is one the request model knows.
+TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
+  ASSERT_EQ(12u, pointQuantities().size());
+  for (const PointQuantityInfo& info : pointQuantities()) {
+    EXPECT_STREQ(info.name, pointQuantityInfo(info.quantity).name);
+    EXPECT_FALSE(info.inputs.empty()) << info.name;
+    EXPECT_EQ(RequestField::epochs, info.inputs.back()) << info.name;
+    EXPECT_FALSE(info.outputs.empty()) << info.name;
+  }
+}
+
+// The Python module's helper threw while the threads it had started were still joinable, which
+// ends the process. Every thread is now joined first, and the earliest failure is thrown.
+TEST(Parallel, AFailingPartIsThrownOnceEveryThreadIsJoined) {
+  std::atomic<int> done{0};
+  try {
+    parallelFor(1'000'000, 8, 1000, [&](std::size_t first, std::size_t last) {
+      if (first <= 600'000 && 600'000 < last) throw std::runtime_error("part of 600000");
+      if (first <= 300'000 && 300'000 < last) throw std::runtime_error("part of 300000");
+      ++done;
+    });
+    ADD_FAILURE() << "no failure";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ("part of 300000", std::string(error.what()));
+  }
+  EXPECT_GT(done.load(), 0);
+  std::vector<int> seen(1000, 0);
+  parallelFor(1000, 256, 1, [&](std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i)
+      ++seen[i];
+  });
+  EXPECT_EQ(std::vector<int>(1000, 1), seen) << "each element once, on many threads";
+}
+
+}  // namespace
+}  // namespace insol

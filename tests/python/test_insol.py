@@ -108,26 +108,77 @@ def test_the_computation_releases_the_gil():
         assert counted > 1000
 
 
-@pytest.mark.parametrize("call, message", [
-    (lambda: insol.daily_insolation(65, 90, 1500), "epoch_kyr must lie within"),
-    (lambda: insol.daily_insolation(65, 90, float("nan")), "epoch_kyr must be finite"),
-    (lambda: insol.daily_insolation(95, 90, 0), "latitude must lie within -90 to 90"),
-    (lambda: insol.daily_insolation(65, float("inf"), 0), "true_longitude must be finite"),
-    (lambda: insol.daily_insolation(65, "x", 0), "true_longitude must be numbers"),
-    (lambda: insol.daily_insolation(65, 90, 0, solar_constant=-1), "solar_constant must be"),
-    (lambda: insol.daily_insolation(65, 90, 0, threads=-1), "threads must be"),
-    (lambda: insol.daily_insolation(65, 90, 0, threads=1.5), "threads must be a whole number"),
-    (lambda: insol.true_longitude(2, 29, 0), "not a date of the 365-day calendar"),
-    (lambda: insol.true_longitude(13, 1, 0), "not a date"),
-    (lambda: insol.true_longitude(6.5, 1, 0), "month must be whole numbers"),
-    (lambda: insol.grid(latitude=65), "give either true_longitude or dates"),
-    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=0.5), "whole thousands"),
-    (lambda: insol.grid(latitude=65, elements=True), "elements=True takes epochs only"),
-    (lambda: insol.grid(latitude=65, dates=["02-29"]), "not a date"),
+@pytest.mark.parametrize("call, field, message", [
+    (lambda: insol.daily_insolation(65, 90, 1500), "epoch_kyr",
+     "epoch 1500 kyr lies outside the range of the series"),
+    (lambda: insol.daily_insolation(65, 90, float("nan")), "epoch_kyr", "got nan"),
+    (lambda: insol.daily_insolation(95, 90, 0), "latitude",
+     "expected latitudes within -90 to 90 degrees, got 95"),
+    (lambda: insol.daily_insolation(65, float("inf"), 0), "true_longitude", "got inf"),
+    (lambda: insol.daily_insolation(65, 90, 0, solar_constant=-1), "solar_constant",
+     "expected a positive number"),
+    (lambda: insol.daily_insolation(65, 90, 0, threads=-1), "threads", "expected 0"),
+    (lambda: insol.true_longitude(2, 29, 0), "month", "02-29 is not a date here"),
+    (lambda: insol.true_longitude(13, 1, 0), "month", "expected dates of the 365-day calendar"),
+    (lambda: insol.true_longitude(6.5, 1, 0), "month", "expected whole numbers, got 6.5"),
+    # A month of 1e30 was reported as month -9223372036854775808.
+    (lambda: insol.true_longitude(1e30, 1, 0), "month", "expected whole numbers, got 1e+30"),
+    (lambda: insol.instantaneous_insolation(65, 90, float("nan"), 0), "hour_angle", "got nan"),
+    (lambda: insol.grid(latitude=65), "true_longitude", "expected true_longitude"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=0.5), "epoch_kyr",
+     "expected whole thousands of years, got 0.5 kyr"),
+    (lambda: insol.grid(latitude=65, elements=True), "latitude",
+     "not used with elements=True, which gives one row per epoch"),
+    # epoch_kyr=[0, 0] gave a grid with a duplicate coordinate.
+    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=[0, 0]), "epoch_kyr",
+     "gives 0 kyr twice"),
+    # dates=[(6.5, 21)] silently became 06-21.
+    (lambda: insol.grid(latitude=65, dates=[(6.5, 21)]), "dates", "expected whole numbers"),
+    # A 2-D latitude in grid raised "unhashable type".
+    (lambda: insol.grid(latitude=[[65], [45]], true_longitude=90), "latitude",
+     "expected values along one dimension"),
 ])
-def test_bad_arguments_raise_value_error(call, message):
-    with pytest.raises(ValueError, match=message):
+def test_bad_arguments_raise_a_request_error_naming_the_argument(call, field, message):
+    with pytest.raises(insol.RequestError, match=re.escape(message)) as raised:
         call()
+    assert raised.value.field == field
+    assert isinstance(raised.value, ValueError) and isinstance(raised.value, insol.Error)
+    assert str(raised.value).startswith(field + ": ")
+
+
+@pytest.mark.parametrize("call", [
+    lambda: insol.daily_insolation(65, "x", 0),
+    lambda: insol.daily_insolation(65, 90, 0, threads=1.5),
+    # solar_constant="1361" raised numpy's ufunc TypeError.
+    lambda: insol.daily_insolation(65, 90, 0, solar_constant="1361"),
+    lambda: insol.daily_insolation(65 + 1j, 90, 0),
+    lambda: insol.daily_insolation(np.timedelta64(65, "D"), 90, 0),
+])
+def test_arguments_of_the_wrong_kind_raise_type_error(call):
+    with pytest.raises(TypeError):
+        call()
+
+
+def same_rule_cases():
+    """The cases of tests/data/same_rules.txt, each a dict of its lines."""
+    cases = []
+    with open(os.path.join(SOURCE, "tests", "data", "same_rules.txt"), encoding="utf-8") as file:
+        for line in file:
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                cases.append({"name": line[1:-1]})
+            elif line and not line.startswith("#"):
+                key, _, value = line.partition(": ")
+                cases[-1][key] = value
+    return cases
+
+
+@pytest.mark.parametrize("case", same_rule_cases(), ids=lambda case: case["name"])
+def test_the_same_request_is_refused_as_cpp_and_insol_grid_refuse_it(case):
+    with pytest.raises(insol.RequestError) as raised:
+        eval(case["python"], {name: getattr(insol, name) for name in insol.__all__})
+    assert str(raised.value) == case["python says"]
+    assert raised.value.field == case["python says"].split(": ")[0]
 
 
 def test_a_faulty_coefficient_file_raises_the_librarys_error(tmp_path):
@@ -138,9 +189,10 @@ def test_a_faulty_coefficient_file_raises_the_librarys_error(tmp_path):
     faulty.write_text("\n".join(lines), encoding="ascii")
     with pytest.raises(insol.CoefficientFileError, match=r"faulty.in: line 8, columns 25-44"):
         insol.load_coefficients(faulty)
-    with pytest.raises(insol.Error, match="cannot open"):
+    with pytest.raises(insol.FileError, match="cannot open"):
         insol.daily_insolation(65, 90, 0, coefficients=tmp_path / "missing.in")
-    assert issubclass(insol.CoefficientFileError, insol.Error)
+    assert issubclass(insol.CoefficientFileError, insol.FileError)
+    assert issubclass(insol.FileError, insol.Error)
     assert issubclass(insol.Error, RuntimeError)
 
 
@@ -238,18 +290,22 @@ def test_the_functions_over_the_year_equal_the_grid_and_broadcast():
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda: insol.monthly_insolation(65, 0, months="lunar"), "months must be"),
-    (lambda: insol.annual_mean_insolation(95, 0), "latitude must lie within"),
-    (lambda: insol.grid(latitude=65, quantity="mean"), "mean expects --months calendar"),
+    (lambda: insol.monthly_insolation(65, 0, months="lunar"), "months, seasons or between: "
+     "expected months 'calendar', 'celestial' or 'seasons'"),
+    (lambda: insol.annual_mean_insolation(95, 0), "latitude: expected latitudes within"),
+    (lambda: insol.grid(latitude=65, quantity="mean"), "months, seasons or between: expected one"),
     (lambda: insol.grid(latitude=65, quantity="annual", true_longitude=90),
-     "not used with --quantity annual"),
+     "true_longitude: not used with quantity='annual', which takes the whole year"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous"),
-     "instantaneous expects --hours"),
+     "hours: expected hours (local solar times) or hour_angles for quantity='instantaneous'"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous", hours=[25]),
-     "hours are local solar times"),
+     "hours: expected local solar times within 0 to 24 hours, got 25"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous",
+                        hour_angles=[0, 200]),
+     "hour_angles: expected hour angles within -180 to 180 degrees, got 200"),
 ])
-def test_bad_quantities_raise_value_error(call, message):
-    with pytest.raises(ValueError, match=message):
+def test_bad_quantities_raise_a_request_error(call, message):
+    with pytest.raises(insol.RequestError, match=re.escape(message)):
         call()
 
 
@@ -323,11 +379,13 @@ def test_a_grid_from_an_orbit_table_equals_the_netcdf_of_insol_grid(tmp_path):
 
 
 @pytest.mark.parametrize("arguments, error, message", [
-    (dict(epoch_kyr=-11), ValueError, "covers -10 to 0 thousand years"),
-    (dict(epoch_kyr=0, coefficients=COEFFICIENTS), ValueError, "takes the place of coefficients"),
-    (dict(epoch_kyr=0, interpolation="spline"), ValueError, "'linear' or 'cubic'"),
+    (dict(epoch_kyr=-11), insol.RequestError, "covers -10 to 0 thousand years"),
+    (dict(epoch_kyr=-11, allow_outside_range=True), insol.RequestError, "not extrapolated"),
+    (dict(epoch_kyr=0, coefficients=COEFFICIENTS), insol.RequestError,
+     "takes the place of coefficients"),
+    (dict(epoch_kyr=0, interpolation="spline"), insol.RequestError, "'linear' or 'cubic'"),
     (dict(epoch_kyr=0, orbit_table="missing.txt"), insol.OrbitTableError,
-     "missing.txt: cannot open it"),
+     "cannot open missing.txt"),
 ])
 def test_orbit_tables_refuse_what_they_cannot_give(tmp_path, arguments, error, message):
     arguments.setdefault("orbit_table", elements_table(tmp_path, "-10:0"))

@@ -195,7 +195,8 @@ void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
 }
 
 // The quantity and its own fields.
-void readQuantity(const OptionTexts& o, const CLI::App& app, Request& request) {
+void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) {
+  Request& request = line.request;
   if (o.elements && app.count("--quantity") > 0) {
     throw UsageError("--elements", "writes the orbital elements; it takes no --quantity");
   }
@@ -217,11 +218,16 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, Request& request) {
     }
     request.intervals =
         o.months == "calendar" ? Intervals::calendarMonths : Intervals::celestialMonths;
+    line.intervalsOption = "--months";
   }
-  if (o.seasons) request.intervals = Intervals::seasons;
+  if (o.seasons) {
+    request.intervals = Intervals::seasons;
+    line.intervalsOption = "--seasons";
+  }
   if (!o.between.empty()) {
     request.intervals = Intervals::between;
     request.between = parseBetween(o.between);
+    line.intervalsOption = "--between";
   }
   if (app.count("--threshold") > 0) {
     request.threshold =
@@ -275,7 +281,7 @@ void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& 
     output.threads =
         computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);
   } catch (const RequestError& error) {
-    throw usageErrorOf(error, false);
+    throw usageErrorOf(error, line);
   }
 }
 
@@ -303,8 +309,11 @@ void refuseFlagValues(int argc, char** argv) {
   }
 }
 
-void writeOut(int fd, const std::string& text) {
-  (void)io::writeAll(fd, text.data(), text.size());
+// The help or the version on standard output, whose failure is the run's.
+void writeAnswer(const std::string& text) {
+  if (const int code = io::writeAll(STDOUT_FILENO, text.data(), text.size())) {
+    throw OutputError("standard output", std::strerror(code));
+  }
 }
 
 }  // namespace
@@ -323,31 +332,32 @@ CommandLine readCommandLine(int argc, char** argv) {
   refuseFlagValues(argc, argv);
   if (argc < 2) {
     // Without arguments there is nothing to compute: the help says what to ask for.
-    writeOut(STDERR_FILENO, app.help());
+    const std::string help = app.help();
+    (void)io::writeAll(STDERR_FILENO, help.data(), help.size());
     line.answered = io::exitBadInput;
     return line;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    writeOut(STDOUT_FILENO, app.help());
+    writeAnswer(app.help());
     line.answered = io::exitDone;
     return line;
   } catch (const CLI::CallForVersion&) {
-    writeOut(STDOUT_FILENO, std::string("insol-grid ") + versionString + "\n");
+    writeAnswer(std::string("insol-grid ") + versionString + "\n");
     line.answered = io::exitDone;
     return line;
   } catch (const CLI::ParseError& error) {
     throw UsageError("command line", error.what());
   }
   refuseEmptyNames(app, line);
-  readQuantity(o, app, line.request);
+  readQuantity(o, app, line);
   readAxes(o, line);
   readOrbitAndOutput(o, app, line);
   return line;
 }
 
-std::string optionSpelling(RequestField field, std::string_view value, bool datesFromDays) {
+std::string optionSpelling(RequestField field, std::string_view value, const CommandLine& line) {
   using F = RequestField;
   if (field == F::quantity && value == "elements") return "--elements";
   if (field == F::intervals) {
@@ -355,7 +365,10 @@ std::string optionSpelling(RequestField field, std::string_view value, bool date
     if (value == "celestialMonths") return "--months celestial";
     if (value == "seasons") return "--seasons";
     if (value == "between") return "--between";
-    if (value.empty()) return "--months, --seasons or --between";
+    if (value.empty()) {
+      return line.intervalsOption.empty() ? "--months, --seasons or --between"
+                                          : line.intervalsOption;
+    }
   }
   static constexpr std::array<std::pair<F, const char*>, 20> options{{
       {F::quantity, "--quantity"},
@@ -383,15 +396,14 @@ std::string optionSpelling(RequestField field, std::string_view value, bool date
   for (const auto& [known, option] : options) {
     if (known == field) text = option;
   }
-  if (field == F::dates && datesFromDays) text = "--days";
+  if (field == F::dates && line.datesFromDays) text = "--days";
   if (!value.empty()) text.append(" ").append(value);
   return text;
 }
 
-UsageError usageErrorOf(const RequestError& error, bool datesFromDays) {
-  const RequestError::Spelling spelling = [datesFromDays](RequestField field,
-                                                          std::string_view value) {
-    return optionSpelling(field, value, datesFromDays);
+UsageError usageErrorOf(const RequestError& error, const CommandLine& line) {
+  const RequestError::Spelling spelling = [&line](RequestField field, std::string_view value) {
+    return optionSpelling(field, value, line);
   };
   return UsageError(spelling(error.field(), {}), spelledReason(error.reason(), spelling));
 }

@@ -18,7 +18,8 @@ struct CommandLine {
   std::string coefficientFile;  ///< --coefficients (empty: the default places)
   std::string orbitTable;       ///< --orbit-table (empty: the series)
   Interpolation interpolation = Interpolation::linear;
-  bool datesFromDays = false;  ///< the dates came as --days
+  bool datesFromDays = false;   ///< the dates came as --days
+  std::string intervalsOption;  ///< the option that gave the intervals of a mean, if any
   /// --help or --version (or no argument) was answered: the exit status.
   std::optional<int> answered;
 };
@@ -27,12 +28,13 @@ struct CommandLine {
 /// (the request's rules are checked later, by Grid).
 CommandLine readCommandLine(int argc, char** argv);
 
-/// A field of the request as the command line writes it: "--hours", or with a value
-/// "--quantity annual", "--months calendar", "--seasons".
-std::string optionSpelling(RequestField field, std::string_view value, bool datesFromDays);
+/// A field of the request as the command line `line` writes it: "--hours", or with a value
+/// "--quantity annual", "--months calendar", "--seasons"; the dates as --days when they came so,
+/// the intervals as the option that gave them.
+std::string optionSpelling(RequestField field, std::string_view value, const CommandLine& line);
 
 /// A RequestError as the command line words it: UsageError("--hours", "applies to --quantity
 /// instantaneous").
-UsageError usageErrorOf(const RequestError& error, bool datesFromDays);
+UsageError usageErrorOf(const RequestError& error, const CommandLine& line);
 
 }  // namespace insol::grid

@@ -81,7 +81,7 @@ int runGridTool(int argc, char** argv) {
     line.output.layout.history = utcNow() + ": " + commandText(argc, argv);
     writeGrid(grid, line.output);
   } catch (const RequestError& error) {
-    throw usageErrorOf(error, line.datesFromDays);
+    throw usageErrorOf(error, line);
   }
   return io::exitDone;
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "insol/insol.hpp"
 #include "run/number_field.hpp"
 #include "support/default_coefficients.hpp"
@@ -161,12 +163,7 @@ TEST(GridEndToEnd, RefusesBadInputWithOneLineBeforeWritingAnything) {
       {{"--latitudes", "45"}, "insol-grid: --longitudes: "},
       {{"--latitudes", "45", "--longitudes", "90", "--format", "xml"}, "insol-grid: --format: "},
       {{"--latitudes", "45", "--longitudes", "90", "--format", "netcdf"}, "insol-grid: --output: "},
-      {{"--latitudes", "45", "--longitudes", "90", "--threads", "0"}, "insol-grid: --threads: "},
-      {{"--latitudes", "45", "--longitudes", "90", "--coefficients", "missing.in"},
-       "insol-grid: --coefficients: cannot open missing.in: No such file or directory"},
-      {{"--latitudes", "45", "--longitudes", "90", "--coefficients", "short.in"},
-       "insol-grid: --coefficients: short.in: line 3: the file ends before its 150 lines are "
-       "complete"},
+      {{"--latitudes", "45", "--longitudes", "90", "--threads", "257"}, "insol-grid: --threads: "},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
@@ -183,6 +180,28 @@ TEST(GridEndToEnd, RefusesBadInputWithOneLineBeforeWritingAnything) {
     EXPECT_EQ(1u, splitLines(result.errors).size()) << result.errors;
     EXPECT_EQ("", result.console);
     EXPECT_FALSE(sandbox.exists("out.csv")) << row.start;
+  }
+}
+
+// A coefficient file that could not be read ended with the usage status 2, as if the command line
+// were wrong; it is a file error, status 1, that names the file and the fault.
+TEST(GridEndToEnd, ACoefficientFileThatCannotBeReadIsAFileErrorNotAUsageError) {
+  const struct {
+    const char* file;
+    const char* says;
+  } rows[] = {
+      {"missing.in", "insol-grid: cannot open missing.in: No such file or directory\n"},
+      {"short.in",
+       "insol-grid: short.in: line 3: the file ends before its 150 lines are complete\n"},
+  };
+  for (const auto& row : rows) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("short.in", "1\n2\n");
+    const ProgramResult result = grid(sandbox, {"--latitudes", "45", "--longitudes", "90",
+                                                "--coefficients", row.file, "--output", "o.csv"});
+    EXPECT_EQ(1, result.status) << row.file;
+    EXPECT_EQ(row.says, result.errors);
+    EXPECT_FALSE(sandbox.exists("o.csv"));
   }
 }
 

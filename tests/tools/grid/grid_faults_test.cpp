@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "insol/insol.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/default_sandbox.hpp"
@@ -156,7 +158,7 @@ TEST(GridFaults, ThreadCountsBeyondTheCeilingAreRefusedNotAborted) {
   for (const char* threads : {"100000", "4294967295", "257", "0x10", "+4"}) {
     DefaultSandbox sandbox;
     expectRefused(grid(sandbox, with(point, {"--threads", threads, "--output", "x.csv"})),
-                  "--threads: expected 1 to 256 threads", threads);
+                  "--threads: expected ", threads);
     EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << threads;
   }
 }
@@ -175,23 +177,23 @@ TEST(GridFaults, ThreadsThatCannotStartAreReportedAndLeaveNoFile) {
 }
 
 // Pictures of the elements over 2^32 epochs grew until killed; grids beyond what their file can
-// hold started writing. They are refused at once.
+// hold started writing; an axis of four billion epochs was made whole. They are refused at once.
 TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
+  const std::vector<std::string> million{"--epochs", "-500000:499999", "--allow-outside-range"};
+  const std::vector<std::string> huge = with(
+      million, {"--latitudes", "-90:90:0.0002", "--longitudes", "0:359.9996:0.0004"});
   const struct {
     std::vector<std::string> arguments;
     const char* start;
   } rows[] = {
-      {{"--epochs", "-2147483648:2147483647", "--elements", "--plot", "e.svg"},
-       "--plot: expected at most 666667 epochs"},
+      {{"--epochs", "-2147483648:2147483647", "--elements"}, "--epochs: expected at most 1000000"},
+      {with(million, {"--elements", "--plot", "e.svg"}), "--plot: expected at most 666667 epochs"},
       {{"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes", "0:359:1", "--plot",
         "p.svg"},
        "--plot: expected at most 12 curves"},
-      {{"--epochs", "-2147483648:2147483647", "--latitudes", "-90:90:0.001", "--longitudes",
-        "0:359:1", "--format", "netcdf", "--output", "huge.nc"},
-       "--output huge.nc: the grid needs"},
-      {{"--epochs", "-2147483648:2147483647", "--latitudes", "-90:90:0.001", "--longitudes",
-        "0:359:1", "--output", "huge.csv"},
-       "--output huge.csv: the grid needs at least"},
+      {with(huge, {"--format", "netcdf", "--output", "huge.nc"}),
+       "--output huge.nc: the grid needs 13.0 EB, beyond what one file"},
+      {with(huge, {"--output", "huge.csv"}), "--output huge.csv: the grid needs at least"},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
@@ -240,8 +242,9 @@ TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
   {
     DefaultSandbox sandbox;
     std::filesystem::create_directory(sandbox.work() / "folder.in");
-    expectRefused(grid(sandbox, with(point, {"--coefficients", "folder.in"})),
-                  "--coefficients folder.in: is a folder", "a folder as input");
+    const ProgramResult result = grid(sandbox, with(point, {"--coefficients", "folder.in"}));
+    EXPECT_EQ(1, result.status) << "a folder is a file that cannot be read, not a usage error";
+    EXPECT_EQ("insol-grid: cannot open folder.in: it is a folder, not a file\n", result.errors);
   }
 }
 
@@ -277,9 +280,9 @@ TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
   } rows[] = {
       {{"--latitudes", "0,0", "--longitudes", "0,90"}, "--latitudes: gives 0 twice"},
       {{"--latitudes", "0,10", "--longitudes", "0,90,90"}, "--longitudes: gives 90 twice"},
-      {{"--latitudes", "0,10", "--dates", "01-01,01-01"}, "--dates: gives 01-01 (day 1) twice"},
+      {{"--latitudes", "0,10", "--dates", "01-01,01-01"}, "--dates: gives 01-01 twice"},
       {{"--latitudes", "0,45", "--longitudes", "1e308,-1e308"},
-       "--longitudes: expected degrees from 0 to 360"},
+       "--longitudes: expected true longitudes within 0 to 360 degrees"},
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
@@ -374,11 +377,15 @@ TEST(GridFaults, EpochsCutIntoPiecesGiveTheCoresNumbersInOrder) {
 namespace insol {
 namespace {
 
-// Epochs outside the series' range were accepted silently; with no arguments the tool printed an
-// error rather than the help; --timing counted only the main thread's time.
+// Epochs outside the series' range were accepted silently, then with a warning; they are refused
+// unless asked for, and then warned about. With no arguments the tool printed an error rather than
+// the help; --timing counted only the main thread's time.
 TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
   DefaultSandbox sandbox;
-  const ProgramResult beyond = grid(sandbox, {"--epochs", "1000:1002", "--elements"});
+  expectRefused(grid(sandbox, {"--epochs", "1000:1002", "--elements"}),
+                "--epochs: epoch 1001 kyr lies outside the range of the series", "beyond");
+  const ProgramResult beyond =
+      grid(sandbox, {"--epochs", "1000:1002", "--elements", "--allow-outside-range"});
   EXPECT_EQ(0, beyond.status) << beyond.errors;
   EXPECT_EQ(0u, beyond.errors.find("insol-grid: warning: epochs beyond -1000 to 1000 thousand "
                                    "years"))

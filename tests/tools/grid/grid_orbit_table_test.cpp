@@ -83,8 +83,8 @@ struct SmoothOrbit {
   }
   // The elements of the row at `kyr`, as the table holds them in degrees.
   static OrbitalElements row(double kyr) {
-    return makeOrbitalElements(eccentricity(kyr), perihelion(kyr) / degreesToRadians,
-                               obliquity(kyr) / degreesToRadians);
+    return OrbitalElements(eccentricity(kyr), perihelion(kyr) / degreesToRadians,
+                           obliquity(kyr) / degreesToRadians);
   }
 };
 
@@ -115,10 +115,10 @@ TEST(GridOrbitTable, AFiveMillionYearTableDrivesTheGridAndTheAnnualMeanAt3Myr) {
   ASSERT_EQ(annual.status, 0) << annual.errors;
   const std::vector<std::string> annualRows = testing::splitLines(annual.console);
   ASSERT_EQ(annualRows.size(), 4u);
-  EXPECT_EQ(numberAfterLastComma(annualRows[2]), annualMeanInsolation(at3Myr, Latitude{65.0}));
+  EXPECT_EQ(numberAfterLastComma(annualRows[2]), OrbitYear(at3Myr).annualMean(Latitude(65.0)));
   // Between the rows the spline follows the smooth orbit closely.
   for (const double kyr : {-3001.0, -2999.0}) {
-    const double exact = annualMeanInsolation(SmoothOrbit::row(kyr), Latitude{65.0});
+    const double exact = OrbitYear(SmoothOrbit::row(kyr)).annualMean(Latitude(65.0));
     EXPECT_NEAR(numberAfterLastComma(annualRows[kyr < -3000.0 ? 1 : 3]), exact, 1e-4);
   }
 }
@@ -129,35 +129,37 @@ TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
   sandbox.writeFile("backwards.txt", "0 0.0167 0.409 1.8\n-1 0.0168 0.409 1.7\n");
   const std::vector<std::string> axes{"--latitudes", "65",       "--longitudes",
                                       "90",          "--output", "out.csv"};
+  // Tables that cannot be read are file errors (status 1), the rest usage errors (status 2).
   const struct {
     std::vector<std::string> options;
+    int status;
     const char* message;
   } cases[] = {
-      {{"--orbit-table", "smooth.txt", "--epochs", "-5001:0"},
-       "insol-grid: --epochs: epoch -5001 lies outside the orbit table smooth.txt, which covers "
+      {{"--orbit-table", "smooth.txt", "--epochs", "-5001:0"}, 2,
+       "insol-grid: --epochs: epoch -5001 kyr lies outside the orbit table smooth.txt, which covers "
        "-5000 to 0 thousand years (a table is not extrapolated)\n"},
-      {{"--orbit-table", "smooth.txt", "--epochs", "0:1"},
-       "insol-grid: --epochs: epoch 1 lies outside the orbit table smooth.txt, which covers "
+      {{"--orbit-table", "smooth.txt", "--epochs", "0:1"}, 2,
+       "insol-grid: --epochs: epoch 1 kyr lies outside the orbit table smooth.txt, which covers "
        "-5000 to 0 thousand years (a table is not extrapolated)\n"},
-      {{"--orbit-table", "backwards.txt", "--epochs", "0"},
-       "insol-grid: --orbit-table: backwards.txt: line 2: epoch -1 does not follow 0: the rows "
+      {{"--orbit-table", "backwards.txt", "--epochs", "0"}, 1,
+       "insol-grid: backwards.txt: line 2: epoch -1 does not follow 0: the rows "
        "need strictly increasing epochs (this table runs back in time: reverse the order of its "
        "lines, for example with tac)\n"},
-      {{"--orbit-table", "missing.txt", "--epochs", "0"},
-       "insol-grid: --orbit-table: missing.txt: cannot open it: No such file or directory\n"},
-      {{"--orbit-table", "smooth.txt", "--coefficients", "INSOL.IN", "--epochs", "0"},
+      {{"--orbit-table", "missing.txt", "--epochs", "0"}, 1,
+       "insol-grid: cannot open missing.txt: No such file or directory\n"},
+      {{"--orbit-table", "smooth.txt", "--coefficients", "INSOL.IN", "--epochs", "0"}, 2,
        "insol-grid: --orbit-table: takes the place of --coefficients: the elements come from "
        "one or the other\n"},
-      {{"--interpolation", "cubic", "--epochs", "0"},
+      {{"--interpolation", "cubic", "--epochs", "0"}, 2,
        "insol-grid: --interpolation: applies to the rows of --orbit-table\n"},
-      {{"--orbit-table", "smooth.txt", "--interpolation", "spline", "--epochs", "0"},
+      {{"--orbit-table", "smooth.txt", "--interpolation", "spline", "--epochs", "0"}, 2,
        "insol-grid: --interpolation: expected linear or cubic, got 'spline'\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> arguments = c.options;
     arguments.insert(arguments.end(), axes.begin(), axes.end());
     const ProgramResult result = grid(sandbox, arguments);
-    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.status, c.status) << c.message;
     EXPECT_EQ(result.errors, c.message);
     EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
   }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "insol/insol.hpp"
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
@@ -122,7 +124,7 @@ TEST(GridQuantities, EachQuantityWritesTheLibrarysNumbersUnderItsHeader) {
           } else {
             const double longitude = trueLongitude(year.orbit(), {6, 21});
             const InstantInsolation instant = instantaneousInsolation(
-                year.orbit(), Latitude(latitude), TrueLongitude(longitude), hourAngleAtSolarTime(k == 0 ? 6.0 : 12.0));
+                year.orbit(), Latitude(latitude), TrueLongitude(longitude), HourAngle::atSolarTime(k == 0 ? 6.0 : 12.0));
             EXPECT_EQ(longitude, number(row[4]));
             EXPECT_EQ(k == 0 ? -90.0 : 0.0, number(row[5]));
             EXPECT_EQ(instant.insolation, number(row[6]));
@@ -142,31 +144,33 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
     const char* start;
   } rows[] = {
       {{"--quantity", "monthly"}, "--quantity: expected daily, annual, mean"},
-      {{"--quantity", "mean"}, "--quantity: mean expects --months calendar"},
+      {{"--quantity", "mean"}, "--months, --seasons or --between: expected one of them for --quantity mean"},
       {{"--quantity", "mean", "--months", "lunar"}, "--months: expected calendar or celestial"},
       {{"--quantity", "mean", "--seasons", "--between", "0:90"},
        "--seasons: expected one of --months, --seasons or --between"},
-      {{"--quantity", "mean", "--between", "90:0"}, "--between: expected A < B <= A + 360"},
-      {{"--quantity", "mean", "--between", "0:400"}, "--between: expected A < B <= A + 360"},
-      {{"--quantity", "mean", "--between", "0:90,0:90"}, "--between: gives 0-90 twice"},
-      {{"--quantity", "annual", "--months", "calendar"}, "--months: --months, --seasons and"},
+      {{"--quantity", "mean", "--between", "90:0"}, "--between: expected intervals A:B of true longitude with A < B <= A + 360"},
+      {{"--quantity", "mean", "--between", "0:400"}, "--between: expected intervals A:B"},
+      {{"--quantity", "mean", "--between", "0:90,0:90"}, "--between: gives 0:90 twice"},
+      {{"--quantity", "annual", "--months", "calendar"}, "--months: applies to --quantity mean"},
+      {{"--quantity", "annual", "--seasons"}, "--seasons: applies to --quantity mean"},
       {{"--quantity", "annual", "--longitudes", "90"},
        "--longitudes: not used with --quantity annual, which takes the whole year"},
       {{"--quantity", "caloric", "--threshold", "300"},
        "--threshold: applies to --quantity threshold"},
       {{"--quantity", "threshold", "--threshold", "lots"}, "--threshold: expected a number"},
       {{"--quantity", "instantaneous", "--longitudes", "90"},
-       "--quantity: instantaneous expects --hours"},
+       "--hours: expected --hours (local solar times) or --hour-angles for --quantity "
+       "instantaneous"},
       {{"--quantity", "instantaneous", "--hours", "0:25", "--longitudes", "90"},
-       "--hours: expected hours from 0 to 24"},
+       "--hours: expected local solar times within 0 to 24 hours, got 25"},
       {{"--quantity", "instantaneous", "--hours", "6", "--hour-angles", "0", "--longitudes", "90"},
        "--hour-angles: expected either --hours or --hour-angles"},
       {{"--quantity", "daily", "--hours", "6", "--longitudes", "90"},
-       "--hours: --hours and --hour-angles apply to --quantity instantaneous"},
+       "--hours: applies to --quantity instantaneous"},
       {{"--quantity", "annual", "--elements"}, "--elements: writes the orbital elements"},
       {{"--quantity", "annual", "--time-axis", "calendar", "--format", "netcdf", "--output",
         "a.nc"},
-       "--time-axis: calendar takes one epoch and calendar dates"},
+       "--time-axis: a calendar time axis takes one epoch and calendar dates (--dates)"},
       {{"--quantity", "instantaneous", "--longitudes", "90", "--hours", "12", "--plot", "i.svg"},
        "--plot: draws the daily insolation and the quantities over the year"},
   };

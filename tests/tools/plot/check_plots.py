@@ -142,7 +142,7 @@ def main():
 
         refused = subprocess.run([plotter, coefficients, "-o", os.path.join(folder, "x.svg")],
                                  capture_output=True, text=True)
-        assert refused.returncode == 2 and refused.stderr.count("\n") == 1, refused.stderr
+        assert refused.returncode == 1 and refused.stderr.count("\n") == 1, refused.stderr
         assert "not a results file of insol" in refused.stderr, refused.stderr
         assert not os.path.exists(os.path.join(folder, "x.svg"))
     print("every kind of picture rendered and checked")

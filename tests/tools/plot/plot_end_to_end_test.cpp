@@ -70,18 +70,19 @@ TEST(PlotFaults, AFailedWriteLeavesTheOldPictureAndSaysWhy) {
 }
 
 // A folder given as input was reported as "cannot read"; `insol-plot /dev/zero` held the endless
-// line until memory ran out and aborted with an uncaught bad_alloc.
+// line until memory ran out and aborted with an uncaught bad_alloc. A file that cannot be read
+// or is not a results file is a file error (status 1), not a command line refused (2).
 TEST(PlotFaults, InputsThatAreNotResultsFilesAreNamedForWhatTheyAre) {
   Sandbox sandbox;
   std::filesystem::create_directory(sandbox.work() / "folder");
   const ProgramResult folder = plot(sandbox, {"folder", "-o", "p.svg"});
-  EXPECT_EQ(2, folder.status);
-  EXPECT_EQ("insol-plot: folder: is a folder, not a results file\n", folder.errors);
+  EXPECT_EQ(1, folder.status);
+  EXPECT_EQ("insol-plot: cannot open folder: it is a folder, not a results file\n", folder.errors);
 
   RunOptions limited;
   limited.seconds = 20;
   const ProgramResult endless = plot(sandbox, {"/dev/zero", "-o", "p.svg"}, limited);
-  EXPECT_EQ(2, endless.status) << endless.errors;
+  EXPECT_EQ(1, endless.status) << endless.errors;
   EXPECT_NE(std::string::npos, endless.errors.find("line 1 is longer than any line of a results"))
       << endless.errors;
   if (!testing::sanitized) {
@@ -89,8 +90,8 @@ TEST(PlotFaults, InputsThatAreNotResultsFilesAreNamedForWhatTheyAre) {
   }
 
   const ProgramResult missing = plot(sandbox, {"missing.out"});
-  EXPECT_EQ(2, missing.status);
-  EXPECT_EQ("insol-plot: missing.out: No such file or directory\n", missing.errors);
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("insol-plot: cannot open missing.out: No such file or directory\n", missing.errors);
   EXPECT_EQ(std::vector<std::string>{"folder"}, sandbox.names());
 }
 

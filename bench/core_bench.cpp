@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "astro/coefficient_file.hpp"
+#include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "insol/insol.hpp"
 #include "run/line_sink.hpp"
 #include "run/number_field.hpp"
 #include "run/time_steps.hpp"
-#include "astro/coefficient_file.hpp"
-#include "astro/orbital_elements.hpp"
 #include "solar/daily_insolation.hpp"
 #include "solar/date_longitude.hpp"
 
@@ -174,8 +174,8 @@ void dailyInsolationDependentFloor(benchmark::State& state) {
   std::vector<DayCalls> calls;
   for (const DayCase& c : dayCases()) {
     calls.push_back({(c.TLS - c.orbit.perihelionPlus180()) * degreesToRadians,
-                     c.TLS * degreesToRadians, c.orbit.sinObliquity(), 0.0, c.PHI * degreesToRadians,
-                     0.0, 0.0});
+                     c.TLS * degreesToRadians, c.orbit.sinObliquity(), 0.0,
+                     c.PHI * degreesToRadians, 0.0, 0.0});
   }
   std::size_t i = 0;
   for (auto _ : state) {

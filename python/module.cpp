@@ -104,13 +104,15 @@ insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments
   }
   if (!a.months.empty()) {
     if (a.months != "calendar" && a.months != "celestial") {
-      throw insol::RequestError(RequestField::intervals,
-                                "expected months 'calendar' or 'celestial', got '" + a.months + "'");
+      throw insol::RequestError(
+          RequestField::intervals,
+          "expected months 'calendar' or 'celestial', got '" + a.months + "'");
     }
     request.intervals = a.months == "calendar" ? insol::Intervals::calendarMonths
                                                : insol::Intervals::celestialMonths;
   }
-  const int intervals = (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) + (a.between.empty() ? 0 : 1);
+  const int intervals =
+      (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) + (a.between.empty() ? 0 : 1);
   if (intervals > 1) {
     throw insol::RequestError(RequestField::intervals, "expected one of {intervals}, not several");
   }
@@ -187,7 +189,8 @@ GridValues computeValues(const insol::Grid& grid, unsigned threads) {
         }
         for (std::size_t f = 0; f < fields.size(); ++f) {
           for (std::size_t r = 0; r < piece.rows; ++r) {
-            const std::size_t at = (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
+            const std::size_t at =
+                (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
             std::memcpy(fields[f] + at, piece.values[f].data() + r * piece.columns,
                         piece.columns * sizeof(double));
           }
@@ -273,27 +276,26 @@ py::dict grid(const insol::OrbitSource& source, const GridArguments& arguments, 
   return result;
 }
 
-void defineSources(py::module_& module) {
-  py::class_<insol::CoefficientTables>(module, "CoefficientTables",
-                                       "The three series of a coefficient file.");
+const char* kindName(insol::OrbitSource::Kind kind) {
+  switch (kind) {
+    case insol::OrbitSource::Kind::series:
+      return "series";
+    case insol::OrbitSource::Kind::table:
+      return "table";
+    case insol::OrbitSource::Kind::fixed:
+      return "fixed";
+    case insol::OrbitSource::Kind::none:
+      break;
+  }
+  return "none";
+}
+
+void defineOrbitSource(py::module_& module) {
   py::class_<insol::OrbitSource>(
       module, "OrbitSource",
       "Where the orbital elements come from: the series of a coefficient file, an orbit table "
       "interpolated between its rows (insol.load_orbit_table), or fixed elements.")
-      .def_property_readonly("kind",
-                             [](const insol::OrbitSource& source) {
-                               switch (source.kind()) {
-                                 case insol::OrbitSource::Kind::series:
-                                   return "series";
-                                 case insol::OrbitSource::Kind::table:
-                                   return "table";
-                                 case insol::OrbitSource::Kind::fixed:
-                                   return "fixed";
-                                 case insol::OrbitSource::Kind::none:
-                                   break;
-                               }
-                               return "none";
-                             })
+      .def_property_readonly("kind", [](const insol::OrbitSource& s) { return kindName(s.kind()); })
       .def_property_readonly("from_table",
                              [](const insol::OrbitSource& s) { return s.table() != nullptr; })
       .def_property_readonly("first_epoch_kyr",
@@ -310,6 +312,12 @@ void defineSources(py::module_& module) {
       .def_property_readonly("description", [](const insol::OrbitSource& s) {
         return attributeValue({"", s.table() ? s.table()->description() : ""});
       });
+}
+
+void defineSources(py::module_& module) {
+  py::class_<insol::CoefficientTables>(module, "CoefficientTables",
+                                       "The three series of a coefficient file.");
+  defineOrbitSource(module);
   module.def(
       "load_coefficients",
       [](const std::string& path) {
@@ -326,14 +334,14 @@ void defineSources(py::module_& module) {
       "load_orbit_table",
       [](const std::string& path, const std::string& interpolation) {
         if (interpolation != "linear" && interpolation != "cubic") {
-          throw insol::RequestError(insol::RequestField::orbit,
-                                    "expected the interpolation 'linear' or 'cubic', got '" +
-                                        interpolation + "'");
+          throw insol::RequestError(
+              insol::RequestField::orbit,
+              "expected the interpolation 'linear' or 'cubic', got '" + interpolation + "'");
         }
         py::gil_scoped_release released;
-        return insol::OrbitSource(insol::loadOrbitTable(
-            path, interpolation == "cubic" ? insol::Interpolation::cubic
-                                           : insol::Interpolation::linear));
+        return insol::OrbitSource(insol::loadOrbitTable(path, interpolation == "cubic"
+                                                                  ? insol::Interpolation::cubic
+                                                                  : insol::Interpolation::linear));
       },
       py::arg("path"), py::arg("interpolation"));
 }
@@ -344,8 +352,8 @@ void defineComputations(py::module_& module) {
     py::list inputs;
     for (const insol::RequestField field : info.inputs)
       inputs.append(insol::fieldName(field));
-    quantities.append(py::make_tuple(info.name, inputs, info.outputs, info.width,
-                                     info.takesSolarConstant));
+    quantities.append(
+        py::make_tuple(info.name, inputs, info.outputs, info.width, info.takesSolarConstant));
   }
   module.attr("point_quantities") = quantities;
   module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("inputs"),
@@ -383,8 +391,8 @@ void defineComputations(py::module_& module) {
 }
 
 void defineErrors(py::module_& module) {
-  const py::object error = py::register_exception<insol::Error>(module, "Error",
-                                                                PyExc_RuntimeError);
+  const py::object error =
+      py::register_exception<insol::Error>(module, "Error", PyExc_RuntimeError);
   py::register_exception<insol::FileError>(module, "FileError", error);
   py::register_exception<insol::CoefficientFileError>(module, "CoefficientFileError",
                                                       module.attr("FileError"));
@@ -395,7 +403,8 @@ void defineErrors(py::module_& module) {
       py::arg("type"));
   module.def(
       "spelled_reason",
-      [](const std::string& reason, const std::function<std::string(std::string, std::string)>& spell) {
+      [](const std::string& reason,
+         const std::function<std::string(std::string, std::string)>& spell) {
         return insol::spelledReason(reason, [&](insol::RequestField field, std::string_view value) {
           return spell(insol::fieldName(field), std::string(value));
         });

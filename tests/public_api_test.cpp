@@ -24,7 +24,9 @@ using testing::sameDouble;
 // derived values at 0: 184.00 W/m2 and 12.00 h at 65N on the June solstice instead of 480.06 and
 // 21.12. The elements are now made whole or not at all.
 template <typename T>
-concept fieldsAssignable = requires(T orbit) { orbit.eccentricity = 0.0167; };
+concept fieldsAssignable = requires(T orbit) {
+  orbit.eccentricity = 0.0167;
+};
 static_assert(!std::is_aggregate_v<OrbitalElements>);
 static_assert(!fieldsAssignable<OrbitalElements>);
 static_assert(!std::is_constructible_v<OrbitalElements, double>);
@@ -33,14 +35,18 @@ static_assert(!std::is_constructible_v<OrbitalElements, double>);
 // e = 0.016727980 in one and 0.019419329 in the other. An epoch is now an Epoch, of one unit or
 // the other by name.
 template <typename T>
-concept takesEpoch = requires(const OrbitSource& source, T t) { source.at(t); };
+concept takesEpoch = requires(const OrbitSource& source, T t) {
+  source.at(t);
+};
 static_assert(takesEpoch<Epoch>);
 static_assert(!takesEpoch<double>);
 static_assert(!takesEpoch<int>);
 static_assert(!std::is_convertible_v<double, Epoch>);
 static_assert(!std::is_constructible_v<Epoch, double>);
 template <typename T>
-concept yearOfEpoch = requires(const OrbitSource& source, T t) { OrbitYear(source, t); };
+concept yearOfEpoch = requires(const OrbitSource& source, T t) {
+  OrbitYear(source, t);
+};
 static_assert(yearOfEpoch<Epoch>);
 static_assert(!yearOfEpoch<double>);
 

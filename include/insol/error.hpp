@@ -95,8 +95,8 @@ class CoefficientFileError : public FileError {
  public:
   CoefficientFileError(CoefficientFault fault, std::string file, std::size_t line,
                        std::size_t firstColumn, std::size_t lastColumn, std::string reason)
-      : FileError(stageOf(fault), std::move(file), line, firstColumn, lastColumn,
-                  std::move(reason), "coefficient file"),
+      : FileError(stageOf(fault), std::move(file), line, firstColumn, lastColumn, std::move(reason),
+                  "coefficient file"),
         fault_(fault) {}
 
   CoefficientFault fault() const noexcept { return fault_; }

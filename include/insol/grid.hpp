@@ -83,8 +83,7 @@ struct GridTiming {
 /// each latitude; the quantities over the year from the orbit's year (OrbitYear), once per piece
 /// for all its latitudes. Each value is, to the bit, what the single-point functions of the
 /// library give for the same inputs.
-void computeGrid(const Grid& grid, unsigned threads,
-                 const std::function<void(GridPiece&)>& prepare,
+void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume,
                  GridTiming* timing = nullptr);
 

@@ -35,9 +35,9 @@ struct FieldInfo {
 /// How a quantity is named in files and pictures, and its values (Grid::fields of them).
 struct QuantityInfo {
   Quantity quantity;
-  const char* title;      ///< the file's title
-  const char* what;       ///< in a picture's title: "Annual mean insolation"
-  const char* unit;       ///< of its first value, in pictures: "W/m2"
+  const char* title;  ///< the file's title
+  const char* what;   ///< in a picture's title: "Annual mean insolation"
+  const char* unit;   ///< of its first value, in pictures: "W/m2"
   std::size_t fieldCount;
   std::array<FieldInfo, 3> fields;
 };

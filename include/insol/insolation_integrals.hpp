@@ -96,8 +96,7 @@ class OrbitYear {
 
   /// The year of the orbit that `source` gives at `epoch` (OrbitSource::at, whose RequestError
   /// it throws for an epoch outside the source's range unless `outside` allows it).
-  OrbitYear(const OrbitSource& source, Epoch epoch,
-            double solarConstantWm2 = defaultSolarConstant,
+  OrbitYear(const OrbitSource& source, Epoch epoch, double solarConstantWm2 = defaultSolarConstant,
             OutsideRange outside = OutsideRange::refused)
       : OrbitYear(source.at(epoch, outside), solarConstantWm2) {}
 

@@ -58,16 +58,16 @@ const char* interpolationName(Interpolation interpolation) noexcept;
 /// One row of an orbit table.
 struct OrbitTableRow {
   Epoch epoch = Epoch::fromKyr(0.0);  ///< the row's epoch; interpolated in thousands of years
-  double eccentricity = 0.0;         ///< dimensionless, in [0, 1)
-  double obliquity = 0.0;            ///< degrees
-  double perihelionLongitude = 0.0;  ///< degrees from the moving vernal equinox, any turn
-  std::size_t line = 0;              ///< the line of the file it was read from (0: not read)
+  double eccentricity = 0.0;          ///< dimensionless, in [0, 1)
+  double obliquity = 0.0;             ///< degrees
+  double perihelionLongitude = 0.0;   ///< degrees from the moving vernal equinox, any turn
+  std::size_t line = 0;               ///< the line of the file it was read from (0: not read)
 };
 
 /// A table of orbital elements over epochs, and their interpolation.
 ///
-/// Between two rows, each element is interpolated over the epoch t (thousands of years), with h = t1 - t0,
-/// A = (t1 - t) / h and B = (t - t0) / h, each step rounded to double in this order:
+/// Between two rows, each element is interpolated over the epoch t (thousands of years), with h =
+/// t1 - t0, A = (t1 - t) / h and B = (t - t0) / h, each step rounded to double in this order:
 ///
 ///     linear:  y = A * y0 + B * y1
 ///     cubic:   y = A * y0 + B * y1 + ((A * A - 1) * A * m0 + (B * B - 1) * B * m1) * (h * h / 6)

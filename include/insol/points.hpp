@@ -43,11 +43,11 @@ enum class PointQuantity {
 /// What a point quantity takes and gives.
 struct PointQuantityInfo {
   PointQuantity quantity;
-  const char* name;                   ///< "daily", "trueLongitude", ...
-  std::vector<RequestField> inputs;   ///< one array per input, in this order
-  std::vector<const char*> outputs;   ///< one array per output: "insolation", "day_length", ...
-  std::size_t width;                  ///< values per point of each output (12 for the months)
-  bool takesSolarConstant;            ///< whether PointOptions::solarConstant is used
+  const char* name;                  ///< "daily", "trueLongitude", ...
+  std::vector<RequestField> inputs;  ///< one array per input, in this order
+  std::vector<const char*> outputs;  ///< one array per output: "insolation", "day_length", ...
+  std::size_t width;                 ///< values per point of each output (12 for the months)
+  bool takesSolarConstant;           ///< whether PointOptions::solarConstant is used
 };
 
 /// The description of `quantity`.

@@ -72,16 +72,16 @@ struct LongitudeInterval {
 /// A request, as the user gave it. Every field left empty is "not given".
 struct Request {
   Quantity quantity = Quantity::daily;
-  std::vector<Epoch> epochs;            ///< whole thousands of years, each once
-  std::vector<double> latitudes;        ///< degrees, -90 to 90, each once
-  std::vector<double> longitudes;       ///< the Sun's true longitudes, degrees, 0 to 360, each once
-  std::vector<CalendarDate> dates;      ///< or dates of the 365-day calendar, each once
-  Intervals intervals = Intervals::none;      ///< the intervals of a mean
-  std::vector<LongitudeInterval> between;     ///< Intervals::between: the intervals, each once
-  std::optional<double> threshold;            ///< W/m^2, threshold only (default 275)
-  std::vector<double> solarTimes;             ///< instantaneous: local solar times, 0 to 24 h
-  std::vector<double> hourAngles;             ///< or hour angles, -180 to 180 degrees
-  OrbitSource orbit;                          ///< where the orbital elements come from
+  std::vector<Epoch> epochs;        ///< whole thousands of years, each once
+  std::vector<double> latitudes;    ///< degrees, -90 to 90, each once
+  std::vector<double> longitudes;   ///< the Sun's true longitudes, degrees, 0 to 360, each once
+  std::vector<CalendarDate> dates;  ///< or dates of the 365-day calendar, each once
+  Intervals intervals = Intervals::none;        ///< the intervals of a mean
+  std::vector<LongitudeInterval> between;       ///< Intervals::between: the intervals, each once
+  std::optional<double> threshold;              ///< W/m^2, threshold only (default 275)
+  std::vector<double> solarTimes;               ///< instantaneous: local solar times, 0 to 24 h
+  std::vector<double> hourAngles;               ///< or hour angles, -180 to 180 degrees
+  OrbitSource orbit;                            ///< where the orbital elements come from
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
   bool allowOutsideRange = false;

@@ -37,8 +37,7 @@ class CountedLines {
     if (!file_.nextLine(line)) {
       throw CoefficientFileError(CoefficientFault::endOfFile, "", number_ + 1, 0, 0,
                                  "the file ends before its " +
-                                     std::to_string(coefficientFileLines) +
-                                     " lines are complete");
+                                     std::to_string(coefficientFileLines) + " lines are complete");
     }
     ++number_;
   }
@@ -62,8 +61,7 @@ SeriesTerm readTerm(std::string_view rawLine, std::size_t lineNumber, const Term
       throw CoefficientFileError(CoefficientFault::illegalCharacter, "", lineNumber, first,
                                  first + field.size() - 1,
                                  "a character that a number may not hold (" +
-                                     std::string(fieldNames[i]) + " '" + std::string(field) +
-                                     "')");
+                                     std::string(fieldNames[i]) + " '" + std::string(field) + "')");
     }
     values[i] = *value;
   }
@@ -135,8 +133,8 @@ std::string findCoefficientFile(const std::vector<std::string>& places) {
   }
   throw CoefficientFileError(
       CoefficientFault::notFound, "", 0, 0, 0,
-      "no coefficient file: " + (places.empty() ? std::string("no place to look for one")
-                                                : "none of " + tried));
+      "no coefficient file: " +
+          (places.empty() ? std::string("no place to look for one") : "none of " + tried));
 }
 
 }  // namespace insol

@@ -15,14 +15,13 @@ namespace {
 // inside it (years typed where thousands of years are meant).
 [[noreturn]] void refuseOutsideSeries(Epoch epoch) {
   const double kyr = epoch.kyr();
-  std::string reason = "epoch " + shortestText(kyr) +
-                       " kyr lies outside the range of the series, " +
-                       shortestText(seriesFirstKyr) + " to " + shortestText(seriesLastKyr) +
-                       " thousand years";
+  std::string reason =
+      "epoch " + shortestText(kyr) + " kyr lies outside the range of the series, " +
+      shortestText(seriesFirstKyr) + " to " + shortestText(seriesLastKyr) + " thousand years";
   const double asYears = kyr / 1000.0;
   if (asYears >= seriesFirstKyr && asYears <= seriesLastKyr && std::trunc(asYears) == asYears) {
-    reason += " (epochs are in thousands of years: did you mean {epochs=" +
-              shortestText(asYears) + "}?)";
+    reason +=
+        " (epochs are in thousands of years: did you mean {epochs=" + shortestText(asYears) + "}?)";
   }
   reason += "; {allowOutsideRange} evaluates the series there all the same";
   throw RequestError(RequestField::epochs, reason);

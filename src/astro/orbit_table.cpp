@@ -135,8 +135,7 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
   const auto i1 = static_cast<std::size_t>(after - rows_.begin());
   if (after->epoch.kyr() == epochKyr) {
     return OrbitalElements(after->eccentricity,
-                           reducePerihelionLongitude(after->perihelionLongitude),
-                           after->obliquity);
+                           reducePerihelionLongitude(after->perihelionLongitude), after->obliquity);
   }
   const std::size_t i0 = i1 - 1;
   const double t0 = rows_[i0].epoch.kyr();

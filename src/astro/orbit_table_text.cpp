@@ -163,8 +163,7 @@ namespace {
 
 // The table on the lines of `lines`: blank lines and comments skipped, a carriage return at the
 // end of a line dropped, a last line without its line feed taken too.
-OrbitTable readOrbitTable(LineSource& lines, Interpolation interpolation,
-                          const std::string& name) {
+OrbitTable readOrbitTable(LineSource& lines, Interpolation interpolation, const std::string& name) {
   std::string text;
   std::size_t number = 0;
   std::optional<CsvColumns> csv;

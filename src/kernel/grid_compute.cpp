@@ -69,9 +69,8 @@ namespace {
 double columnLongitude(const Grid& grid, const OrbitalElements& orbit, std::size_t c) {
   const Request& request = grid.request();
   if (!grid.byDate()) return request.longitudes[c];
-  return trueLongitudeFromDate(request.dates[c].month, request.dates[c].day,
-                               orbit.eccentricity(), orbit.perihelionPlus180(),
-                               degreesToRadians);
+  return trueLongitudeFromDate(request.dates[c].month, request.dates[c].day, orbit.eccentricity(),
+                               orbit.perihelionPlus180(), degreesToRadians);
 }
 
 void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes,
@@ -101,9 +100,8 @@ void computeInstantaneous(const Grid& grid, GridPiece& piece) {
     piece.columnValues[trueLongitudeValue][column] = TLS;
     for (std::size_t row = 0; row < piece.rows; ++row) {
       const InstantInsolation instant = instantaneousInsolation(
-          piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]),
-          TrueLongitude(TLS), HourAngle(grid.hourAngles()[c % hours]),
-          grid.request().solarConstant);
+          piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]), TrueLongitude(TLS),
+          HourAngle(grid.hourAngles()[c % hours]), grid.request().solarConstant);
       piece.values[0][row * piece.columns + column] = instant.insolation;
       piece.values[1][row * piece.columns + column] = instant.cosZenith;
     }
@@ -308,70 +306,90 @@ class PieceRing {
 
 }  // namespace
 
-void computeGrid(const Grid& grid, unsigned threads,
-                 const std::function<void(GridPiece&)>& prepare,
-                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  std::atomic<long long> busyNanoseconds{0};
-  std::atomic<long long> lastNanoseconds{0};
-  auto since = [](Clock::time_point from) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
-  };
-  const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
-  const PieceLayout layout = pieceLayout(grid);
-  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
-  threads = std::clamp(threads, 1u, maximumThreads);
-  // Pieces in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
-  // point, numbers and their text), so that computing goes on while the writer stores a block;
-  // never more than memoryInFlight allows.
+namespace {
+
+// Pieces in flight: a few per thread, and as many more as about 16 MB allow (at some 100 bytes a
+// point, numbers and their text), so that computing goes on while the writer stores a block;
+// never more than memoryInFlight allows.
+std::size_t slotsInFlight(const PieceLayout& layout, unsigned threads) {
   const std::size_t pieceBytes =
       layout.rowsPerPiece * layout.columnsPerPiece * 100 + sizeof(GridPiece) + 256;
   const std::size_t wanted =
       std::max<std::size_t>(4 * static_cast<std::size_t>(threads),
                             std::min<std::size_t>(256, (std::size_t{16} << 20) / pieceBytes));
-  const std::size_t slots = std::clamp<std::size_t>(wanted, 2, memoryInFlight / pieceBytes);
-  PieceRing ring(slots, total);
-  auto work = [&](unsigned) {
+  return std::clamp<std::size_t>(wanted, 2, memoryInFlight / pieceBytes);
+}
+
+// Where the time went, added up by every thread.
+class Clocks {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  static long long since(Clock::time_point from) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - from).count();
+  }
+  // A piece computed on a worker from `began`.
+  void computed(Clock::time_point began) {
+    busy_.fetch_add(since(began), std::memory_order_relaxed);
+    const long long done = since(start_);
+    for (long long seen = last_.load(std::memory_order_relaxed);
+         seen < done && !last_.compare_exchange_weak(seen, done);) {
+    }
+  }
+  void report(GridTiming* timing, long long waited) const {
+    if (timing == nullptr) return;
+    timing->waiting = static_cast<double>(waited) * 1e-9;
+    timing->busy = static_cast<double>(busy_.load()) * 1e-9;
+    timing->lastComputed = static_cast<double>(last_.load()) * 1e-9;
+  }
+
+ private:
+  Clock::time_point start_ = Clock::now();
+  std::atomic<long long> busy_{0};
+  std::atomic<long long> last_{0};
+};
+
+}  // namespace
+
+void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
+                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
+  Clocks clocks;
+  const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
+  const PieceLayout layout = pieceLayout(grid);
+  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
+  threads = std::clamp(threads, 1u, maximumThreads);
+  PieceRing ring(slotsInFlight(layout, threads), total);
+  ThreadGroup workers(threads, [&](unsigned) {
     try {
       std::size_t index = 0;
       while (ring.claim(index)) {
-        const Clock::time_point began = Clock::now();
+        const Clocks::Clock::time_point began = Clocks::Clock::now();
         GridPiece& piece = ring.slot(index);
         computePiece(grid, layout, latitudes, index, piece);
         prepare(piece);
-        busyNanoseconds.fetch_add(since(began), std::memory_order_relaxed);
-        const long long done = since(start);
-        for (long long seen = lastNanoseconds.load(std::memory_order_relaxed);
-             seen < done && !lastNanoseconds.compare_exchange_weak(seen, done);) {
-        }
+        clocks.computed(began);
         ring.publish(index);
       }
     } catch (...) {
       ring.stop(std::current_exception());
     }
-  };
-  ThreadGroup workers(threads, work);
+  });
   if (workers.startFailure()) ring.stop(workers.startFailure());
+  long long waited = 0;
   try {
-    long long waited = 0;
     for (std::size_t index = 0; index < total; ++index) {
-      const Clock::time_point began = Clock::now();
+      const Clocks::Clock::time_point began = Clocks::Clock::now();
       if (!ring.await(index)) break;
-      waited += since(began);
+      waited += Clocks::since(began);
       consume(ring.slot(index));
       ring.release(index);
     }
-    if (timing != nullptr) timing->waiting = static_cast<double>(waited) * 1e-9;
   } catch (...) {
     ring.stop(std::current_exception());
   }
   ring.stop(nullptr);
   workers.join();
-  if (timing != nullptr) {
-    timing->busy = static_cast<double>(busyNanoseconds.load()) * 1e-9;
-    timing->lastComputed = static_cast<double>(lastNanoseconds.load()) * 1e-9;
-  }
+  clocks.report(timing, waited);
   if (const std::exception_ptr failure = ring.failure()) std::rethrow_exception(failure);
 }
 

@@ -25,9 +25,9 @@ struct Builder {
   const Grid& grid;
   const LayoutOptions& options;
   GridLayout& layout;
-  bool calendar;         // the calendar time axis
-  Dimensions perEpoch;   // {"epoch"}, or none on the calendar time axis
-  std::string days;      // the dimension of the days: time, day_of_year or solar_longitude
+  bool calendar;          // the calendar time axis
+  Dimensions perEpoch;    // {"epoch"}, or none on the calendar time axis
+  std::string days;       // the dimension of the days: time, day_of_year or solar_longitude
   std::string intervals;  // the dimension of a mean's intervals: month or solar_longitude
 
   void add(std::string name, Dimensions dimensions, ValueType type,
@@ -169,9 +169,9 @@ void addDays(Builder& b) {
           grid.request().longitudes);
     return;
   }
-  std::vector<Attribute> dayAttributes{
-      text("units", "1"), text("long_name", "day of the 365-day year, 1 January is 1"),
-      text("calendar", "noleap")};
+  std::vector<Attribute> dayAttributes{text("units", "1"),
+                                       text("long_name", "day of the 365-day year, 1 January is 1"),
+                                       text("calendar", "noleap")};
   if (!b.calendar) dayAttributes.push_back(text("coordinates", "month day"));
   std::vector<double> days, months, daysOfMonth;
   for (const CalendarDate& date : grid.request().dates) {
@@ -253,9 +253,10 @@ void addIntervals(Builder& b) {
           {text("units", "degree")}, bounds);
   }
   // Units "d" (days): "days" would make readers decode the durations as time spans.
-  b.addFromPieces("duration", perInterval,
-                  {text("units", "d"), text("long_name", "duration of the interval along the orbit")},
-                  ValueSource::columnValue, intervalDaysValue);
+  b.addFromPieces(
+      "duration", perInterval,
+      {text("units", "d"), text("long_name", "duration of the interval along the orbit")},
+      ValueSource::columnValue, intervalDaysValue);
 }
 
 void addFields(Builder& b) {
@@ -273,7 +274,8 @@ void addFields(Builder& b) {
   for (std::size_t index = 0; index < info.fieldCount; ++index) {
     const FieldInfo& field = info.fields[index];
     std::vector<Attribute> attributes{text("units", field.units)};
-    if (*field.standardName != '\0') attributes.push_back(text("standard_name", field.standardName));
+    if (*field.standardName != '\0')
+      attributes.push_back(text("standard_name", field.standardName));
     attributes.push_back(text("long_name", field.longName));
     std::string methods = field.cellMethods;
     if (b.calendar && grid.quantity() == Quantity::daily && index == 0) methods = "time: mean";
@@ -294,11 +296,12 @@ std::string orbitWords(const Grid& grid) {
   }
   if (const OrbitalElements* fixed = orbit.fixed()) {
     return "The orbital elements are fixed at every epoch: eccentricity " +
-           shortestText(fixed->eccentricity()) + ", obliquity " +
-           shortestText(fixed->obliquity()) + " degrees, longitude of perihelion " +
-           shortestText(fixed->perihelionLongitude()) + " degrees. ";
+           shortestText(fixed->eccentricity()) + ", obliquity " + shortestText(fixed->obliquity()) +
+           " degrees, longitude of perihelion " + shortestText(fixed->perihelionLongitude()) +
+           " degrees. ";
   }
-  return "The series hold from -1000 to 1000 thousand years. ";
+  return "The series hold from " + shortestText(seriesFirstKyr) + " to " +
+         shortestText(seriesLastKyr) + " thousand years. ";
 }
 
 std::string comment(const Grid& grid, const LayoutOptions& options) {
@@ -356,7 +359,8 @@ void addGlobals(const Grid& grid, const LayoutOptions& options, GridLayout& layo
   layout.globals.push_back({"year_length", yearLengthDays});
   layout.globals.push_back(text("year_length_units", "d"));
   if (table != nullptr) {
-    layout.globals.push_back(text("orbit_interpolation", interpolationName(table->interpolation())));
+    layout.globals.push_back(
+        text("orbit_interpolation", interpolationName(table->interpolation())));
   }
 }
 
@@ -380,15 +384,15 @@ void checkCalendarAxis(const Grid& grid) {
   }
   if (grid.quantity() == Quantity::instantaneous) {
     if (!oneWay(grid.solarTimes(), true)) {
-      throw RequestError(grid.request().solarTimes.empty() ? RequestField::hourAngles
-                                                           : RequestField::solarTimes,
-                         "expected times in increasing order for a time axis");
+      throw RequestError(
+          grid.request().solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
+          "expected times in increasing order for a time axis");
     }
     if (grid.days() > 1 && grid.hourAngles().back() - grid.hourAngles().front() >= 360.0) {
-      throw RequestError(grid.request().solarTimes.empty() ? RequestField::hourAngles
-                                                           : RequestField::solarTimes,
-                         "expected less than a day from the first time to the last for a time "
-                         "axis, so that each instant comes once");
+      throw RequestError(
+          grid.request().solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
+          "expected less than a day from the first time to the last for a time "
+          "axis, so that each instant comes once");
     }
   }
 }
@@ -438,9 +442,9 @@ void checkLayout(const Grid& grid, const LayoutOptions& options) {
     throw RequestError(RequestField::longitudes, std::string("expected values") + order);
   }
   if (!oneWay(grid.solarTimes(), false)) {
-    throw RequestError(request.solarTimes.empty() ? RequestField::hourAngles
-                                                  : RequestField::solarTimes,
-                       std::string("expected times") + order);
+    throw RequestError(
+        request.solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
+        std::string("expected times") + order);
   }
   std::vector<double> days;
   for (const CalendarDate& date : request.dates)
@@ -461,7 +465,9 @@ GridLayout gridLayout(const Grid& grid, const LayoutOptions& options) {
             layout,
             calendar,
             calendar ? Dimensions{} : Dimensions{"epoch"},
-            calendar ? "time" : grid.byDate() ? "day_of_year" : "solar_longitude",
+            calendar        ? "time"
+            : grid.byDate() ? "day_of_year"
+                            : "solar_longitude",
             grid.request().intervals == Intervals::calendarMonths ? "month" : "solar_longitude"};
   addDimensions(b);
   addEpochs(b);

@@ -55,8 +55,8 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
         work(count * part / parts, count * (part + 1) / parts);
       } catch (...) {
         failures[part] = std::current_exception();
-        for (std::size_t seen = firstFailed.load(); part < seen &&
-                                                    !firstFailed.compare_exchange_weak(seen, part);) {
+        for (std::size_t seen = firstFailed.load();
+             part < seen && !firstFailed.compare_exchange_weak(seen, part);) {
         }
       }
     }

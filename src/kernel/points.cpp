@@ -33,8 +33,8 @@ class Cache {
   template <typename Compute>
   const Value& get(std::uint64_t a, std::uint64_t b, Compute compute) {
     const std::uint64_t key = a ^ (b * 0xC2B2AE3D27D4EB4Full);
-    Entry& entry = entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) &
-                            (size - 1)];
+    Entry& entry =
+        entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1)];
     if (!entry.value || entry.a != a || entry.b != b) {
       entry.value.emplace(compute());
       entry.a = a;
@@ -253,41 +253,79 @@ using Compute = void (*)(const Points&, std::size_t, std::size_t);
 using F = RequestField;
 const std::vector<std::pair<PointQuantityInfo, Compute>>& table() {
   static const std::vector<std::pair<PointQuantityInfo, Compute>> quantities{
-      {{PointQuantity::elements, "elements", {F::epochs},
-        {"eccentricity", "perihelion_longitude", "precession_parameter", "obliquity"}, 1, false},
+      {{PointQuantity::elements,
+        "elements",
+        {F::epochs},
+        {"eccentricity", "perihelion_longitude", "precession_parameter", "obliquity"},
+        1,
+        false},
        elements},
-      {{PointQuantity::daily, "daily", {F::latitudes, F::longitudes, F::epochs},
-        {"insolation", "day_length"}, 1, true},
+      {{PointQuantity::daily,
+        "daily",
+        {F::latitudes, F::longitudes, F::epochs},
+        {"insolation", "day_length"},
+        1,
+        true},
        daily},
-      {{PointQuantity::trueLongitude, "trueLongitude", {F::month, F::day, F::epochs},
-        {"true_longitude"}, 1, false},
+      {{PointQuantity::trueLongitude,
+        "trueLongitude",
+        {F::month, F::day, F::epochs},
+        {"true_longitude"},
+        1,
+        false},
        trueLongitudes},
       {{PointQuantity::annual, "annual", {F::latitudes, F::epochs}, {"insolation"}, 1, true},
        annual},
-      {{PointQuantity::interval, "interval", {F::latitudes, F::start, F::end, F::epochs},
-        {"mean", "duration", "energy"}, 1, true},
+      {{PointQuantity::interval,
+        "interval",
+        {F::latitudes, F::start, F::end, F::epochs},
+        {"mean", "duration", "energy"},
+        1,
+        true},
        interval},
-      {{PointQuantity::calendarMonths, "calendarMonths", {F::latitudes, F::epochs},
-        {"mean", "duration", "start", "end"}, 12, true},
+      {{PointQuantity::calendarMonths,
+        "calendarMonths",
+        {F::latitudes, F::epochs},
+        {"mean", "duration", "start", "end"},
+        12,
+        true},
        intervalsOfYear<PointQuantity::calendarMonths>},
-      {{PointQuantity::celestialMonths, "celestialMonths", {F::latitudes, F::epochs},
-        {"mean", "duration", "start", "end"}, 12, true},
+      {{PointQuantity::celestialMonths,
+        "celestialMonths",
+        {F::latitudes, F::epochs},
+        {"mean", "duration", "start", "end"},
+        12,
+        true},
        intervalsOfYear<PointQuantity::celestialMonths>},
-      {{PointQuantity::seasons, "seasons", {F::latitudes, F::epochs},
-        {"mean", "duration", "start", "end"}, 4, true},
+      {{PointQuantity::seasons,
+        "seasons",
+        {F::latitudes, F::epochs},
+        {"mean", "duration", "start", "end"},
+        4,
+        true},
        intervalsOfYear<PointQuantity::seasons>},
-      {{PointQuantity::caloric, "caloric", {F::latitudes, F::epochs},
-        {"summer", "winter", "threshold"}, 1, true},
+      {{PointQuantity::caloric,
+        "caloric",
+        {F::latitudes, F::epochs},
+        {"summer", "winter", "threshold"},
+        1,
+        true},
        caloric},
-      {{PointQuantity::threshold, "threshold", {F::latitudes, F::threshold, F::epochs},
-        {"energy", "days"}, 1, true},
+      {{PointQuantity::threshold,
+        "threshold",
+        {F::latitudes, F::threshold, F::epochs},
+        {"energy", "days"},
+        1,
+        true},
        threshold},
-      {{PointQuantity::instantaneous, "instantaneous",
-        {F::latitudes, F::longitudes, F::hourAngles, F::epochs}, {"insolation", "cos_zenith"}, 1,
+      {{PointQuantity::instantaneous,
+        "instantaneous",
+        {F::latitudes, F::longitudes, F::hourAngles, F::epochs},
+        {"insolation", "cos_zenith"},
+        1,
         true},
        instantaneous},
-      {{PointQuantity::duration, "duration", {F::start, F::end, F::epochs}, {"duration"}, 1,
-        false},
+      {{PointQuantity::duration, "duration", {F::start, F::end, F::epochs}, {"duration"}, 1, false},
        durations},
   };
   return quantities;
@@ -319,9 +357,8 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
   }
   if (info.takesSolarConstant &&
       (!(options.solarConstant > 0.0) || !std::isfinite(options.solarConstant))) {
-    throw RequestError(RequestField::solarConstant,
-                       "expected a positive number of W/m2, got " +
-                           shortestText(options.solarConstant));
+    throw RequestError(RequestField::solarConstant, "expected a positive number of W/m2, got " +
+                                                        shortestText(options.solarConstant));
   }
   if (options.orbit.kind() == OrbitSource::Kind::none) (void)options.orbit.at(Epoch::fromKyr(0));
   const Points points{options,

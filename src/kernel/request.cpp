@@ -52,8 +52,8 @@ void checkValues(RequestField field, const std::vector<double>& values, double l
                  const char* what, const char* unit) {
   for (const double value : values) {
     if (!(value >= low && value <= high)) {
-      refuse(field, std::string("expected ") + what + " within " + text(low) + " to " +
-                        text(high) + " " + unit + ", got " + text(value));
+      refuse(field, std::string("expected ") + what + " within " + text(low) + " to " + text(high) +
+                        " " + unit + ", got " + text(value));
     }
   }
   checkAxis(field, values, [](double value) { return text(value); });
@@ -108,9 +108,10 @@ void checkBetween(const std::vector<LongitudeInterval>& intervals) {
     const std::string written = text(interval.start) + ":" + text(interval.end);
     if (!std::isfinite(interval.start) || !std::isfinite(interval.end) ||
         !(interval.end > interval.start) || interval.end - interval.start > fullTurn) {
-      refuse(RequestField::between, "expected intervals A:B of true longitude with A < B <= "
-                                    "A + 360 (at most a year), got " +
-                                        written);
+      refuse(RequestField::between,
+             "expected intervals A:B of true longitude with A < B <= "
+             "A + 360 (at most a year), got " +
+                 written);
     }
     ends.emplace_back(interval.start, interval.end);
   }
@@ -119,8 +120,8 @@ void checkBetween(const std::vector<LongitudeInterval>& intervals) {
   });
 }
 
-// The fields that only some quantities take.
-void checkQuantityFields(const Request& request) {
+// The latitudes and the days of the year (longitudes or dates) that each quantity takes.
+void checkAxesOfQuantity(const Request& request) {
   const Quantity quantity = request.quantity;
   const bool elements = quantity == Quantity::elements;
   const bool overDays = quantity == Quantity::daily || quantity == Quantity::instantaneous;
@@ -140,8 +141,9 @@ void checkQuantityFields(const Request& request) {
     refuse(RequestField::latitudes, "expected latitudes (for example {latitudes=65})");
   }
   if (overDays && !byDate && !byLongitude) {
-    refuse(RequestField::longitudes, "expected {longitudes} (for example {longitudes=90}) or " +
-                                         std::string("{dates}, the days of the values"));
+    refuse(RequestField::longitudes,
+           "expected {longitudes} (for example {longitudes=90}) or {dates}, the days of the "
+           "values");
   }
   if (byDate && byLongitude) {
     refuse(RequestField::dates, "expected either {longitudes} or {dates}, not both");
@@ -149,6 +151,15 @@ void checkQuantityFields(const Request& request) {
   if (!overDays && !elements && (byDate || byLongitude)) {
     refuse(dayField, "not used with " + quantityMark(quantity) + ", which takes the whole year");
   }
+  if (request.wrapTrueLongitude && (!byDate || !overDays)) {
+    refuse(RequestField::wrapTrueLongitude,
+           "applies to the true longitudes of {dates} of the daily or instantaneous insolation");
+  }
+}
+
+// The intervals of a mean, the threshold and the hours of the day: each for its quantity only.
+void checkOptionsOfQuantity(const Request& request) {
+  const Quantity quantity = request.quantity;
   const bool mean = quantity == Quantity::mean;
   if (mean && request.intervals == Intervals::none) {
     refuse(RequestField::intervals, "expected one of them for " + quantityMark(quantity));
@@ -157,8 +168,8 @@ void checkQuantityFields(const Request& request) {
     refuse(RequestField::intervals, "applies to " + quantityMark(Quantity::mean));
   }
   if (request.intervals != Intervals::between && !request.between.empty()) {
-    refuse(RequestField::between, "applies to " + quantityMark(Quantity::mean) + " over " +
-                                      "{intervals=between}");
+    refuse(RequestField::between,
+           "applies to " + quantityMark(Quantity::mean) + " over " + "{intervals=between}");
   }
   if (request.threshold && quantity != Quantity::threshold) {
     refuse(RequestField::threshold, "applies to " + quantityMark(Quantity::threshold));
@@ -167,9 +178,9 @@ void checkQuantityFields(const Request& request) {
   const bool times = !request.solarTimes.empty();
   const bool angles = !request.hourAngles.empty();
   if (instantaneous && !times && !angles) {
-    refuse(RequestField::solarTimes,
-           "expected {solarTimes} (local solar times) or {hourAngles} for " +
-               quantityMark(quantity));
+    refuse(
+        RequestField::solarTimes,
+        "expected {solarTimes} (local solar times) or {hourAngles} for " + quantityMark(quantity));
   }
   if (!instantaneous && (times || angles)) {
     refuse(times ? RequestField::solarTimes : RequestField::hourAngles,
@@ -177,10 +188,6 @@ void checkQuantityFields(const Request& request) {
   }
   if (times && angles) {
     refuse(RequestField::hourAngles, "expected either {solarTimes} or {hourAngles}, not both");
-  }
-  if (request.wrapTrueLongitude && (!byDate || !overDays)) {
-    refuse(RequestField::wrapTrueLongitude,
-           "applies to the true longitudes of {dates} of the daily or instantaneous insolation");
   }
 }
 
@@ -196,14 +203,15 @@ void checkValuesOfFields(const Request& request) {
               "degrees");
   if (request.intervals == Intervals::between) checkBetween(request.between);
   if (request.threshold && !std::isfinite(*request.threshold)) {
-    refuse(RequestField::threshold, "expected a finite number of W/m2, got " +
-                                        text(*request.threshold));
+    refuse(RequestField::threshold,
+           "expected a finite number of W/m2, got " + text(*request.threshold));
   }
   if (!(request.solarConstant > 0.0) || !std::isfinite(request.solarConstant)) {
     refuse(RequestField::solarConstant,
            "expected a positive number of W/m2, got " + text(request.solarConstant));
   }
-  const double days = static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
+  const double days =
+      static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
   const double hours =
       static_cast<double>(std::max(request.solarTimes.size(), request.hourAngles.size()));
   if (days * hours > static_cast<double>(maximumAxisValues)) {
@@ -265,8 +273,9 @@ const char* intervalsName(Intervals intervals) noexcept {
 
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field) {
   if (month == 2 && day == 29) {
-    refuse(field, "02-29 is not a date here: the calendar has 365 days, February 28 (give 02-28 "
-                  "or 03-01)");
+    refuse(field,
+           "02-29 is not a date here: the calendar has 365 days, February 28 (give 02-28 "
+           "or 03-01)");
   }
   if (month < 1 || month > 12 || day < 1 ||
       day > monthLengths[static_cast<std::size_t>(month - 1)]) {
@@ -295,7 +304,8 @@ unsigned computingThreads(long long requested) {
 }
 
 Grid::Grid(Request request) : request_(std::move(request)) {
-  checkQuantityFields(request_);
+  checkAxesOfQuantity(request_);
+  checkOptionsOfQuantity(request_);
   checkValuesOfFields(request_);
   checkEpochs(request_);
   hourAngles_ = request_.hourAngles;

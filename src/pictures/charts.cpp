@@ -278,78 +278,65 @@ std::string drawPanels(const Panels& panels) {
   return svg.document();
 }
 
-std::string drawMap(const MapChart& map) {
-  Svg svg(pictureWidth, pictureHeight);
+namespace {
+
+// The edges of cells centred on `centres`: each reaches halfway to its neighbours.
+std::vector<double> cellEdges(const std::vector<double>& centres) {
+  std::vector<double> result;
+  if (centres.empty()) return result;
+  const double half = centres.size() > 1 ? (centres[1] - centres[0]) / 2 : 0.5;
+  result.push_back(centres.front() - half);
+  for (std::size_t i = 0; i + 1 < centres.size(); ++i)
+    result.push_back((centres[i] + centres[i + 1]) / 2);
+  const double lastHalf =
+      centres.size() > 1 ? (centres.back() - centres[centres.size() - 2]) / 2 : 0.5;
+  result.push_back(centres.back() + lastHalf);
+  return result;
+}
+
+// The cell of `edges` that holds `value`, within [0, cells).
+std::size_t cellOf(const std::vector<double>& edges, double value, std::size_t cells) {
+  const auto after = std::upper_bound(edges.begin(), edges.end(), value);
+  return static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
+      after - edges.begin() - 1, 0, static_cast<std::ptrdiff_t>(cells) - 1));
+}
+
+// One image over the frame, two pixels a picture unit: each pixel takes the colour of the cell
+// its centre falls in (grey for a value that is not finite).
+RgbImage mapImage(const MapChart& map, const Frame& frame, const std::vector<double>& xEdges,
+                  const std::vector<double>& yEdges, double scaleTop) {
   const std::size_t columns = map.x.size();
   const std::size_t rows = map.y.size();
-  // Cells reach halfway to their neighbours.
-  auto edges = [](const std::vector<double>& centres) {
-    std::vector<double> result;
-    if (centres.empty()) return result;
-    const double half = centres.size() > 1 ? (centres[1] - centres[0]) / 2 : 0.5;
-    result.push_back(centres.front() - half);
-    for (std::size_t i = 0; i + 1 < centres.size(); ++i) {
-      result.push_back((centres[i] + centres[i + 1]) / 2);
-    }
-    const double lastHalf =
-        centres.size() > 1 ? (centres.back() - centres[centres.size() - 2]) / 2 : 0.5;
-    result.push_back(centres.back() + lastHalf);
-    return result;
-  };
-  const std::vector<double> xEdges = edges(map.x);
-  const std::vector<double> yEdges = edges(map.y);
-  double largest = 0.0;
-  for (const double value : map.values) {
-    if (std::isfinite(value)) largest = std::max(largest, value);
+  RgbImage image;
+  image.width = static_cast<std::size_t>(std::lround(frame.width * 2));
+  image.height = static_cast<std::size_t>(std::lround(frame.height * 2));
+  image.pixels.resize(image.width * image.height * 3);
+  std::vector<std::size_t> columnOf(image.width);
+  for (std::size_t px = 0; px < image.width; ++px) {
+    const double x = frame.x.low + (static_cast<double>(px) + 0.5) /
+                                       static_cast<double>(image.width) *
+                                       (frame.x.high - frame.x.low);
+    columnOf[px] = cellOf(xEdges, x, columns);
   }
-  const std::vector<double> scaleTicks = niceTicks(0.0, largest > 0.0 ? largest : 1.0);
-  const double scaleTop = scaleTicks.empty() ? 1.0 : std::max(scaleTicks.back(), largest);
-
-  Frame frame{85.0,
-              50.0,
-              pictureWidth - 85.0 - 130.0,
-              pictureHeight - 50.0 - 65.0,
-              Range{xEdges.empty() ? 0.0 : xEdges.front(), xEdges.empty() ? 1.0 : xEdges.back()},
-              Range{yEdges.empty() ? 0.0 : yEdges.front(), yEdges.empty() ? 1.0 : yEdges.back()}};
-  svg.text(pictureWidth / 2, 28, map.title, 16, "middle", 0.0, true);
-
-  // One image over the frame, two pixels a picture unit: each pixel takes the colour of the cell
-  // its centre falls in.
-  if (columns > 0 && rows > 0) {
-    RgbImage image;
-    image.width = static_cast<std::size_t>(std::lround(frame.width * 2));
-    image.height = static_cast<std::size_t>(std::lround(frame.height * 2));
-    image.pixels.resize(image.width * image.height * 3);
-    std::vector<std::size_t> columnOf(image.width);
+  for (std::size_t py = 0; py < image.height; ++py) {
+    const double y = frame.y.high - (static_cast<double>(py) + 0.5) /
+                                        static_cast<double>(image.height) *
+                                        (frame.y.high - frame.y.low);
+    const std::size_t row = cellOf(yEdges, y, rows);
     for (std::size_t px = 0; px < image.width; ++px) {
-      const double x = frame.x.low + (static_cast<double>(px) + 0.5) /
-                                         static_cast<double>(image.width) *
-                                         (frame.x.high - frame.x.low);
-      const auto after = std::upper_bound(xEdges.begin(), xEdges.end(), x);
-      columnOf[px] = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
-          after - xEdges.begin() - 1, 0, static_cast<std::ptrdiff_t>(columns) - 1));
+      const double value = map.values[row * columns + columnOf[px]];
+      const std::array<std::uint8_t, 3> rgb = std::isfinite(value)
+                                                  ? viridisRgb(value / scaleTop)
+                                                  : std::array<std::uint8_t, 3>{0xbb, 0xbb, 0xbb};
+      std::copy(rgb.begin(), rgb.end(), &image.pixels[(py * image.width + px) * 3]);
     }
-    for (std::size_t py = 0; py < image.height; ++py) {
-      const double y = frame.y.high - (static_cast<double>(py) + 0.5) /
-                                          static_cast<double>(image.height) *
-                                          (frame.y.high - frame.y.low);
-      const auto after = std::upper_bound(yEdges.begin(), yEdges.end(), y);
-      const auto row = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(
-          after - yEdges.begin() - 1, 0, static_cast<std::ptrdiff_t>(rows) - 1));
-      for (std::size_t px = 0; px < image.width; ++px) {
-        const double value = map.values[row * columns + columnOf[px]];
-        const std::array<std::uint8_t, 3> rgb = std::isfinite(value)
-                                                    ? viridisRgb(value / scaleTop)
-                                                    : std::array<std::uint8_t, 3>{0xbb, 0xbb, 0xbb};
-        std::copy(rgb.begin(), rgb.end(), &image.pixels[(py * image.width + px) * 3]);
-      }
-    }
-    svg.image(frame.left, frame.top, frame.width, frame.height, encodePng(image));
   }
-  drawXAxis(svg, frame, map.xLabel, map.xKind, true, false);
-  drawYAxis(svg, frame, map.yLabel, false);
+  return image;
+}
 
-  // The colour scale: 0 at the bottom, the largest value at the top.
+// The colour scale beside the frame: 0 at the bottom, the largest value at the top.
+void drawColourScale(Svg& svg, const Frame& frame, const std::vector<double>& ticks,
+                     double scaleTop, const std::string& label) {
   const double barLeft = frame.left + frame.width + 25;
   const int steps = 64;
   for (int i = 0; i < steps; ++i) {
@@ -358,13 +345,42 @@ std::string drawMap(const MapChart& map) {
     svg.rect(barLeft, y, 18, frame.height / steps + 0.6, viridis(t0 + 0.5 / steps));
   }
   svg.rect(barLeft, frame.top, 18, frame.height, "none", axisColour);
-  const double step = scaleTicks.size() > 1 ? scaleTicks[1] - scaleTicks[0] : 1.0;
-  for (const double tick : scaleTicks) {
+  const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+  for (const double tick : ticks) {
     const double y = frame.top + frame.height * (1.0 - tick / scaleTop);
     svg.line({barLeft + 18, y}, {barLeft + 23, y}, axisColour);
     svg.text(barLeft + 26, y + 4, tickLabel(tick, step), 11);
   }
-  svg.text(barLeft + 9, frame.top - 10, map.scaleLabel, 12, "middle");
+  svg.text(barLeft + 9, frame.top - 10, label, 12, "middle");
+}
+
+}  // namespace
+
+std::string drawMap(const MapChart& map) {
+  Svg svg(pictureWidth, pictureHeight);
+  const std::vector<double> xEdges = cellEdges(map.x);
+  const std::vector<double> yEdges = cellEdges(map.y);
+  double largest = 0.0;
+  for (const double value : map.values) {
+    if (std::isfinite(value)) largest = std::max(largest, value);
+  }
+  const std::vector<double> scaleTicks = niceTicks(0.0, largest > 0.0 ? largest : 1.0);
+  const double scaleTop = scaleTicks.empty() ? 1.0 : std::max(scaleTicks.back(), largest);
+  const Frame frame{
+      85.0,
+      50.0,
+      pictureWidth - 85.0 - 130.0,
+      pictureHeight - 50.0 - 65.0,
+      Range{xEdges.empty() ? 0.0 : xEdges.front(), xEdges.empty() ? 1.0 : xEdges.back()},
+      Range{yEdges.empty() ? 0.0 : yEdges.front(), yEdges.empty() ? 1.0 : yEdges.back()}};
+  svg.text(pictureWidth / 2, 28, map.title, 16, "middle", 0.0, true);
+  if (!map.x.empty() && !map.y.empty()) {
+    svg.image(frame.left, frame.top, frame.width, frame.height,
+              encodePng(mapImage(map, frame, xEdges, yEdges, scaleTop)));
+  }
+  drawXAxis(svg, frame, map.xLabel, map.xKind, true, false);
+  drawYAxis(svg, frame, map.yLabel, false);
+  drawColourScale(svg, frame, scaleTicks, scaleTop, map.scaleLabel);
   return svg.document();
 }
 

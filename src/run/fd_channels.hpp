@@ -14,9 +14,9 @@
 namespace insol {
 
 /// Lines read from a file descriptor (LineSource). A line is complete only once its line feed has
-/// arrived; text after the last line feed is not a line. A refused read throws IoFailure (READ, unit,
-/// the system's code), a failed allocation IoFailure (READ, unit, "Buffer allocation failed").
-/// Lines may be of any length; reading is linear in the bytes read.
+/// arrived; text after the last line feed is not a line. A refused read throws IoFailure (READ,
+/// unit, the system's code), a failed allocation IoFailure (READ, unit, "Buffer allocation
+/// failed"). Lines may be of any length; reading is linear in the bytes read.
 class FdLineSource final : public LineSource {
  public:
   /// Reads from `fd`; closes it on destruction when `ownsFd`.

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "formats/results_layout.hpp"
 #include "insol/insolation.hpp"
 #include "insol/orbit.hpp"
-#include "formats/results_layout.hpp"
 
 namespace insol {
 

@@ -41,7 +41,8 @@ double OrbitYear::daysPerRadian() noexcept {
 }
 
 double OrbitYear::meanAnomaly(double lambdaRadians) const noexcept {
-  return insol::meanAnomaly(orbit_.eccentricity(), anomalyScale_, perihelionRadians_, lambdaRadians);
+  return insol::meanAnomaly(orbit_.eccentricity(), anomalyScale_, perihelionRadians_,
+                            lambdaRadians);
 }
 
 double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noexcept {
@@ -71,7 +72,8 @@ double OrbitYear::annualMean(Latitude latitude) const noexcept {
 std::array<IntervalInsolation, 12> OrbitYear::calendarMonths(Latitude latitude) const noexcept {
   std::array<IntervalInsolation, 12> months;
   for (std::size_t m = 0; m < 12; ++m)
-    months[m] = interval(latitude, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
+    months[m] =
+        interval(latitude, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
   return months;
 }
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <string>
 
-#include "common/decimal_text.hpp"
 #include "common/constants.hpp"
+#include "common/decimal_text.hpp"
 #include "insol/error.hpp"
 #include "insol/insolation.hpp"
 

@@ -78,10 +78,9 @@ TEST(OrbitTable, BothFormatsReadTheirRowsWithCommentsAndBlankLines) {
 // At its own epochs a table gives its rows' elements exactly, with either interpolation, and a
 // longitude of perihelion outside one turn comes back within it.
 TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
-  const std::vector<OrbitTableRow> rows{row(-4.0, 0.018, 23.1, 300.25),
-                                        row(-2.5, 0.019, 23.3, 330.5),
-                                        row(-1.0, 0.0175, 23.6, 362.0),
-                                        row(0.0, 0.0167, 23.44, 20.75)};
+  const std::vector<OrbitTableRow> rows{
+      row(-4.0, 0.018, 23.1, 300.25), row(-2.5, 0.019, 23.3, 330.5), row(-1.0, 0.0175, 23.6, 362.0),
+      row(0.0, 0.0167, 23.44, 20.75)};
   for (const Interpolation interpolation : {Interpolation::linear, Interpolation::cubic}) {
     const OrbitTable table(rows, interpolation);
     for (const OrbitTableRow& row : rows) {
@@ -106,8 +105,8 @@ TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
 //   longitude of perihelion runs 350, 10, 350 degrees,
 // across 0 and back: unwrapped 350, 370, 350, that is 350 + 20 y.
 TEST(OrbitTable, LinearAndCubicInterpolationFollowAHandComputation) {
-  const std::vector<OrbitTableRow> rows{
-      row(0.0, 0.01, 23.0, 350.0), row(1.0, 0.02, 24.0, 10.0), row(3.0, 0.01, 23.0, 350.0)};
+  const std::vector<OrbitTableRow> rows{row(0.0, 0.01, 23.0, 350.0), row(1.0, 0.02, 24.0, 10.0),
+                                        row(3.0, 0.01, 23.0, 350.0)};
   const OrbitTable linear(rows, Interpolation::linear);
   const OrbitTable cubic(rows, Interpolation::cubic);
   const struct {
@@ -224,8 +223,7 @@ TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
 TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
   const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
   for (const double epoch : {-1000.0, -21.0, 0.5, 1000.0}) {
-    expectSameBits(computeOrbitalElements(*series.series(), 1000.0 * epoch),
-                   series.at(kyr(epoch)));
+    expectSameBits(computeOrbitalElements(*series.series(), 1000.0 * epoch), series.at(kyr(epoch)));
   }
   EXPECT_EQ(series.kind(), OrbitSource::Kind::series);
   EXPECT_FALSE(series.covers(kyr(-3000.0)));
@@ -245,9 +243,9 @@ TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
   const std::string path = (sandbox.work() / "table.txt").string();
   const OrbitTable table = loadOrbitTable(path, Interpolation::linear);
   EXPECT_EQ(table.name(), path);
-  expectSameBits(
-      parseOrbitTable("0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79", Interpolation::linear).at(kyr(0.5)),
-      table.at(kyr(0.5)));
+  expectSameBits(parseOrbitTable("0 0.0167 0.409 1.78\n1 0.0168 0.41 1.79", Interpolation::linear)
+                     .at(kyr(0.5)),
+                 table.at(kyr(0.5)));
   const struct {
     std::string path;
     std::string message;
@@ -270,8 +268,8 @@ TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {
 
 // The year of an epoch from a source is the year of the elements it gives there.
 TEST(OrbitSource, AYearFromASourceIsTheYearOfItsElements) {
-  const OrbitSource table(OrbitTable({row(-3000.0, 0.03, 23.0, 100.0), row(-2998.0, 0.031, 23.1, 130.0)},
-                                     Interpolation::linear));
+  const OrbitSource table(OrbitTable(
+      {row(-3000.0, 0.03, 23.0, 100.0), row(-2998.0, 0.031, 23.1, 130.0)}, Interpolation::linear));
   const OrbitYear year(table, kyr(-2999.0));
   EXPECT_EQ(year.annualMean(Latitude(65.0)),
             OrbitYear(table.at(kyr(-2999.0))).annualMean(Latitude(65.0)));

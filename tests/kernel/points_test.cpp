@@ -63,8 +63,8 @@ TEST(Points, EachQuantityGivesTheSinglePointFunctionsBitsOnAnyThreadCount) {
         end(n * 12), instant(n), cosZenith(n);
     computePoints(PointQuantity::daily, options(threads), n,
                   {p.latitudes.data(), p.longitudes.data(), p.epochs.data()}, {w.data(), h.data()});
-    computePoints(PointQuantity::annual, options(threads), n,
-                  {p.latitudes.data(), p.epochs.data()}, {annual.data()});
+    computePoints(PointQuantity::annual, options(threads), n, {p.latitudes.data(), p.epochs.data()},
+                  {annual.data()});
     computePoints(PointQuantity::calendarMonths, options(threads), n,
                   {p.latitudes.data(), p.epochs.data()},
                   {mean.data(), days.data(), start.data(), end.data()});
@@ -117,7 +117,8 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
   } rows[] = {
       {PointQuantity::daily, {45.0, nan, 0.0}, RequestField::longitudes},
       {PointQuantity::daily, {45.0, 90.0, -1001.0}, RequestField::epochs},
-      {PointQuantity::daily, {45.0, 90.0, std::numeric_limits<double>::infinity()},
+      {PointQuantity::daily,
+       {45.0, 90.0, std::numeric_limits<double>::infinity()},
        RequestField::epochs},
       {PointQuantity::trueLongitude, {6.5, 21.0, 0.0}, RequestField::month},
       {PointQuantity::trueLongitude, {1e30, 21.0, 0.0}, RequestField::month},
@@ -145,12 +146,11 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
   }
   PointOptions dim = options(1);
   dim.solarConstant = 0.0;
-  EXPECT_THROW(computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()},
-                             {out.data()}),
-               RequestError);
-  EXPECT_THROW(computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()},
-                             {out.data()}),
-               Error);
+  EXPECT_THROW(
+      computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()}, {out.data()}),
+      RequestError);
+  EXPECT_THROW(
+      computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
 }
 
 // Every input of every point quantity is one the request model knows.

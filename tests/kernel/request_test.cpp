@@ -48,18 +48,23 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
        r.longitudes.clear();
        r.threshold = 3.0;
      }},
-    {"a-latitude-twice", [](Request& r) { r.latitudes = {65.0, 45.0, 65.0}; }},
+    {"a-latitude-twice",
+     [](Request& r) {
+       r.latitudes = {65.0, 45.0, 65.0};
+     }},
     {"a-latitude-beyond-the-pole", [](Request& r) { r.latitudes = {100.0}; }},
     {"an-epoch-beyond-the-series", [](Request& r) { r.epochs = {Epoch::fromKyr(-1001)}; }},
-    {"years-typed-for-thousands-of-years",
-     [](Request& r) { r.epochs = {Epoch::fromKyr(-21000)}; }},
+    {"years-typed-for-thousands-of-years", [](Request& r) { r.epochs = {Epoch::fromKyr(-21000)}; }},
     {"hours-without-the-instantaneous-insolation", [](Request& r) { r.solarTimes = {12.0}; }},
     {"february-29",
      [](Request& r) {
        r.longitudes.clear();
        r.dates = {{2, 29}};
      }},
-    {"longitudes-and-dates", [](Request& r) { r.dates = {{6, 21}}; }},
+    {"longitudes-and-dates",
+     [](Request& r) {
+       r.dates = {{6, 21}};
+     }},
     {"a-negative-solar-constant", [](Request& r) { r.solarConstant = -5.0; }},
     {"a-mean-without-its-intervals",
      [](Request& r) {
@@ -100,14 +105,16 @@ TEST(Request, EachRuleNamesItsFieldAndReason) {
       {"no days", [](Request& r) { r.longitudes.clear(); }, "longitudes",
        "longitudes: expected longitudes (for example longitudes = 90) or dates, the days of the "
        "values"},
-      {"elements with latitudes", [](Request& r) { r.quantity = Quantity::elements; },
-       "latitudes", "latitudes: not used with quantity = elements, which gives one row per epoch"},
+      {"elements with latitudes", [](Request& r) { r.quantity = Quantity::elements; }, "latitudes",
+       "latitudes: not used with quantity = elements, which gives one row per epoch"},
       {"the whole year with longitudes", [](Request& r) { r.quantity = Quantity::caloric; },
-       "longitudes",
-       "longitudes: not used with quantity = caloric, which takes the whole year"},
+       "longitudes", "longitudes: not used with quantity = caloric, which takes the whole year"},
       {"intervals of a daily grid", [](Request& r) { r.intervals = Intervals::seasons; },
        "intervals", "intervals: applies to quantity = mean"},
-      {"between without its intervals", [](Request& r) { r.between = {{0.0, 90.0}}; },
+      {"between without its intervals",
+       [](Request& r) {
+         r.between = {{0.0, 90.0}};
+       },
        "between", "between: applies to quantity = mean over intervals = between"},
       {"between empty",
        [](Request& r) {
@@ -160,9 +167,12 @@ TEST(Request, EachRuleNamesItsFieldAndReason) {
       {"a fraction of a thousand years", [](Request& r) { r.epochs = {Epoch::fromKyr(0.5)}; },
        "epochs", "epochs: expected whole thousands of years, got 0.5 kyr"},
       {"an epoch twice",
-       [](Request& r) { r.epochs = {Epoch::fromKyr(0), Epoch::fromYears(0)}; }, "epochs",
-       "epochs: gives 0 kyr twice: an axis holds each value once"},
-      {"a date outside the calendar", [](Request& r) {
+       [](Request& r) {
+         r.epochs = {Epoch::fromKyr(0), Epoch::fromYears(0)};
+       },
+       "epochs", "epochs: gives 0 kyr twice: an axis holds each value once"},
+      {"a date outside the calendar",
+       [](Request& r) {
          r.longitudes.clear();
          r.dates = {{13, 1}};
        },

@@ -238,9 +238,9 @@ TEST(DailyInsolation, AnnualCycleOfTheDayAt45North) {
     for (std::int32_t day = 1; day <= monthLengths[static_cast<std::size_t>(month - 1)]; ++day) {
       const double TLS = trueLongitudeFromDate(month, day, present.eccentricity(),
                                                present.perihelionPlus180(), degreesToRadians);
-      const DayInsolation result =
-          dailyInsolation(present.eccentricity(), present.perihelionPlus180(), present.sinObliquity(),
-                          TLS, 45.0, degreesToRadians, pi, angleTolerance, K);
+      const DayInsolation result = dailyInsolation(
+          present.eccentricity(), present.perihelionPlus180(), present.sinObliquity(), TLS, 45.0,
+          degreesToRadians, pi, angleTolerance, K);
       shortest = std::min(shortest, result.dayLength);
       longest = std::max(longest, result.dayLength);
     }

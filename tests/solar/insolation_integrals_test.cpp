@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,7 +64,8 @@ TEST(InsolationIntegrals, TheYearsEnergyIsTheSameWhicheverWayItIsAddedUp) {
       const ThresholdInsolation all = year.aboveThreshold(Latitude(latitude), 0.0);
       EXPECT_LT(relative(all.energy, energy), 1e-12) << "E(0)";
       EXPECT_EQ(yearLengthDays, all.days);
-      const IntervalInsolation turn = year.interval(Latitude(latitude), TrueLongitude(-80.0), TrueLongitude(280.0));
+      const IntervalInsolation turn =
+          year.interval(Latitude(latitude), TrueLongitude(-80.0), TrueLongitude(280.0));
       EXPECT_LT(relative(turn.meanInsolation, annual), 1e-12) << "one turn from -80";
     }
   }
@@ -108,7 +109,8 @@ TEST(InsolationIntegrals, AnnualMeansHaveTheirClosedForms) {
     for (const double pole : {90.0, -90.0}) {
       const double exact = defaultSolarConstant * orbit.sinObliquity() / (pi * root);
       EXPECT_LT(relative(year.annualMean(Latitude(pole)), exact), 2e-11) << kyr;
-      EXPECT_GT(relative(year.annualMean(Latitude(pole)), exact), 5e-12) << kyr << ": the dark days";
+      EXPECT_GT(relative(year.annualMean(Latitude(pole)), exact), 5e-12)
+          << kyr << ": the dark days";
     }
     // Over the sphere, a quarter of the solar constant at the mean distance of the time.
     auto weighted = [&](double phi) {
@@ -157,16 +159,22 @@ TEST(InsolationIntegrals, TheMeanOfTwelveLongitudesMissesTheAnnualMean) {
 TEST(InsolationIntegrals, IntervalsAddUpAcrossTheEquinoxAndWholeTurns) {
   const OrbitYear year(orbitAt(-21.0));
   for (const double latitude : {-80.0, 0.0, 70.0}) {
-    const IntervalInsolation across = year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(380.0));
-    const IntervalInsolation before = year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(360.0));
-    const IntervalInsolation after = year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(20.0));
+    const IntervalInsolation across =
+        year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(380.0));
+    const IntervalInsolation before =
+        year.interval(Latitude(latitude), TrueLongitude(350.0), TrueLongitude(360.0));
+    const IntervalInsolation after =
+        year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(20.0));
     EXPECT_NEAR(across.durationDays, before.durationDays + after.durationDays, 1e-12);
     EXPECT_LT(relative(across.energy, before.energy + after.energy), 1e-12) << latitude;
-    const IntervalInsolation three = year.interval(Latitude(latitude), TrueLongitude(10.0), TrueLongitude(10.0 + 3 * 360.0));
+    const IntervalInsolation three =
+        year.interval(Latitude(latitude), TrueLongitude(10.0), TrueLongitude(10.0 + 3 * 360.0));
     EXPECT_NEAR(3 * yearLengthDays, three.durationDays, 1e-11);
     EXPECT_LT(relative(three.meanInsolation, year.annualMean(Latitude(latitude))), 1e-12);
-    const IntervalInsolation backwards = year.interval(Latitude(latitude), TrueLongitude(90.0), TrueLongitude(0.0));
-    const IntervalInsolation forwards = year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(90.0));
+    const IntervalInsolation backwards =
+        year.interval(Latitude(latitude), TrueLongitude(90.0), TrueLongitude(0.0));
+    const IntervalInsolation forwards =
+        year.interval(Latitude(latitude), TrueLongitude(0.0), TrueLongitude(90.0));
     EXPECT_EQ(-forwards.durationDays, backwards.durationDays);
     EXPECT_LT(relative(backwards.meanInsolation, forwards.meanInsolation), 1e-15);
   }
@@ -210,7 +218,8 @@ TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
     lastDays = above.days;
   }
   EXPECT_EQ(0.0, year.aboveThreshold(Latitude(65.0), 1e4).days);
-  EXPECT_EQ(yearLengthDays, year.aboveThreshold(Latitude(0.0), 300.0).days) << "the tropics stay above";
+  EXPECT_EQ(yearLengthDays, year.aboveThreshold(Latitude(0.0), 300.0).days)
+      << "the tropics stay above";
 }
 
 // At 14.65 N today the daily insolation has, after the June solstice, a minimum and a maximum
@@ -220,7 +229,9 @@ TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
 TEST(InsolationIntegrals, TheLevelsOfAShallowBumpAreEachCrossed) {
   const OrbitalElements orbit = orbitAt(0.0);
   const double latitude = 14.65;
-  auto W = [&](double lambda) { return dailyInsolation(orbit, Latitude(latitude), TrueLongitude(lambda)).insolation; };
+  auto W = [&](double lambda) {
+    return dailyInsolation(orbit, Latitude(latitude), TrueLongitude(lambda)).insolation;
+  };
   // The dip and the bump, by a fine scan.
   double dip = 0.0;
   double bump = 0.0;
@@ -250,11 +261,14 @@ TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
     const OrbitalElements orbit = orbitAt(kyr);
     for (const double latitude : {-85.0, -40.0, 0.0, 23.0, 65.0, 80.0}) {
       for (const double longitude : {0.0, 45.0, 90.0, 200.0, 270.0}) {
-        const DayInsolation day = dailyInsolation(orbit, Latitude(latitude), TrueLongitude(longitude));
+        const DayInsolation day =
+            dailyInsolation(orbit, Latitude(latitude), TrueLongitude(longitude));
         // Daylight from -H to H; none, or the whole day, at the poles' night and day.
         const double sunset = day.dayLength * 7.5;
         auto instant = [&](double h) {
-          return instantaneousInsolation(orbit, Latitude(latitude), TrueLongitude(longitude), HourAngle(h)).insolation;
+          return instantaneousInsolation(orbit, Latitude(latitude), TrueLongitude(longitude),
+                                         HourAngle(h))
+              .insolation;
         };
         const double mean =
             sunset > 0.0
@@ -265,9 +279,8 @@ TEST(InstantaneousInsolation, ItsMeanOverTheDayIsTheDailyMean) {
       }
     }
   }
-  const InstantInsolation midnight =
-      instantaneousInsolation(orbitAt(0.0), Latitude(45.0), TrueLongitude(90.0),
-                              HourAngle::atSolarTime(0.0));
+  const InstantInsolation midnight = instantaneousInsolation(
+      orbitAt(0.0), Latitude(45.0), TrueLongitude(90.0), HourAngle::atSolarTime(0.0));
   EXPECT_EQ(0.0, midnight.insolation);
   EXPECT_LT(midnight.cosZenith, 0.0) << "the Sun below the horizon";
   EXPECT_EQ(-180.0, HourAngle::atSolarTime(0.0).degrees());
@@ -286,8 +299,8 @@ TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
   auto compare = [&](const char* what, double value, const std::string& expectedText,
                      long double floor, const testing::GoldenTable::Row& row) {
     const long double expected = std::strtold(expectedText.c_str(), nullptr);
-    const long double error =
-        std::fabs(static_cast<long double>(value) - expected) / std::max(std::fabs(expected), floor);
+    const long double error = std::fabs(static_cast<long double>(value) - expected) /
+                              std::max(std::fabs(expected), floor);
     worst = std::max(worst, error);
     ++compared;
     EXPECT_LE(error, 1e-12L) << what << " at " << row.fields[1] << " kyr, latitude "
@@ -300,9 +313,8 @@ TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
     if (quantity == "annual") {
       compare("annual mean", year.annualMean(latitude), row.fields[5], watts, row);
     } else if (quantity == "interval") {
-      const IntervalInsolation interval =
-          year.interval(latitude, TrueLongitude(table.real(row, "a")),
-                        TrueLongitude(table.real(row, "b")));
+      const IntervalInsolation interval = year.interval(
+          latitude, TrueLongitude(table.real(row, "a")), TrueLongitude(table.real(row, "b")));
       compare("duration", interval.durationDays, row.fields[5], 1.0L, row);
       compare("interval mean", interval.meanInsolation, row.fields[6], watts, row);
     } else if (quantity == "above") {
@@ -317,7 +329,8 @@ TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
     }
   }
   EXPECT_EQ(760u, compared);
-  ::testing::Test::RecordProperty("largest_relative_error", std::to_string(static_cast<double>(worst)));
+  ::testing::Test::RecordProperty("largest_relative_error",
+                                  std::to_string(static_cast<double>(worst)));
   std::printf("largest relative difference from the high-precision table: %.2Lg\n", worst);
 }
 
@@ -330,8 +343,9 @@ TEST(InsolationIntegrals, LatitudesBeyondThePolesAreRefusedByEveryComputation) {
       ADD_FAILURE() << latitude;
     } catch (const RequestError& error) {
       EXPECT_EQ(RequestField::latitudes, error.field());
-      EXPECT_EQ(0u, std::string(error.what()).find("latitudes: expected latitudes within -90 to "
-                                                   "90 degrees, got "))
+      EXPECT_EQ(0u, std::string(error.what())
+                        .find("latitudes: expected latitudes within -90 to "
+                              "90 degrees, got "))
           << error.what();
     }
   }
@@ -341,9 +355,11 @@ TEST(InsolationIntegrals, LatitudesBeyondThePolesAreRefusedByEveryComputation) {
 TEST(InsolationIntegrals, UnusableInputsGiveNaNAndEnd) {
   const OrbitYear year(orbitAt(0.0));
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_TRUE(std::isnan(year.interval(Latitude(45.0), TrueLongitude(0.0), TrueLongitude(nan)).meanInsolation));
   EXPECT_TRUE(std::isnan(
-      year.interval(Latitude(45.0), TrueLongitude(0.0), TrueLongitude(std::numeric_limits<double>::infinity())).meanInsolation));
+      year.interval(Latitude(45.0), TrueLongitude(0.0), TrueLongitude(nan)).meanInsolation));
+  EXPECT_TRUE(std::isnan(year.interval(Latitude(45.0), TrueLongitude(0.0),
+                                       TrueLongitude(std::numeric_limits<double>::infinity()))
+                             .meanInsolation));
   EXPECT_TRUE(std::isnan(year.aboveThreshold(Latitude(45.0), nan).energy));
   EXPECT_TRUE(std::isnan(year.monthStart(0)));
   EXPECT_TRUE(std::isnan(year.monthStart(14)));

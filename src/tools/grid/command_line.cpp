@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -54,9 +55,21 @@ constexpr const char* footer =
     "curve.nc";
 
 // The flags, which take no value ("--elements=yes" is refused).
-constexpr const char* flags[] = {"--elements", "--timing",  "--help",
-                                 "--version",  "--float32", "--seasons",
-                                 "--wrap-true-longitude",   "--allow-outside-range"};
+constexpr const char* flags[] = {"--elements",
+                                 "--timing",
+                                 "--help",
+                                 "--version",
+                                 "--float32",
+                                 "--seasons",
+                                 "--wrap-true-longitude",
+                                 "--allow-outside-range"};
+
+// A number of the help, as short as it reads.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
 
 // A long text broken into lines of at most 78 columns, for the help.
 std::string wrapped(const std::string& text) {
@@ -106,7 +119,8 @@ void addQuantityOptions(CLI::App& app, OptionTexts& o) {
       "--quantity mean: intervals A:B[,C:D...] of true longitude in degrees, B may pass\n"
       "360. Example: --between 0:90,350:380");
   app.add_option("--threshold", o.threshold,
-                 "--quantity threshold: the daily insolation in W/m2 (default 275)");
+                 "--quantity threshold: the daily insolation in W/m2 (default " +
+                     number(defaultThreshold) + ")");
   app.add_option("--hours", o.hours,
                  "--quantity instantaneous: local solar times, 0 to 24 (12 is noon), a list or\n"
                  "FIRST:LAST[:STEP] (one hour by default). Example: --hours 0:24:0.5");
@@ -158,11 +172,12 @@ void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                  "--orbit-table: linear (default) or cubic, a natural cubic spline through the\n"
                  "rows. Example: --interpolation cubic");
   app.add_flag("--allow-outside-range", line.request.allowOutsideRange,
-               "evaluate the series at epochs beyond -1000 to 1000 thousand years, which they\n"
-               "do not describe (refused otherwise)");
+               "evaluate the series at epochs beyond " + number(seriesFirstKyr) + " to " +
+                   number(seriesLastKyr) +
+                   " thousand years, which they\ndo not describe (refused otherwise)");
   app.add_option("--solar-constant", o.solarConstant,
-                 "the solar constant in W/m2 (default 1367, as insol). Example: --solar-constant "
-                 "1361");
+                 "the solar constant in W/m2 (default " + number(defaultSolarConstant) +
+                     ", as insol). Example: --solar-constant 1361");
 }
 
 void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
@@ -202,12 +217,14 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
   }
   const std::optional<Quantity> quantity = quantityNamed(o.quantity);
   if (!quantity || *quantity == Quantity::elements) {
-    throw UsageError("--quantity", "expected daily, annual, mean, caloric, threshold or "
-                                   "instantaneous, got '" +
-                                       o.quantity + "'");
+    throw UsageError("--quantity",
+                     "expected daily, annual, mean, caloric, threshold or "
+                     "instantaneous, got '" +
+                         o.quantity + "'");
   }
   request.quantity = o.elements ? Quantity::elements : *quantity;
-  const int intervals = (o.months.empty() ? 0 : 1) + (o.seasons ? 1 : 0) + (o.between.empty() ? 0 : 1);
+  const int intervals =
+      (o.months.empty() ? 0 : 1) + (o.seasons ? 1 : 0) + (o.between.empty() ? 0 : 1);
   if (intervals > 1) {
     throw UsageError(o.seasons ? "--seasons" : "--between",
                      "expected one of --months, --seasons or --between, not several");
@@ -231,7 +248,7 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
   }
   if (app.count("--threshold") > 0) {
     request.threshold =
-        parseReal("--threshold", o.threshold, "expected a number of W/m2 (for example 275)");
+        parseReal("--threshold", o.threshold, "expected a number of W/m2 (for example 300)");
   }
   if (!o.hours.empty()) request.solarTimes = parseHours(o.hours);
   if (!o.hourAngles.empty()) request.hourAngles = parseNumbers("--hour-angles", o.hourAngles);

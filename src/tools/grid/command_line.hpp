@@ -13,8 +13,8 @@ namespace insol::grid {
 
 /// The options as given, before the orbit's source is loaded.
 struct CommandLine {
-  Request request;     ///< everything but the orbit
-  GridOutput output;   ///< where and how the grid is written
+  Request request;              ///< everything but the orbit
+  GridOutput output;            ///< where and how the grid is written
   std::string coefficientFile;  ///< --coefficients (empty: the default places)
   std::string orbitTable;       ///< --orbit-table (empty: the series)
   Interpolation interpolation = Interpolation::linear;

@@ -34,8 +34,7 @@ void appendPlace(const Grid& grid, const GridPiece& piece, std::size_t column, s
       appendNumber(text, date.day);
       text.push_back(',');
     }
-    appendNumber(text,
-                 grid.writtenTrueLongitude(piece.columnValues[trueLongitudeValue][column]));
+    appendNumber(text, grid.writtenTrueLongitude(piece.columnValues[trueLongitudeValue][column]));
     text.push_back(',');
     if (grid.quantity() == Quantity::instantaneous) {
       appendNumber(text, grid.hourAngles()[c % hours]);
@@ -79,9 +78,8 @@ std::string csvHeader(const Grid& grid) {
 void appendCsvRows(const Grid& grid, const GridPiece& piece, std::string& text) {
   if (grid.elements()) {
     appendNumber(text, piece.epochKyr);
-    for (const double value :
-         {piece.orbit.eccentricity(), piece.orbit.perihelionLongitude(),
-          piece.orbit.precessionParameter(), piece.orbit.obliquity()}) {
+    for (const double value : {piece.orbit.eccentricity(), piece.orbit.perihelionLongitude(),
+                               piece.orbit.precessionParameter(), piece.orbit.obliquity()}) {
       text.push_back(',');
       appendNumber(text, value);
     }

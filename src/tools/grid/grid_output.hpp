@@ -20,7 +20,7 @@ struct GridOutput {
   LayoutOptions layout;   ///< the file's time axis and what it says of its making
   std::string input;      ///< the coefficient file or orbit table, which no output may overwrite
   unsigned threads = 1;
-  bool timing = false;    ///< report the time spent computing and writing
+  bool timing = false;  ///< report the time spent computing and writing
 
   /// Whether the grid's data are written (without --output, a picture is the only output).
   bool writesData() const { return plot.empty() || !path.empty(); }

@@ -191,7 +191,8 @@ Places placesOf(const Grid& grid) {
   const bool months =
       grid.quantity() == Quantity::mean && grid.request().intervals == Intervals::calendarMonths;
   const bool calendar = grid.quantity() != Quantity::mean && grid.byDate();
-  if (months) return {plot::AxisKind::months, "Calendar month, from the true longitude of its first day"};
+  if (months)
+    return {plot::AxisKind::months, "Calendar month, from the true longitude of its first day"};
   if (grid.quantity() == Quantity::mean) {
     return {plot::AxisKind::numbers, "Middle of the interval of true longitude (\xC2\xB0)"};
   }
@@ -204,9 +205,9 @@ std::vector<double> placeValues(const Grid& grid) {
   if (grid.quantity() == Quantity::mean) {
     const bool months = grid.request().intervals == Intervals::calendarMonths;
     for (std::size_t column = 0; column < grid.columns(); ++column) {
-      places.push_back(months ? static_cast<double>(column + 1)
-                              : 0.5 * (grid.fixedIntervals()[column].start +
-                                       grid.fixedIntervals()[column].end));
+      places.push_back(
+          months ? static_cast<double>(column + 1)
+                 : 0.5 * (grid.fixedIntervals()[column].start + grid.fixedIntervals()[column].end));
     }
   } else if (grid.byDate()) {
     for (const CalendarDate& date : grid.request().dates)

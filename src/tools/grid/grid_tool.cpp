@@ -57,6 +57,19 @@ OrbitSource loadOrbit(CommandLine& line) {
   return OrbitSource(tables);
 }
 
+// Epochs that the series are asked to reach beyond their range: said once.
+void warnBeyondTheSeries(const Request& request) {
+  if (!request.allowOutsideRange || request.orbit.series() == nullptr) return;
+  for (const Epoch epoch : request.epochs) {
+    if (!request.orbit.covers(epoch)) {
+      io::complain("insol-grid",
+                   "warning: epochs beyond -1000 to 1000 thousand years: the series hold from 1 "
+                   "Myr ago to 1 Myr ahead, and describe no orbit beyond");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int runGridTool(int argc, char** argv) {
@@ -67,16 +80,7 @@ int runGridTool(int argc, char** argv) {
     const Grid grid(line.request);
     checkOutput(grid, line.output);
     checkFiles(grid, line.output);
-    if (line.request.allowOutsideRange && line.request.orbit.series() != nullptr) {
-      for (const Epoch epoch : line.request.epochs) {
-        if (!line.request.orbit.covers(epoch)) {
-          io::complain("insol-grid",
-                       "warning: epochs beyond -1000 to 1000 thousand years: the series hold "
-                       "from 1 Myr ago to 1 Myr ahead, and describe no orbit beyond");
-          break;
-        }
-      }
-    }
+    warnBeyondTheSeries(line.request);
     line.output.layout.source = std::string("insol-grid ") + versionString;
     line.output.layout.history = utcNow() + ": " + commandText(argc, argv);
     writeGrid(grid, line.output);

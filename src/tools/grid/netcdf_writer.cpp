@@ -40,58 +40,62 @@ NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfSto
                            bool calendar, const std::string& path, const std::string& libraryPath)
     : grid_(grid), storage_(storage), calendar_(calendar), path_(path) {
   call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
-  std::map<std::string, int> dimensionIds;
-  std::map<std::string, std::size_t> lengths;
+  Dimensions dimensions;
   for (const auto& [name, length] : layout.dimensions) {
-    call(nc_def_dim, file_, name.c_str(), length, &dimensionIds[name]);
-    lengths[name] = length;
+    call(nc_def_dim, file_, name.c_str(), length, &dimensions.ids[name]);
+    dimensions.lengths[name] = length;
   }
   std::vector<std::pair<int, const Variable*>> fixed;
   for (const Variable& variable : layout.variables) {
-    std::vector<int> dimensions;
-    std::vector<std::size_t> variableLengths;
-    for (const std::string& dimension : variable.dimensions) {
-      dimensions.push_back(dimensionIds.at(dimension));
-      variableLengths.push_back(lengths.at(dimension));
-    }
-    const nc_type type = variable.type == ValueType::int32  ? NC_INT
-                         : variable.bulk && storage_.float32 ? NC_FLOAT
-                                                            : NC_DOUBLE;
-    int id = -1;
-    call(nc_def_var, file_, variable.name.c_str(), type, static_cast<int>(dimensions.size()),
-         dimensions.data(), &id);
-    putAttributes(id, variable.attributes);
-    if (variable.bulk) defineStorage(id, variable, variableLengths);
-    switch (variable.source) {
-      case ValueSource::fixed:
-        fixed.emplace_back(id, &variable);
-        break;
-      case ValueSource::epoch:
-        epoch_ = id;
-        break;
-      case ValueSource::age:
-        age_ = id;
-        break;
-      case ValueSource::element:
-        elementIds_[variable.index] = id;
-        break;
-      case ValueSource::field:
-      case ValueSource::columnValue: {
-        Bulk bulk;
-        bulk.id = id;
-        bulk.index = variable.index;
-        bulk.stride = variable.stride;
-        bulk.lengths = variableLengths;
-        (variable.source == ValueSource::field ? fields_ : columnValues_).push_back(bulk);
-        break;
-      }
-    }
+    const int id = defineVariable(variable, dimensions);
+    if (variable.source == ValueSource::fixed) fixed.emplace_back(id, &variable);
   }
   putAttributes(NC_GLOBAL, layout.globals);
   call(nc_enddef, file_);
   for (const auto& [id, variable] : fixed)
     writeFixed(id, *variable);
   writeEpochs();
+}
+
+int NetcdfWriter::defineVariable(const Variable& variable, const Dimensions& known) {
+  std::vector<int> dimensions;
+  std::vector<std::size_t> lengths;
+  for (const std::string& dimension : variable.dimensions) {
+    dimensions.push_back(known.ids.at(dimension));
+    lengths.push_back(known.lengths.at(dimension));
+  }
+  const nc_type type = variable.type == ValueType::int32   ? NC_INT
+                       : variable.bulk && storage_.float32 ? NC_FLOAT
+                                                           : NC_DOUBLE;
+  int id = -1;
+  call(nc_def_var, file_, variable.name.c_str(), type, static_cast<int>(dimensions.size()),
+       dimensions.data(), &id);
+  putAttributes(id, variable.attributes);
+  if (variable.bulk) defineStorage(id, variable, lengths);
+  switch (variable.source) {
+    case ValueSource::fixed:
+      break;
+    case ValueSource::epoch:
+      epoch_ = id;
+      break;
+    case ValueSource::age:
+      age_ = id;
+      break;
+    case ValueSource::element:
+      elementIds_[variable.index] = id;
+      break;
+    case ValueSource::field:
+    case ValueSource::columnValue: {
+      Bulk bulk;
+      bulk.id = id;
+      bulk.index = variable.index;
+      bulk.stride = variable.stride;
+      bulk.lengths = lengths;
+      (variable.source == ValueSource::field ? fields_ : columnValues_).push_back(bulk);
+      break;
+    }
+  }
+  return id;
 }
 
 void NetcdfWriter::defineStorage(int variable, const Variable& description,
@@ -159,9 +163,9 @@ void NetcdfWriter::flushElements() {
   const std::size_t count = elements_.size();
   const std::size_t start = elementsStart_;
   std::vector<double> values(count);
-  double (OrbitalElements::*const fields[])() const noexcept = {
-      &OrbitalElements::eccentricity, &OrbitalElements::perihelionLongitude,
-      &OrbitalElements::precessionParameter, &OrbitalElements::obliquity};
+  double (OrbitalElements::*const fields[])()
+      const noexcept = {&OrbitalElements::eccentricity, &OrbitalElements::perihelionLongitude,
+                        &OrbitalElements::precessionParameter, &OrbitalElements::obliquity};
   for (std::size_t element = 0; element < 4; ++element) {
     for (std::size_t i = 0; i < count; ++i)
       values[i] = (elements_[i].*fields[element])();

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ class NetcdfWriter {
     std::vector<std::size_t> lengths;  // the lengths of its dimensions
     std::vector<double> block;         // whole epochs waiting to be written
   };
+  // The file's dimensions: their ids and lengths, by name.
+  struct Dimensions {
+    std::map<std::string, int> ids;
+    std::map<std::string, std::size_t> lengths;
+  };
+  // Defines one variable of the layout and returns its id.
+  int defineVariable(const Variable& variable, const Dimensions& known);
   // The orbital elements are written in blocks of epochs.
   static constexpr std::size_t elementBlock = 4096;
   void flushElements();

@@ -80,8 +80,8 @@ std::string number(double value) {
 }
 
 void refuseCount(std::string_view option, std::string_view text) {
-  refuse(option, "expected at most " + std::to_string(maximumAxisValues) + " values, got " +
-                     quoted(text));
+  refuse(option,
+         "expected at most " + std::to_string(maximumAxisValues) + " values, got " + quoted(text));
 }
 
 constexpr std::int32_t daysInYear = 365;
@@ -190,8 +190,7 @@ std::vector<Epoch> parseEpochs(std::string_view text) {
   return epochs;
 }
 
-std::vector<double> parseNumbers(std::string_view option, std::string_view text,
-                                 const char* unit) {
+std::vector<double> parseNumbers(std::string_view option, std::string_view text, const char* unit) {
   const std::string expected = std::string("expected ") + unit +
                                " as a list (65,45) or a range FIRST:LAST:STEP (-90:90:5), got " +
                                quoted(text);
@@ -236,7 +235,8 @@ std::vector<double> parseNumbers(std::string_view option, std::string_view text,
 
 std::vector<double> parseHours(std::string_view text) {
   // FIRST:LAST without a step takes one hour.
-  if (split(text, ':').size() == 2) return parseNumbers("--hours", std::string(text) + ":1", "hours");
+  if (split(text, ':').size() == 2)
+    return parseNumbers("--hours", std::string(text) + ":1", "hours");
   return parseNumbers("--hours", text, "hours");
 }
 

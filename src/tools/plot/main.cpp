@@ -137,8 +137,8 @@ int run(int argc, char** argv) {
   try {
     results = readResults(arguments.input);
   } catch (const insol::plot::NotResultsFile& refusal) {
-    throw insol::FileError(insol::FileError::Stage::text, arguments.input, 0, 0, 0,
-                           refusal.what(), "results file");
+    throw insol::FileError(insol::FileError::Stage::text, arguments.input, 0, 0, 0, refusal.what(),
+                           "results file");
   }
 
   insol::pictures::LineChart chart;

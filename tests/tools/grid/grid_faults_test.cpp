@@ -180,8 +180,8 @@ TEST(GridFaults, ThreadsThatCannotStartAreReportedAndLeaveNoFile) {
 // hold started writing; an axis of four billion epochs was made whole. They are refused at once.
 TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
   const std::vector<std::string> million{"--epochs", "-500000:499999", "--allow-outside-range"};
-  const std::vector<std::string> huge = with(
-      million, {"--latitudes", "-90:90:0.0002", "--longitudes", "0:359.9996:0.0004"});
+  const std::vector<std::string> huge =
+      with(million, {"--latitudes", "-90:90:0.0002", "--longitudes", "0:359.9996:0.0004"});
   const struct {
     std::vector<std::string> arguments;
     const char* start;

@@ -135,24 +135,32 @@ TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
     int status;
     const char* message;
   } cases[] = {
-      {{"--orbit-table", "smooth.txt", "--epochs", "-5001:0"}, 2,
-       "insol-grid: --epochs: epoch -5001 kyr lies outside the orbit table smooth.txt, which covers "
+      {{"--orbit-table", "smooth.txt", "--epochs", "-5001:0"},
+       2,
+       "insol-grid: --epochs: epoch -5001 kyr lies outside the orbit table smooth.txt, which "
+       "covers "
        "-5000 to 0 thousand years (a table is not extrapolated)\n"},
-      {{"--orbit-table", "smooth.txt", "--epochs", "0:1"}, 2,
+      {{"--orbit-table", "smooth.txt", "--epochs", "0:1"},
+       2,
        "insol-grid: --epochs: epoch 1 kyr lies outside the orbit table smooth.txt, which covers "
        "-5000 to 0 thousand years (a table is not extrapolated)\n"},
-      {{"--orbit-table", "backwards.txt", "--epochs", "0"}, 1,
+      {{"--orbit-table", "backwards.txt", "--epochs", "0"},
+       1,
        "insol-grid: backwards.txt: line 2: epoch -1 does not follow 0: the rows "
        "need strictly increasing epochs (this table runs back in time: reverse the order of its "
        "lines, for example with tac)\n"},
-      {{"--orbit-table", "missing.txt", "--epochs", "0"}, 1,
+      {{"--orbit-table", "missing.txt", "--epochs", "0"},
+       1,
        "insol-grid: cannot open missing.txt: No such file or directory\n"},
-      {{"--orbit-table", "smooth.txt", "--coefficients", "INSOL.IN", "--epochs", "0"}, 2,
+      {{"--orbit-table", "smooth.txt", "--coefficients", "INSOL.IN", "--epochs", "0"},
+       2,
        "insol-grid: --orbit-table: takes the place of --coefficients: the elements come from "
        "one or the other\n"},
-      {{"--interpolation", "cubic", "--epochs", "0"}, 2,
+      {{"--interpolation", "cubic", "--epochs", "0"},
+       2,
        "insol-grid: --interpolation: applies to the rows of --orbit-table\n"},
-      {{"--orbit-table", "smooth.txt", "--interpolation", "spline", "--epochs", "0"}, 2,
+      {{"--orbit-table", "smooth.txt", "--interpolation", "spline", "--epochs", "0"},
+       2,
        "insol-grid: --interpolation: expected linear or cubic, got 'spline'\n"},
   };
   for (const auto& c : cases) {

@@ -108,7 +108,8 @@ TEST(GridQuantities, EachQuantityWritesTheLibrarysNumbersUnderItsHeader) {
             const double start = k == 0 ? 350.0 : 0.0;
             const double end = k == 0 ? 380.0 : 90.0;
             EXPECT_EQ(k == 0 ? "350-380" : "0-90", row[2]);
-            const IntervalInsolation interval = year.interval(Latitude(latitude), TrueLongitude(start), TrueLongitude(end));
+            const IntervalInsolation interval =
+                year.interval(Latitude(latitude), TrueLongitude(start), TrueLongitude(end));
             EXPECT_EQ(interval.durationDays, number(row[5]));
             EXPECT_EQ(interval.meanInsolation, number(row[6]));
           } else if (name == "caloric") {
@@ -123,8 +124,9 @@ TEST(GridQuantities, EachQuantityWritesTheLibrarysNumbersUnderItsHeader) {
             EXPECT_EQ(above.days, number(row[4]));
           } else {
             const double longitude = trueLongitude(year.orbit(), {6, 21});
-            const InstantInsolation instant = instantaneousInsolation(
-                year.orbit(), Latitude(latitude), TrueLongitude(longitude), HourAngle::atSolarTime(k == 0 ? 6.0 : 12.0));
+            const InstantInsolation instant =
+                instantaneousInsolation(year.orbit(), Latitude(latitude), TrueLongitude(longitude),
+                                        HourAngle::atSolarTime(k == 0 ? 6.0 : 12.0));
             EXPECT_EQ(longitude, number(row[4]));
             EXPECT_EQ(k == 0 ? -90.0 : 0.0, number(row[5]));
             EXPECT_EQ(instant.insolation, number(row[6]));
@@ -144,11 +146,13 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
     const char* start;
   } rows[] = {
       {{"--quantity", "monthly"}, "--quantity: expected daily, annual, mean"},
-      {{"--quantity", "mean"}, "--months, --seasons or --between: expected one of them for --quantity mean"},
+      {{"--quantity", "mean"},
+       "--months, --seasons or --between: expected one of them for --quantity mean"},
       {{"--quantity", "mean", "--months", "lunar"}, "--months: expected calendar or celestial"},
       {{"--quantity", "mean", "--seasons", "--between", "0:90"},
        "--seasons: expected one of --months, --seasons or --between"},
-      {{"--quantity", "mean", "--between", "90:0"}, "--between: expected intervals A:B of true longitude with A < B <= A + 360"},
+      {{"--quantity", "mean", "--between", "90:0"},
+       "--between: expected intervals A:B of true longitude with A < B <= A + 360"},
       {{"--quantity", "mean", "--between", "0:400"}, "--between: expected intervals A:B"},
       {{"--quantity", "mean", "--between", "0:90,0:90"}, "--between: gives 0:90 twice"},
       {{"--quantity", "annual", "--months", "calendar"}, "--months: applies to --quantity mean"},

@@ -46,7 +46,8 @@ TEST(OptionText, ReadsEpochRanges) {
       "reaches 0",
       refusal([] { parseEpochs("-10:0:3"); }));
   // A range of four billion epochs was an axis of four billion epochs.
-  EXPECT_EQ(0u, refusal([] { parseEpochs("-2000000:2000000"); }).find("--epochs: expected at most"));
+  EXPECT_EQ(0u,
+            refusal([] { parseEpochs("-2000000:2000000"); }).find("--epochs: expected at most"));
 }
 
 TEST(OptionText, ReadsNumberListsAndRangesWithTheirEndPoint) {
@@ -87,8 +88,9 @@ TEST(OptionText, ReadsCalendarDatesAndDaysOfTheFixedCalendar) {
   EXPECT_EQ(3, year[59].month);
   EXPECT_EQ(1, year[59].day);
   EXPECT_EQ(53u, parseDates("01-01:12-31:7").size());
-  EXPECT_EQ(0u, refusal([] { parseDates("01-01:12-31:10"); })
-                    .find("--dates: the steps of '01-01:12-31:10' reach 12-27"));
+  EXPECT_EQ(0u, refusal([] {
+                  parseDates("01-01:12-31:10");
+                }).find("--dates: the steps of '01-01:12-31:10' reach 12-27"));
 
   const std::vector<CalendarDate> days = parseDays("1:365");
   ASSERT_EQ(365u, days.size());
@@ -109,8 +111,9 @@ TEST(OptionText, ReadsNumbersWithOneSignAndNoHexadecimalDigits) {
   EXPECT_EQ(1.5, parseReal("--solar-constant", "+1.5", "expected"));
   EXPECT_EQ(-5.0, parseReal("--solar-constant", "-5", "expected"));
   for (const char* text : {"0x10", "+-1361", "inf", "1e400", ""}) {
-    EXPECT_EQ(0u, refusal([&] { parseReal("--solar-constant", text, "expected"); })
-                      .find("--solar-constant: expected, got"))
+    EXPECT_EQ(0u, refusal([&] {
+                    parseReal("--solar-constant", text, "expected");
+                  }).find("--solar-constant: expected, got"))
         << text;
   }
   EXPECT_EQ(256, parseWholeNumber("--threads", "256"));

@@ -138,8 +138,8 @@ MUTANTS = [
      "return std::sqrt((1.0 + eccentricity) / (1.0 - eccentricity));",
      "integral: eccentric anomaly scale inverted", False),
     ("src/solar/insolation_integrals.cpp",
-     "/\n                    std::sqrt(1.0 - orbit.eccentricity * orbit.eccentricity)",
-     "*\n                    std::sqrt(1.0 - orbit.eccentricity * orbit.eccentricity)",
+     "/\n                    std::sqrt(1.0 - orbit.eccentricity() * orbit.eccentricity())",
+     "*\n                    std::sqrt(1.0 - orbit.eccentricity() * orbit.eccentricity())",
      "integral: distance factor inverted", False),
     ("src/solar/insolation_integrals.cpp", "monthStarts_[12] = monthStarts_[0] + fullTurn;",
      "monthStarts_[12] = monthStarts_[11] + 30.0;", "integral: December of 30 degrees", False),
@@ -163,10 +163,10 @@ MUTANTS = [
      "return line + (a * m[i1] + b * m[i0]) * scale;", "table: spline ends swapped", False),
     ("src/astro/orbit_table.cpp", "diagonal[i] = 2.0 * (width(i - 1) + width(i));",
      "diagonal[i] = 4.0 * width(i);", "table: spline diagonal of even rows", False),
-    ("src/astro/orbit_table.cpp", "if (after->epochKyr == epochKyr) {", "if (false) {",
+    ("src/astro/orbit_table.cpp", "if (after->epoch.kyr() == epochKyr) {", "if (false) {",
      "table: rows interpolated instead of kept", False),
-    ("include/insol/orbit_table.hpp", "return epochKyr >= firstEpochKyr()",
-     "return epochKyr > firstEpochKyr()",
+    ("include/insol/orbit_table.hpp", "return epoch.kyr() >= firstEpoch().kyr()",
+     "return epoch.kyr() > firstEpoch().kyr()",
      "table: first epoch outside", False),
     ("src/astro/orbit_table_text.cpp", "if (c == 'D' || c == 'd') c = 'e';", "",
      "table: Fortran exponents not read", False),
@@ -204,7 +204,9 @@ def main():
                     print(f"does not build  {name}")
                     unexpected.append(name)
                     continue
-                tested = run(["ctest", "--test-dir", str(build), "-j", "8"])
+                # The slow regeneration of the integrals' reference table is left out: it checks
+                # the reference, not the library, which the committed table checks.
+                tested = run(["ctest", "--test-dir", str(build), "-j", "8", "-LE", "slow"])
                 failed = [line.split(" - ", 1)[1].split(" (")[0].strip()
                           for line in tested.stdout.splitlines() if " - " in line]
                 if tested.returncode == 0:

@@ -7,8 +7,6 @@
 namespace insol {
 namespace {
 
-constexpr std::size_t block = 64 * 1024;
-
 std::string systemReason(int code, const char* otherwise) {
   return code != 0 ? std::strerror(code) : otherwise;
 }
@@ -45,42 +43,16 @@ FileLineSource::~FileLineSource() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool FileLineSource::fill() {
-  if (ended_) return false;
-  buffer_.erase(0, start_);
-  start_ = 0;
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + block);
-  errno = 0;
-  const std::size_t got = std::fread(buffer_.data() + old, 1, block, file_);
-  buffer_.resize(old + got);
-  if (got < block) {
-    if (std::ferror(file_) != 0) {
+bool FileLineSource::nextLine(std::string& line) {
+  return buffer_.nextLine(line, [this](char* data, std::size_t size) {
+    errno = 0;
+    const std::size_t got = std::fread(data, 1, size, file_);
+    if (got < size && std::ferror(file_) != 0) {
       throw FileError(FileError::Stage::read, path_, 0, 0, 0,
                       systemReason(errno, "the file cannot be read"), kind_);
     }
-    ended_ = true;
-  }
-  return got > 0;
-}
-
-bool FileLineSource::nextLine(std::string& line) {
-  std::size_t searchFrom = start_;
-  for (;;) {
-    const std::size_t end = buffer_.find('\n', searchFrom);
-    if (end != std::string::npos) {
-      line.assign(buffer_, start_, end - start_);
-      start_ = end + 1;
-      return true;
-    }
-    const std::size_t scanned = buffer_.size() - start_;
-    if (!fill()) {
-      line.assign(buffer_, start_);
-      start_ = buffer_.size();
-      return false;
-    }
-    searchFrom = scanned;
-  }
+    return got;
+  });
 }
 
 }  // namespace insol

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_buffer.hpp"
 #include "insol/error.hpp"
 
 namespace insol {
@@ -49,14 +50,10 @@ class FileLineSource final : public LineSource {
   bool nextLine(std::string& line) override;
 
  private:
-  bool fill();
-
   std::FILE* file_ = nullptr;
   std::string path_;
   std::string kind_;
-  std::string buffer_;
-  std::size_t start_ = 0;  // the first byte of buffer_ not yet taken
-  bool ended_ = false;
+  LineBuffer buffer_;
 };
 
 }  // namespace insol

@@ -29,48 +29,15 @@ FdLineSource::~FdLineSource() {
   if (ownsFd_) ::close(fd_);
 }
 
-bool FdLineSource::fill() {
-  if (ended_) return false;
-  // Drop what has been consumed, so the buffer holds at most the current partial line.
-  buffer_.erase(0, start_);
-  start_ = 0;
-  const std::size_t old = buffer_.size();
+bool FdLineSource::nextLine(std::string& line) {
   try {
-    buffer_.resize(old + inputBlock);
+    return buffer_.nextLine(line, [this](char* data, std::size_t size) {
+      const long got = io::readSome(fd_, data, size);
+      if (got < 0) failSystem(Statement::read, unit_, static_cast<int>(-got));
+      return static_cast<std::size_t>(got);
+    });
   } catch (const std::bad_alloc&) {
     throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
-  }
-  const long got = io::readSome(fd_, buffer_.data() + old, inputBlock);
-  buffer_.resize(old + static_cast<std::size_t>(std::max(got, 0L)));
-  if (got < 0) failSystem(Statement::read, unit_, static_cast<int>(-got));
-  if (got == 0) ended_ = true;
-  return got > 0;
-}
-
-bool FdLineSource::nextLine(std::string& line) {
-  std::size_t searchFrom = start_;
-  for (;;) {
-    const std::size_t end = buffer_.find('\n', searchFrom);
-    if (end != std::string::npos) {
-      try {
-        line.assign(buffer_, start_, end - start_);
-      } catch (const std::bad_alloc&) {
-        throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
-      }
-      start_ = end + 1;
-      return true;
-    }
-    const std::size_t scanned = buffer_.size() - start_;  // bytes already searched
-    if (!fill()) {
-      try {
-        line.assign(buffer_, start_);
-      } catch (const std::bad_alloc&) {
-        throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
-      }
-      start_ = buffer_.size();
-      return false;
-    }
-    searchFrom = scanned;  // fill() moved the unread bytes to the front
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_buffer.hpp"
 #include "common/text_lines.hpp"
 #include "run/io_failure.hpp"
 #include "run/line_sink.hpp"
@@ -28,15 +29,10 @@ class FdLineSource final : public LineSource {
   bool nextLine(std::string& line) override;
 
  private:
-  // Reads the next block into the buffer; false at the end of the input.
-  bool fill();
-
   int fd_;
   Unit unit_;
   bool ownsFd_;
-  bool ended_ = false;
-  std::string buffer_;
-  std::size_t start_ = 0;  // first unread byte of buffer_
+  LineBuffer buffer_;
 };
 
 /// Lines written to a file descriptor in blocks, each line followed by `lineEnd`.

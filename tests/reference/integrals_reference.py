@@ -128,26 +128,35 @@ class Orbit:
                 energy += self.energy(a, b, phi)
         return days, energy
 
-    def caloric(self, phi, guess):
+    def caloric(self, phi, guess=None):
         """(tau*, summer and winter energies in W m-2 days), tau* found by bisection on the time
-        above a level, from a bracket around `guess`."""
+        above a level, from a bracket around `guess`, or without one from 0 to 2000 W m-2."""
         half = YEAR / 2
         daylight = sum((self.days(a, b, phi) for a, b in self._night_free(phi)), mp.mpf(0))
         total = self.energy(0, 360, phi)
         if daylight <= half:
             return mp.mpf(0), total, mp.mpf(0)
+        if guess is None:
+            low, high = self._halving(phi, mp.mpf(0), mp.mpf(2000), 40)
+            guess = (low + high) / 2
         low, high = mp.mpf(guess) * (1 - mp.mpf("1e-7")), mp.mpf(guess) * (1 + mp.mpf("1e-7"))
         assert self.above(phi, low)[0] >= half >= self.above(phi, high)[0], "bracket"
-        for _ in range(30):
-            middle = (low + high) / 2
-            if self.above(phi, middle)[0] >= half:
-                low = middle
-            else:
-                high = middle
+        low, high = self._halving(phi, low, high, 30)
         tau = (low + high) / 2
         days, energy = self.above(phi, tau)
         summer = energy + tau * (half - days)
         return tau, summer, total - summer
+
+    def _halving(self, phi, low, high, steps):
+        """The bracket [low, high] of tau*, halved `steps` times: W reaches low during at least
+        half the year, and high during less."""
+        for _ in range(steps):
+            middle = (low + high) / 2
+            if self.above(phi, middle)[0] >= YEAR / 2:
+                low = middle
+            else:
+                high = middle
+        return low, high
 
     def _night_free(self, phi):
         edges = self._pieces(phi, 0, 360)

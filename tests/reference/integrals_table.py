@@ -66,27 +66,10 @@ def rows(coefficients, guesses):
             for threshold in THRESHOLDS:
                 days, energy = orbit.above(phi, mp.mpf(threshold))
                 yield ["above", k, phi, threshold, "", text(days), text(energy * GIGAJOULES)]
-            tau, summer, winter = caloric(orbit, phi, guesses.get((k, phi)))
+            guess = guesses.get((k, phi))
+            tau, summer, winter = orbit.caloric(phi, guess if guess else None)
             yield ["caloric", k, phi, "", "", text(tau), text(summer * GIGAJOULES),
                    text(winter * GIGAJOULES)]
-
-
-def caloric(orbit, phi, guess):
-    """tau* and the energies; without a guess, a bracket is found by bisection first."""
-    half = reference.YEAR / 2
-    if guess is None:
-        low, high = mp.mpf(0), mp.mpf(2000)
-        daylight = sum((orbit.days(a, b, phi) for a, b in orbit._night_free(phi)), mp.mpf(0))
-        if daylight <= half:
-            return orbit.caloric(phi, 1)  # the polar night lasts half the year or more
-        for _ in range(40):
-            middle = (low + high) / 2
-            if orbit.above(phi, middle)[0] >= half:
-                low = middle
-            else:
-                high = middle
-        guess = (low + high) / 2
-    return orbit.caloric(phi, guess if guess > 0 else 1)
 
 
 def read(path):

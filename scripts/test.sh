@@ -13,6 +13,6 @@ require_packages cmake g++ make python3 \
 
 cd "$root"
 jobs=$(nproc)
-cmake -S . -B build
+cmake -S . -B build -DINSOL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"

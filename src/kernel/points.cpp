@@ -349,7 +349,8 @@ const std::vector<PointQuantityInfo>& pointQuantities() {
 
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs) {
-  const auto& [info, compute] = table()[static_cast<std::size_t>(quantity)];
+  const PointQuantityInfo& info = table()[static_cast<std::size_t>(quantity)].first;
+  const Compute compute = table()[static_cast<std::size_t>(quantity)].second;
   if (inputs.size() != info.inputs.size() || outputs.size() != info.outputs.size()) {
     throw Error(std::string("computePoints: ") + info.name + " takes " +
                 std::to_string(info.inputs.size()) + " inputs and gives " +

@@ -20,7 +20,9 @@ source = pathlib.Path(sys.argv[1])
 readme = (source / "README.md").read_text(encoding="utf-8")
 section = readme[readme.index("## Use from C++"):readme.index("## Use from Python")]
 blocks = dict(re.findall(r"```(cpp|cmake)\n(.*?)```", section, re.S))
-assert blocks["cpp"] == (source / "examples/insolation_65n.cpp").read_text(encoding="utf-8")
+code = re.findall(r"```cpp\n(.*?)```", section, re.S)
+assert code == [(source / "examples" / name).read_text(encoding="utf-8")
+                for name in ("insolation_65n.cpp", "annual_mean_grid.cpp")], "the README's C++"
 assert blocks["cmake"] == (source / "examples/CMakeLists.txt").read_text(encoding="utf-8")
 PYTHON
 
@@ -38,14 +40,20 @@ cmake --build "$scratch/example" >/dev/null
 mkdir "$scratch/run"
 (cd "$scratch/run" && "$scratch/example/insolation_65n") >"$scratch/cmake.csv"
 
-# With pkg-config: the same program compiled by hand.
+(cd "$scratch/run" && "$scratch/example/annual_mean_grid") >"$scratch/annual.csv"
+
+# With pkg-config: the same programs compiled by hand (a shared library found where it lies).
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 coefficients=$(pkg-config --variable=coefficientfile insol)
-# shellcheck disable=SC2046
-g++ -std=c++17 -o "$scratch/by-hand" "$source/examples/insolation_65n.cpp" \
-  -DINSOL_COEFFICIENT_FILE="\"$coefficients\"" $(pkg-config --cflags --libs insol)
-(cd "$scratch/run" && "$scratch/by-hand") >"$scratch/pkg-config.csv"
+for example in insolation_65n annual_mean_grid; do
+  # shellcheck disable=SC2046
+  g++ -std=c++17 -o "$scratch/$example" "$source/examples/$example.cpp" \
+    -DINSOL_COEFFICIENT_FILE="\"$coefficients\"" $(pkg-config --cflags --libs insol) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir insol)"
+done
+(cd "$scratch/run" && "$scratch/insolation_65n") >"$scratch/pkg-config.csv"
 cmp "$scratch/cmake.csv" "$scratch/pkg-config.csv"
+(cd "$scratch/run" && "$scratch/annual_mean_grid") | cmp - "$scratch/annual.csv"
 
 # The installed insol-grid, run where no INSOL.IN lies, finds the installed copy and gives the
 # same numbers.
@@ -53,6 +61,8 @@ cmp "$scratch/cmake.csv" "$scratch/pkg-config.csv"
   awk -F, 'NR == 1 { print "epoch_kyr,insolation_w_m2"; next } { print $1 "," $4 }' \
     >"$scratch/grid.csv"
 cmp "$scratch/cmake.csv" "$scratch/grid.csv"
+(cd "$scratch/run" && "$prefix/bin/insol-grid" --epochs -10:0 --latitudes -90:90:30 \
+  --quantity annual) | cmp - "$scratch/annual.csv"
 (cd "$scratch/run" && "$prefix/bin/insol-grid" --format netcdf --output g.nc --latitudes 65 \
   --longitudes 90)
 /usr/bin/python3 - "$scratch/run/g.nc" "$prefix/bin/../share/insol/INSOL.IN" <<'PYTHON'

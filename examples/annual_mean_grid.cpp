@@ -1,0 +1,35 @@
+// A grid from the batch kernel: the annual mean insolation at every 30 degrees of latitude over
+// the last ten thousand years, computed on every core, as CSV.
+#include <charconv>
+#include <cstdio>
+
+#include <insol/insol.hpp>
+
+int main(int argc, char** argv) {
+  try {
+    insol::Request request;
+    request.quantity = insol::Quantity::annual;
+    for (int k = -10; k <= 0; ++k)
+      request.epochs.push_back(insol::Epoch::fromKyr(k));
+    for (int latitude = -90; latitude <= 90; latitude += 30)
+      request.latitudes.push_back(latitude);
+    request.orbit =
+        insol::OrbitSource(insol::loadCoefficientFile(argc > 1 ? argv[1] : INSOL_COEFFICIENT_FILE));
+    const insol::Grid grid(request);  // the request's rules: a RequestError names the field
+    std::printf("epoch_kyr,latitude_deg,annual_mean_insolation_w_m2\n");
+    insol::computeGrid(
+        grid, insol::computingThreads(0), [](insol::GridPiece&) {},
+        [&](const insol::GridPiece& piece) {
+          for (std::size_t row = 0; row < piece.rows; ++row) {
+            char value[32];
+            *std::to_chars(value, value + sizeof value - 1, piece.values[0][row]).ptr = '\0';
+            std::printf("%g,%g,%s\n", piece.epochKyr, request.latitudes[piece.firstRow + row],
+                        value);
+          }
+        });
+  } catch (const insol::Error& error) {
+    std::fprintf(stderr, "annual_mean_grid: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

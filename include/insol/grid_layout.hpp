@@ -148,9 +148,6 @@ void checkLayout(const Grid& grid, const LayoutOptions& options);
 /// year_length.
 GridLayout gridLayout(const Grid& grid, const LayoutOptions& options);
 
-/// The year at the start of which the calendar time axis of `epochKyr` starts: 1950 + 1000 k.
-long long calendarYear(double epochKyr);
-
 /// The date convention of the calendar, in words (for the file's comment and the help).
 std::string dateConvention();
 

@@ -60,9 +60,6 @@ enum class Intervals {
   between,          ///< the intervals of Request::between
 };
 
-/// The name of a set of intervals: "calendarMonths", ...
-const char* intervalsName(Intervals intervals) noexcept;
-
 /// An interval of the Sun's true longitude, degrees: start < end <= start + 360.
 struct LongitudeInterval {
   double start = 0.0;

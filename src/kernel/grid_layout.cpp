@@ -126,6 +126,11 @@ std::vector<double> repeated(const Builder& b, const std::vector<double>& values
   return result;
 }
 
+// The year at the start of which the calendar time axis of `epochKyr` starts: 1950 + 1000 k.
+long long calendarYear(double epochKyr) {
+  return 1950 + static_cast<long long>(1000.0 * epochKyr);
+}
+
 void addCalendarTime(Builder& b) {
   const Grid& grid = b.grid;
   const bool daily = grid.quantity() == Quantity::daily;
@@ -404,10 +409,6 @@ const Variable* GridLayout::find(const std::string& name) const {
     if (variable.name == name) return &variable;
   }
   return nullptr;
-}
-
-long long calendarYear(double epochKyr) {
-  return 1950 + static_cast<long long>(1000.0 * epochKyr);
 }
 
 std::string dateConvention() {

@@ -10,6 +10,7 @@
 
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
+#include "insol/instantaneous.hpp"
 
 namespace insol {
 namespace {
@@ -255,22 +256,6 @@ std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-const char* intervalsName(Intervals intervals) noexcept {
-  switch (intervals) {
-    case Intervals::calendarMonths:
-      return "calendarMonths";
-    case Intervals::celestialMonths:
-      return "celestialMonths";
-    case Intervals::seasons:
-      return "seasons";
-    case Intervals::between:
-      return "between";
-    case Intervals::none:
-      break;
-  }
-  return "none";
-}
-
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field) {
   if (month == 2 && day == 29) {
     refuse(field,
@@ -312,7 +297,7 @@ Grid::Grid(Request request) : request_(std::move(request)) {
   solarTimes_ = request_.solarTimes;
   if (!solarTimes_.empty()) {
     for (const double hours : solarTimes_)
-      hourAngles_.push_back(15.0 * (hours - 12.0));
+      hourAngles_.push_back(HourAngle::atSolarTime(hours).degrees());
   } else {
     for (const double angle : hourAngles_)
       solarTimes_.push_back(12.0 + angle / 15.0);

@@ -158,8 +158,16 @@ TEST(PublicInterface, ACoefficientFileErrorIsALibraryExceptionWithItsPlace) {
 
   testing::Sandbox sandbox;
   sandbox.writeFile("short.in", "1\n2\n");
+  sandbox.writeFile("long.in", "title\n" + std::string(std::size_t{2} << 20, ' ') + "\n");
+  std::string latin = testing::defaultCoefficientText();
+  latin.replace(latin.find("0.01860798"), 10,
+                "0.0186\xB0"
+                "798");
+  sandbox.writeFile("latin.in", latin);
   const std::string missing = (sandbox.work() / "missing.in").string();
   const std::string shortFile = (sandbox.work() / "short.in").string();
+  const std::string longFile = (sandbox.work() / "long.in").string();
+  const std::string latinFile = (sandbox.work() / "latin.in").string();
   const struct {
     std::string path;
     CoefficientFault fault;
@@ -170,6 +178,14 @@ TEST(PublicInterface, ACoefficientFileErrorIsALibraryExceptionWithItsPlace) {
       {sandbox.work().string(), CoefficientFault::cannotOpen,
        "cannot open " + sandbox.work().string() + ": it is a folder"},
       {shortFile, CoefficientFault::endOfFile, shortFile + ": line 3: the file ends"},
+      // An endless line (a device) or one far beyond any column is refused as soon as it is seen.
+      {longFile, CoefficientFault::lineTooLong,
+       longFile + ": line 2: the line is longer than any line of a coefficient file can be"},
+      {"/dev/zero", CoefficientFault::lineTooLong, "/dev/zero: line 1: the line is longer"},
+      // A byte that is not text is shown escaped, and the place is kept.
+      {latinFile, CoefficientFault::illegalCharacter,
+       latinFile + ": line 7, columns 14-24: a character that a number may not hold "
+                   "(amplitude ' 0.0186\\xB0798')"},
   };
   for (const auto& row : rows) {
     try {

@@ -58,9 +58,10 @@ struct CoefficientTables {
 /// for a field that is not a number. Never returns partial tables.
 CoefficientTables parseCoefficientText(std::string_view text);
 
-/// parseCoefficientText for the file at `path`, read line by line; its errors name the file.
-/// Throws CoefficientFileError: cannotOpen or cannotRead with the system's reason, or the
-/// parser's.
+/// parseCoefficientText for the file at `path`, read line by line, holding no more than one line
+/// of it; its errors name the file. Throws CoefficientFileError: cannotOpen or cannotRead with the
+/// system's reason, lineTooLong for a line of more than 1 MiB (refused as soon as it is seen, so
+/// that an endless line, a device, ends), or the parser's.
 CoefficientTables loadCoefficientFile(const std::string& path);
 
 /// The first line of the coefficient file at `path` (where a file says what it holds), without its

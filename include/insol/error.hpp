@@ -88,6 +88,7 @@ enum class CoefficientFault {
   endOfFile,         ///< it ends before its 150 lines are complete (a line counts once it ends)
   illegalCharacter,  ///< a numeric field holds a character that a number may not
   notFound,          ///< no file was named, and none of the default places holds one
+  lineTooLong,       ///< a line longer than any a coefficient file can hold (1 MiB)
 };
 
 /// A coefficient file that cannot be loaded.
@@ -123,20 +124,24 @@ enum class OrbitTableFault {
   cannotRead,     ///< reading it failed part-way
   badHeader,      ///< a CSV header that does not name the columns of an orbit table
   badRow,         ///< a row without its columns, or with a field that is not a number
-  notFinite,      ///< a value that is infinite or not a number
-  notAnOrbit,     ///< an eccentricity outside [0, 1)
+  notFinite,      ///< a value that is infinite or not a number, or beyond the range of a double
+  notAnOrbit,     ///< an eccentricity outside [0, 1), or an obliquity outside [0, 90] degrees
   notIncreasing,  ///< an epoch not after the one before it
+  badSpacing,     ///< two epochs too close or too far apart to interpolate between
   tooFewRows,     ///< fewer than 2 rows
+  tooManyRows,    ///< more rows than a table may hold
+  lineTooLong,    ///< a line longer than any line of an orbit table can be
 };
 
-/// An orbit table that cannot be read.
+/// An orbit table that cannot be read: its fault, and the line and columns at fault.
 class OrbitTableError : public FileError {
  public:
-  OrbitTableError(OrbitTableFault fault, std::string file, std::size_t line, std::string reason)
+  OrbitTableError(OrbitTableFault fault, std::string file, std::size_t line, std::string reason,
+                  std::size_t firstColumn = 0, std::size_t lastColumn = 0)
       : FileError(fault == OrbitTableFault::cannotOpen   ? Stage::open
                   : fault == OrbitTableFault::cannotRead ? Stage::read
                                                          : Stage::text,
-                  std::move(file), line, 0, 0, std::move(reason), "orbit table"),
+                  std::move(file), line, firstColumn, lastColumn, std::move(reason), "orbit table"),
         fault_(fault) {}
 
   OrbitTableFault fault() const noexcept { return fault_; }

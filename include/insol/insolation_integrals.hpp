@@ -103,12 +103,18 @@ class OrbitYear {
   const OrbitalElements& orbit() const noexcept { return orbit_; }
   double solarConstant() const noexcept { return solarConstant_; }
 
-  /// Days from true longitude `start` to `end` (orbitalDurationDays).
+  /// Days from true longitude `start` to `end` (orbitalDurationDays). For an interval narrower
+  /// than 0.001 degree, the limit: the rate at its middle times its width (the difference of two
+  /// nearly equal mean anomalies would lose the digits).
   double durationDays(TrueLongitude start, TrueLongitude end) const noexcept;
 
   /// The insolation over `start` <= lambda <= `end` at `latitude`. `end` may pass 360; an
   /// interval of several turns is averaged over all of them; `end` before `start` gives a
-  /// negative duration and energy, and the mean of the interval from `end` to `start`.
+  /// negative duration and energy, and the mean of the interval from `end` to `start`. An
+  /// interval narrower than 0.001 degree takes the limit of each: its mean is the daily
+  /// insolation at its middle, its duration and energy the rates there times its width (within a
+  /// relative 1e-10 of the exact values, where the quadrature's differences would keep fewer
+  /// digits, and none at all for widths near the spacing of doubles).
   IntervalInsolation interval(Latitude latitude, TrueLongitude start,
                               TrueLongitude end) const noexcept;
 
@@ -147,6 +153,8 @@ class OrbitYear {
   double energyFactor() const noexcept { return energyFactor_; }
   // The mean anomaly, radians, continued over whole turns, at true longitude `lambdaRadians`.
   double meanAnomaly(double lambdaRadians) const noexcept;
+  // Its derivative with respect to the true longitude.
+  double meanAnomalyRate(double lambdaRadians) const noexcept;
   // Days per radian of mean anomaly: Y / 2 pi.
   static double daysPerRadian() noexcept;
 

@@ -43,7 +43,9 @@ class OrbitSource {
   explicit OrbitSource(CoefficientTables tables);
   /// The rows of `table`, interpolated.
   explicit OrbitSource(OrbitTable table);
-  /// `elements` at every epoch.
+  /// `elements` at every epoch, with the longitude of perihelion brought into [0, 360). Throws
+  /// RequestError (orbit) for an eccentricity outside [0, 1), an obliquity outside [0, 90]
+  /// degrees or a longitude of perihelion that is not finite.
   explicit OrbitSource(OrbitalElements elements);
 
   Kind kind() const noexcept;
@@ -57,7 +59,10 @@ class OrbitSource {
   /// - A table: OrbitTable::at, which refuses every epoch outside its rows.
   /// - Fixed elements: the same at every epoch.
   ///
-  /// A NaN epoch throws RequestError (epochs). Accuracy of the series: within 1.9e-16 in the
+  /// A NaN epoch throws RequestError (epochs). Elements that describe no orbit (an eccentricity
+  /// outside [0, 1), an obliquity outside [0, 90] degrees, a longitude of perihelion that is not
+  /// finite), which only a coefficient file of other numbers or a spline's overshoot give, throw
+  /// RequestError (orbit) naming the epoch. Accuracy of the series: within 1.9e-16 in the
   /// eccentricity, 1.6e-11 degrees in the longitude of perihelion and 2.9e-14 degrees in the
   /// obliquity of the exact value of the same series (evaluated at 40 digits from the same terms
   /// at every thousand years of their range); bit for bit the value of an independent

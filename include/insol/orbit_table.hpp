@@ -20,9 +20,13 @@
 //   pi / 180 (with the 15-digit pi of the daily formula, which multiplies by the same factor).
 //
 // In both, lines whose first character other than blanks is # are comments, blank lines are
-// skipped, a carriage return at the end of a line is ignored, and a last line need not end in a
-// line feed. The longitude of perihelion is that from the moving vernal equinox, in degrees once
+// skipped, a line ends with a line feed, a carriage return and a line feed, or a carriage return
+// alone, a last line need not end at all, and a UTF-8 byte-order mark before the first line is
+// passed over. The longitude of perihelion is that from the moving vernal equinox, in degrees once
 // read, and may be given in any turn.
+//
+// Limits: a table holds at most maximumOrbitTableRows rows and a line at most
+// maximumOrbitTableLine bytes; a reader holds one line of the file at a time besides the rows.
 //
 // References: J. Laskar, P. Robutel, F. Joutel, M. Gastineau, A. C. M. Correia, B. Levrard
 // (2004), A long-term numerical solution for the insolation quantities of the Earth, Astron.
@@ -34,6 +38,7 @@
 #include "insol/cxx17.hpp"
 #if __cplusplus >= 201703L
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -46,6 +51,13 @@
 
 namespace insol {
 
+/// The most rows a table may hold: 1,000,000, a row every 100 years over 100 million years (a
+/// published solution of 51 million years at 1000-year steps has 51,001); about 100 MB held.
+inline constexpr std::size_t maximumOrbitTableRows = 1000000;
+
+/// The longest line of a table read from a file: 64 KiB, far beyond four numbers and a comment.
+inline constexpr std::size_t maximumOrbitTableLine = std::size_t{64} * 1024;
+
 /// How a table's elements are interpolated between its rows.
 enum class Interpolation {
   linear,  ///< straight lines between consecutive rows
@@ -55,13 +67,22 @@ enum class Interpolation {
 /// "linear" or "cubic".
 const char* interpolationName(Interpolation interpolation) noexcept;
 
+/// Where a value stands on its line: its first and last columns, counted from 1 (0: not read).
+struct ColumnSpan {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
 /// One row of an orbit table.
 struct OrbitTableRow {
   Epoch epoch = Epoch::fromKyr(0.0);  ///< the row's epoch; interpolated in thousands of years
   double eccentricity = 0.0;          ///< dimensionless, in [0, 1)
-  double obliquity = 0.0;             ///< degrees
+  double obliquity = 0.0;             ///< degrees, in [0, 90]
   double perihelionLongitude = 0.0;   ///< degrees from the moving vernal equinox, any turn
   std::size_t line = 0;               ///< the line of the file it was read from (0: not read)
+  /// The columns of the epoch, the eccentricity, the obliquity and the longitude of perihelion
+  /// on that line, in this order.
+  std::array<ColumnSpan, 4> columns{};
 };
 
 /// A table of orbital elements over epochs, and their interpolation.
@@ -74,14 +95,19 @@ struct OrbitTableRow {
 ///
 /// where m0 and m1 are the spline's second derivatives at the two rows, from the tridiagonal
 /// system of the natural spline (m = 0 at the first and last rows; a table of 2 rows is linear).
-/// The longitude of perihelion is unwrapped first: a step of more than 180 degrees between two
-/// rows is taken as a wrap, and whole turns are added to the later rows until the step is within
-/// 180 degrees. The interpolated longitude is then brought into [0, 360) as the series bring
-/// theirs. The precession parameter is e * sin(longitude of perihelion) of the interpolated values
-/// (OrbitalElements).
+/// The longitude of perihelion of each row is first brought into [0, 360), then unwrapped: a step
+/// of more than 180 degrees between two rows is taken as a wrap, and whole turns are added to the
+/// later rows until the step is within 180 degrees. The interpolated longitude is then brought
+/// into [0, 360) as the series bring theirs. The precession parameter is e * sin(longitude of
+/// perihelion) of the interpolated values (OrbitalElements).
 ///
 /// At an epoch of the table the elements are the row's own, bit for bit (its longitude of
 /// perihelion brought into [0, 360) when it lies outside).
+///
+/// Straight lines between rows that describe orbits describe orbits. A spline may overshoot
+/// between rows that change fast (an eccentricity of 0.9 next to 0): where it leaves [0, 1) in the
+/// eccentricity or [0, 90] degrees in the obliquity, at() refuses the epoch rather than give
+/// numbers that describe no orbit.
 ///
 /// Accuracy: that of the interpolation. For the series of the coefficient file tabulated every
 /// 1000 years, at the midpoints between rows where the orbit is not nearly circular (e >= 0.01)
@@ -93,16 +119,21 @@ class OrbitTable {
  public:
   /// Takes the rows, in order of strictly increasing epochs. `name` names the table in errors;
   /// `description` says what it holds.
-  /// Throws OrbitTableError: tooFewRows for fewer than 2 rows, notFinite for a value that is not
-  /// finite, notAnOrbit for an eccentricity outside [0, 1), notIncreasing for an epoch that does
-  /// not follow the one before it; each with the row's line (its place, counted from 1, when it
-  /// was not read from a file). The epochs are taken in thousands of years.
+  /// Throws OrbitTableError: tooFewRows for fewer than 2 rows, tooManyRows for more than
+  /// maximumOrbitTableRows, notFinite for a value that is not finite, notAnOrbit for an
+  /// eccentricity outside [0, 1) or an obliquity outside [0, 90] degrees, notIncreasing for an
+  /// epoch that does not follow the one before it, badSpacing for two epochs whose difference h
+  /// (thousands of years) is so small or so large that h * h is not a normal double (below about
+  /// 1.5e-154 or above 1.3e154), where the interpolation's arithmetic would lose every digit;
+  /// each with the row's line (its place, counted from 1, when it was not read from a file) and
+  /// the value's columns. The epochs are taken in thousands of years.
   OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation, std::string name = "",
              std::string description = "");
 
   /// The elements at `epoch`. Throws RequestError (epochs, with the table's range) for an epoch
   /// before the first row or after the last, or that is not a number: a table is not
-  /// extrapolated.
+  /// extrapolated; and RequestError (orbit, naming the epoch and the rows around it) where the
+  /// spline leaves the elements of an orbit.
   OrbitalElements at(Epoch epoch) const;
 
   /// Whether `epoch` lies within the table's epochs, ends included.
@@ -120,11 +151,14 @@ class OrbitTable {
   const std::string& description() const noexcept { return description_; }
 
  private:
+  [[noreturn]] void refuseOvershoot(double epochKyr, const std::string& value,
+                                    std::size_t i0) const;
+
   std::vector<OrbitTableRow> rows_;
   Interpolation interpolation_;
   std::string name_;
   std::string description_;
-  std::vector<double> perihelion_;  // unwrapped longitudes of perihelion, degrees
+  std::vector<double> perihelion_;  // longitudes of perihelion in one turn, then unwrapped, degrees
   // The cubic spline's second derivatives at each row: eccentricity, obliquity, perihelion.
   std::vector<double> eccentricityCurve_, obliquityCurve_, perihelionCurve_;
 };
@@ -136,7 +170,9 @@ OrbitTable parseOrbitTable(std::string_view text, Interpolation interpolation,
                            const std::string& name = "");
 
 /// parseOrbitTable for the file at `path`, read line by line; its errors name the file. Throws
-/// OrbitTableError: cannotOpen or cannotRead with the system's reason, or the parser's.
+/// OrbitTableError: cannotOpen or cannotRead with the system's reason, lineTooLong for a line of
+/// more than maximumOrbitTableLine bytes and tooManyRows for a row beyond maximumOrbitTableRows,
+/// each as soon as it is seen (so that an endless input, a device, ends), or the parser's.
 OrbitTable loadOrbitTable(const std::string& path, Interpolation interpolation);
 
 }  // namespace insol

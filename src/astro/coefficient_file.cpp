@@ -8,6 +8,7 @@
 
 #include "astro/column_reader.hpp"
 #include "common/constants.hpp"
+#include "common/message_text.hpp"
 
 namespace insol {
 namespace {
@@ -58,10 +59,10 @@ SeriesTerm readTerm(std::string_view rawLine, std::size_t lineNumber, const Term
     const std::string_view field = columns.nextField(layout[i].width);
     const std::optional<double> value = numericFieldValue(field, layout[i].impliedDecimals);
     if (!value) {
-      throw CoefficientFileError(CoefficientFault::illegalCharacter, "", lineNumber, first,
-                                 first + field.size() - 1,
-                                 "a character that a number may not hold (" +
-                                     std::string(fieldNames[i]) + " '" + std::string(field) + "')");
+      throw CoefficientFileError(
+          CoefficientFault::illegalCharacter, "", lineNumber, first, first + field.size() - 1,
+          "a character that a number may not hold (" + std::string(fieldNames[i]) + " " +
+              quotedForMessage(field) + ")");
     }
     values[i] = *value;
   }
@@ -98,22 +99,23 @@ CoefficientTables parseCoefficientText(std::string_view text) {
 CoefficientTables loadCoefficientFile(const std::string& path) {
   std::optional<FileLineSource> lines;
   try {
-    lines.emplace(path, "coefficient file");
+    lines.emplace(path, "coefficient file", maximumCoefficientLine);
     return loadCoefficientTables(*lines);
   } catch (const CoefficientFileError& error) {
     throw error.inFile(path);
   } catch (const FileError& error) {
-    throw CoefficientFileError(error.stage() == FileError::Stage::open
-                                   ? CoefficientFault::cannotOpen
-                                   : CoefficientFault::cannotRead,
-                               path, 0, 0, 0, error.reason());
+    const CoefficientFault fault =
+        error.stage() == FileError::Stage::open   ? CoefficientFault::cannotOpen
+        : error.stage() == FileError::Stage::read ? CoefficientFault::cannotRead
+                                                  : CoefficientFault::lineTooLong;
+    throw CoefficientFileError(fault, path, error.line(), 0, 0, error.reason());
   }
 }
 
 std::string coefficientFileTitle(const std::string& path) {
   std::string line;
   try {
-    FileLineSource lines(path, "coefficient file");
+    FileLineSource lines(path, "coefficient file", maximumCoefficientLine);
     lines.nextLine(line);
   } catch (const FileError&) {
     return {};

@@ -15,6 +15,10 @@ inline constexpr std::size_t coefficientHeaderLines = 6;
 inline constexpr std::size_t coefficientFileLines =
     coefficientHeaderLines + eccentricityTermCount + obliquityTermCount + precessionTermCount;
 
+/// The longest line a coefficient file may hold: 1 MiB, far beyond what its columns can use (the
+/// rest of a line is never looked at); a longer one is refused as soon as it is seen.
+inline constexpr std::size_t maximumCoefficientLine = std::size_t{1} << 20;
+
 /// Reads exactly coefficientFileLines lines from `file` and returns the three tables, by the
 /// rules of parseCoefficientText. Throws CoefficientFileError (endOfFile, illegalCharacter,
 /// without a file name) and whatever `file` throws.

@@ -66,4 +66,10 @@ double reducePerihelionLongitude(double x) {
   return std::fmod(x, fullTurn);
 }
 
+double reduceToOneTurn(double x) {
+  if (!std::isfinite(x) || std::fabs(x) <= lastReducible) return reducePerihelionLongitude(x);
+  const double remainder = std::fmod(x, fullTurn);  // exact, a whole number of degrees
+  return remainder < 0.0 ? remainder + fullTurn : remainder;
+}
+
 }  // namespace insol

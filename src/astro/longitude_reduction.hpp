@@ -25,4 +25,10 @@ namespace insol {
 /// values (which only extreme coefficient files produce) are returned unchanged.
 double reducePerihelionLongitude(double x);
 
+/// reducePerihelionLongitude(x) wherever its loops finish, and beyond 2^62 (where x is a multiple
+/// of 1024 and fmod is exact) fmod(x, 360), plus 360 when negative: a value in [0, 360) for every
+/// finite x. For longitudes given in any turn (orbit tables, fixed elements), which must be
+/// written in one. Infinities and NaN are returned unchanged.
+double reduceToOneTurn(double x);
+
 }  // namespace insol

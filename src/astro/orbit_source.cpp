@@ -4,7 +4,9 @@
 #include <limits>
 #include <string>
 
+#include "astro/longitude_reduction.hpp"
 #include "astro/orbital_elements.hpp"
+#include "common/constants.hpp"
 #include "common/decimal_text.hpp"
 #include "insol/constants.hpp"
 
@@ -27,6 +29,30 @@ namespace {
   throw RequestError(RequestField::epochs, reason);
 }
 
+bool describesAnOrbit(const OrbitalElements& elements) {
+  return elements.eccentricity() >= 0.0 && elements.eccentricity() < 1.0 &&
+         elements.obliquity() >= 0.0 && elements.obliquity() <= rightAngle &&
+         std::isfinite(elements.perihelionLongitude());
+}
+
+std::string elementsText(const OrbitalElements& elements) {
+  return "eccentricity " + shortestText(elements.eccentricity()) + ", obliquity " +
+         shortestText(elements.obliquity()) + " degrees, longitude of perihelion " +
+         shortestText(elements.perihelionLongitude()) + " degrees";
+}
+
+// Fixed elements in one turn, once they describe an orbit and an axis.
+OrbitalElements checkedFixed(const OrbitalElements& elements) {
+  if (!describesAnOrbit(elements)) {
+    throw RequestError(RequestField::orbit,
+                       "expected an eccentricity in [0, 1), an obliquity within 0 to 90 degrees "
+                       "and a finite longitude of perihelion, got " +
+                           elementsText(elements));
+  }
+  return OrbitalElements(elements.eccentricity(), reduceToOneTurn(elements.perihelionLongitude()),
+                         elements.obliquity());
+}
+
 }  // namespace
 
 OrbitSource::OrbitSource(CoefficientTables tables)
@@ -36,7 +62,7 @@ OrbitSource::OrbitSource(OrbitTable table)
     : data_(std::make_shared<const Data>(std::move(table))) {}
 
 OrbitSource::OrbitSource(OrbitalElements elements)
-    : data_(std::make_shared<const Data>(elements)) {}
+    : data_(std::make_shared<const Data>(checkedFixed(elements))) {}
 
 OrbitSource::Kind OrbitSource::kind() const noexcept {
   if (!data_) return Kind::none;
@@ -69,7 +95,14 @@ OrbitalElements OrbitSource::at(Epoch epoch, OutsideRange outside) const {
   if (const OrbitTable* rows = table()) return rows->at(epoch);
   if (const OrbitalElements* elements = fixed()) return *elements;
   if (!covers(epoch) && outside == OutsideRange::refused) refuseOutsideSeries(epoch);
-  return computeOrbitalElements(*series(), epoch.years());
+  const OrbitalElements elements = computeOrbitalElements(*series(), epoch.years());
+  if (!describesAnOrbit(elements)) {
+    throw RequestError(RequestField::orbit, "the series give " + elementsText(elements) +
+                                                " at epoch " + shortestText(epoch.kyr()) +
+                                                " kyr, which describe no orbit: does the "
+                                                "coefficient file hold series of the elements?");
+  }
+  return elements;
 }
 
 bool OrbitSource::covers(Epoch epoch) const noexcept {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "astro/longitude_reduction.hpp"
+#include "astro/orbit_table_rows.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
 
@@ -16,49 +17,105 @@ std::size_t lineOf(const OrbitTableRow& row, std::size_t index) {
   return row.line > 0 ? row.line : index + 1;
 }
 
+// The order of the values in OrbitTableRow::columns.
+enum Column : std::size_t { epochColumn, eccentricityColumn, obliquityColumn, perihelionColumn };
+
+[[noreturn]] void refuseRow(OrbitTableFault fault, const std::string& name,
+                            const OrbitTableRow& row, std::size_t index, Column column,
+                            const std::string& reason) {
+  throw OrbitTableError(fault, name, lineOf(row, index), reason, row.columns[column].first,
+                        row.columns[column].last);
+}
+
+void checkValues(const OrbitTableRow& row, std::size_t index, const std::string& name) {
+  const std::pair<double, const char*> values[] = {
+      {row.epoch.kyr(), "epoch"},
+      {row.eccentricity, "eccentricity"},
+      {row.obliquity, "obliquity"},
+      {row.perihelionLongitude, "longitude of perihelion"}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (!std::isfinite(values[k].first)) {
+      refuseRow(OrbitTableFault::notFinite, name, row, index, static_cast<Column>(k),
+                std::string(values[k].second) + " " + shortestText(values[k].first) +
+                    " is not a finite number");
+    }
+  }
+  if (!(row.eccentricity >= 0.0 && row.eccentricity < 1.0)) {
+    refuseRow(OrbitTableFault::notAnOrbit, name, row, index, eccentricityColumn,
+              "eccentricity " + shortestText(row.eccentricity) +
+                  " is not that of an orbit (0 to below 1)");
+  }
+  if (!(row.obliquity >= 0.0 && row.obliquity <= rightAngle)) {
+    refuseRow(OrbitTableFault::notAnOrbit, name, row, index, obliquityColumn,
+              "obliquity " + shortestText(row.obliquity) +
+                  " degrees is not that of an axis (0 to 90 degrees)");
+  }
+}
+
+// Consecutive epochs increase, by a step h whose square the spline's arithmetic can hold.
+void checkStep(const std::vector<OrbitTableRow>& rows, std::size_t i, const std::string& name) {
+  const OrbitTableRow& row = rows[i];
+  const double before = rows[i - 1].epoch.kyr();
+  if (!(row.epoch.kyr() > before)) {
+    // Tables of the past are often written from the present backwards.
+    const bool backwards = i == 1 && row.epoch.kyr() < before;
+    refuseRow(OrbitTableFault::notIncreasing, name, row, i, epochColumn,
+              "epoch " + shortestText(row.epoch.kyr()) + " does not follow " +
+                  shortestText(before) + ": the rows need strictly increasing epochs" +
+                  (backwards ? " (this table runs back in time: reverse the order of its lines, "
+                               "for example with tac)"
+                             : ""));
+  }
+  const double step = row.epoch.kyr() - before;
+  if (!(std::isnormal(step * step))) {
+    refuseRow(OrbitTableFault::badSpacing, name, row, i, epochColumn,
+              "epoch " + shortestText(row.epoch.kyr()) + " lies " + shortestText(step) +
+                  " thousand years after " + shortestText(before) + ", a step too " +
+                  (std::isfinite(step) && step < 1.0 ? "small" : "large") +
+                  " to interpolate across (the square of a step between rows must be a normal "
+                  "double, about 1.5e-154 to 1.3e154 thousand years)");
+  }
+}
+
+}  // namespace
+
+void checkOrbitTableRow(const std::vector<OrbitTableRow>& rows, std::size_t i,
+                        const std::string& name) {
+  if (i >= maximumOrbitTableRows) {
+    throw OrbitTableError(
+        OrbitTableFault::tooManyRows, name, lineOf(rows[i], i),
+        "an orbit table holds at most " + std::to_string(maximumOrbitTableRows) + " rows");
+  }
+  checkValues(rows[i], i, name);
+  if (i > 0) checkStep(rows, i, name);
+}
+
+namespace {
+
 void checkRows(const std::vector<OrbitTableRow>& rows, const std::string& name) {
   if (rows.size() < 2) {
     throw OrbitTableError(
         OrbitTableFault::tooFewRows, name, 0,
         "an orbit table needs at least 2 rows, and this one has " + std::to_string(rows.size()));
   }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const OrbitTableRow& row = rows[i];
-    const std::size_t line = lineOf(row, i);
-    if (!std::isfinite(row.epoch.kyr()) || !std::isfinite(row.eccentricity) ||
-        !std::isfinite(row.obliquity) || !std::isfinite(row.perihelionLongitude)) {
-      throw OrbitTableError(OrbitTableFault::notFinite, name, line,
-                            "a value that is not a finite number");
-    }
-    if (!(row.eccentricity >= 0.0 && row.eccentricity < 1.0)) {
-      throw OrbitTableError(OrbitTableFault::notAnOrbit, name, line,
-                            "eccentricity " + shortestText(row.eccentricity) +
-                                " is not that of an orbit (0 to below 1)");
-    }
-    if (i > 0 && !(row.epoch.kyr() > rows[i - 1].epoch.kyr())) {
-      // Tables of the past are often written from the present backwards.
-      const bool backwards = i == 1 && row.epoch.kyr() < rows[0].epoch.kyr();
-      throw OrbitTableError(OrbitTableFault::notIncreasing, name, line,
-                            "epoch " + shortestText(row.epoch.kyr()) + " does not follow " +
-                                shortestText(rows[i - 1].epoch.kyr()) +
-                                ": the rows need strictly increasing epochs" +
-                                (backwards ? " (this table runs back in time: reverse the order "
-                                             "of its lines, for example with tac)"
-                                           : ""));
-    }
-  }
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    checkOrbitTableRow(rows, i, name);
 }
 
-// The longitudes of perihelion with whole turns added so that no step between rows exceeds half
-// a turn: the turn count of each row is that of the row before, less the turns of its step.
+// The longitudes of perihelion, each brought into one turn, with whole turns added so that no
+// step between rows exceeds half a turn: the turn count of each row is that of the row before,
+// less the turns of its step.
 std::vector<double> unwrappedPerihelion(const std::vector<OrbitTableRow>& rows) {
   std::vector<double> unwrapped(rows.size());
   double turns = 0.0;
-  unwrapped[0] = rows[0].perihelionLongitude;
+  double before = reduceToOneTurn(rows[0].perihelionLongitude);
+  unwrapped[0] = before;
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    const double step = rows[i].perihelionLongitude - rows[i - 1].perihelionLongitude;
+    const double longitude = reduceToOneTurn(rows[i].perihelionLongitude);
+    const double step = longitude - before;
     if (std::fabs(step) > halfTurn) turns -= std::round(step / fullTurn);
-    unwrapped[i] = rows[i].perihelionLongitude + turns * fullTurn;
+    unwrapped[i] = longitude + turns * fullTurn;
+    before = longitude;
   }
   return unwrapped;
 }
@@ -134,8 +191,8 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
                        [](const OrbitTableRow& row, double t) { return row.epoch.kyr() < t; });
   const auto i1 = static_cast<std::size_t>(after - rows_.begin());
   if (after->epoch.kyr() == epochKyr) {
-    return OrbitalElements(after->eccentricity,
-                           reducePerihelionLongitude(after->perihelionLongitude), after->obliquity);
+    return OrbitalElements(after->eccentricity, reduceToOneTurn(after->perihelionLongitude),
+                           after->obliquity);
   }
   const std::size_t i0 = i1 - 1;
   const double t0 = rows_[i0].epoch.kyr();
@@ -156,7 +213,29 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
       value(rows_[i0].eccentricity, rows_[i1].eccentricity, eccentricityCurve_);
   const double obliquity = value(rows_[i0].obliquity, rows_[i1].obliquity, obliquityCurve_);
   const double perihelion = value(perihelion_[i0], perihelion_[i1], perihelionCurve_);
+  if (!(eccentricity >= 0.0 && eccentricity < 1.0)) {
+    refuseOvershoot(epochKyr, "an eccentricity of " + shortestText(eccentricity), i0);
+  }
+  if (!(obliquity >= 0.0 && obliquity <= rightAngle)) {
+    refuseOvershoot(epochKyr, "an obliquity of " + shortestText(obliquity) + " degrees", i0);
+  }
+  if (!std::isfinite(perihelion)) {
+    refuseOvershoot(epochKyr, "a longitude of perihelion of " + shortestText(perihelion), i0);
+  }
   return OrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);
+}
+
+void OrbitTable::refuseOvershoot(double epochKyr, const std::string& value, std::size_t i0) const {
+  const OrbitTableRow& r0 = rows_[i0];
+  const OrbitTableRow& r1 = rows_[i0 + 1];
+  throw RequestError(
+      RequestField::orbit,
+      "the cubic spline of the orbit table " + (name_.empty() ? std::string() : name_ + " ") +
+          "gives " + value + " at epoch " + shortestText(epochKyr) +
+          " kyr, which describes no orbit: it overshoots between the rows at " +
+          shortestText(r0.epoch.kyr()) + " and " + shortestText(r1.epoch.kyr()) + " kyr (lines " +
+          std::to_string(lineOf(r0, i0)) + " and " + std::to_string(lineOf(r1, i0 + 1)) +
+          "); linear interpolation stays within the rows' values");
 }
 
 }  // namespace insol

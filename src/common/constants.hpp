@@ -52,6 +52,9 @@ inline constexpr double fullTurn = 360.0;
 /// Degrees in half a turn: the longitude of perihelion plus this gives perihelionPlus180.
 inline constexpr double halfTurn = 180.0;
 
+/// Degrees in a right angle: the largest obliquity of an axis (lying in the orbit's plane).
+inline constexpr double rightAngle = 90.0;
+
 // Calendar dates: a 365-day calendar whose vernal equinox is 21 March.
 
 /// Days of January to December; February always has 28.

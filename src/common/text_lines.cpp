@@ -1,5 +1,6 @@
 #include "common/text_lines.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,19 +15,26 @@ std::string systemReason(int code, const char* otherwise) {
 }  // namespace
 
 bool TextLineSource::nextLine(std::string& line) {
-  const std::size_t end = text_.find('\n', position_);
-  if (end == std::string_view::npos) {
-    line.assign(text_.substr(std::min(position_, text_.size())));
-    position_ = text_.size();
-    return false;
-  }
-  line.assign(text_.substr(position_, end - position_));
-  position_ = end + 1;
-  return true;
+  return buffer_.nextLine(
+      line,
+      [this](char* data, std::size_t size) {
+        const std::size_t got = std::min(size, text_.size() - position_);
+        text_.copy(data, got, position_);
+        position_ += got;
+        return got;
+      },
+      [] {});  // no line is longer than the whole text
 }
 
-FileLineSource::FileLineSource(const std::string& path, std::string_view kind)
-    : path_(path), kind_(kind) {
+std::string lineTooLongReason(std::string_view kind, std::size_t maximumLine) {
+  return "the line is longer than any line of " +
+         std::string(kind.empty() || kind[0] == 'o' ? "an " : "a ") + std::string(kind) +
+         " can be (" + std::to_string(maximumLine) + " bytes)";
+}
+
+FileLineSource::FileLineSource(const std::string& path, std::string_view kind,
+                               std::size_t maximumLine, bool returnEndsLine)
+    : path_(path), kind_(kind), buffer_(maximumLine, returnEndsLine), maximumLine_(maximumLine) {
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     throw FileError(FileError::Stage::open, path_, 0, 0, 0, "it is a folder, not a file", kind_);
@@ -44,15 +52,23 @@ FileLineSource::~FileLineSource() {
 }
 
 bool FileLineSource::nextLine(std::string& line) {
-  return buffer_.nextLine(line, [this](char* data, std::size_t size) {
-    errno = 0;
-    const std::size_t got = std::fread(data, 1, size, file_);
-    if (got < size && std::ferror(file_) != 0) {
-      throw FileError(FileError::Stage::read, path_, 0, 0, 0,
-                      systemReason(errno, "the file cannot be read"), kind_);
-    }
-    return got;
-  });
+  const bool complete = buffer_.nextLine(
+      line,
+      [this](char* data, std::size_t size) {
+        errno = 0;
+        const std::size_t got = std::fread(data, 1, size, file_);
+        if (got < size && std::ferror(file_) != 0) {
+          throw FileError(FileError::Stage::read, path_, 0, 0, 0,
+                          systemReason(errno, "the file cannot be read"), kind_);
+        }
+        return got;
+      },
+      [this] {
+        throw FileError(FileError::Stage::text, path_, lines_ + 1, 0, 0,
+                        lineTooLongReason(kind_, maximumLine_), kind_);
+      });
+  if (complete) ++lines_;
+  return complete;
 }
 
 }  // namespace insol

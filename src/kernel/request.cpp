@@ -80,11 +80,14 @@ void checkEpochs(const Request& request) {
            "expected a source of orbital elements: the series of a coefficient file, an orbit "
            "table or fixed elements");
   }
-  // The series may be asked to go beyond their range; nothing else may.
-  if (request.allowOutsideRange && request.orbit.series() != nullptr) return;
-  for (const Epoch epoch : epochs) {
-    if (!request.orbit.covers(epoch)) (void)request.orbit.at(epoch);  // throws, with the range
-  }
+  // The series may be asked to go beyond their range; nothing else may. Every epoch's elements
+  // are taken once here, so that one outside the range or one that describes no orbit (a
+  // spline's overshoot) is refused before any work is done.
+  const OutsideRange outside = request.allowOutsideRange && request.orbit.series() != nullptr
+                                   ? OutsideRange::allowed
+                                   : OutsideRange::refused;
+  for (const Epoch epoch : epochs)
+    (void)request.orbit.at(epoch, outside);
 }
 
 void checkDates(const std::vector<CalendarDate>& dates) {

@@ -23,7 +23,7 @@ constexpr std::size_t outputBlock = 8 * 1024;
 }  // namespace
 
 FdLineSource::FdLineSource(int fd, Unit unit, bool ownsFd)
-    : fd_(fd), unit_(unit), ownsFd_(ownsFd) {}
+    : fd_(fd), unit_(unit), ownsFd_(ownsFd), buffer_(maximumRecord) {}
 
 FdLineSource::~FdLineSource() {
   if (ownsFd_) ::close(fd_);
@@ -31,11 +31,16 @@ FdLineSource::~FdLineSource() {
 
 bool FdLineSource::nextLine(std::string& line) {
   try {
-    return buffer_.nextLine(line, [this](char* data, std::size_t size) {
-      const long got = io::readSome(fd_, data, size);
-      if (got < 0) failSystem(Statement::read, unit_, static_cast<int>(-got));
-      return static_cast<std::size_t>(got);
-    });
+    return buffer_.nextLine(
+        line,
+        [this](char* data, std::size_t size) {
+          const long got = io::readSome(fd_, data, size);
+          if (got < 0) failSystem(Statement::read, unit_, static_cast<int>(-got));
+          return static_cast<std::size_t>(got);
+        },
+        [this] {
+          throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
+        });
   } catch (const std::bad_alloc&) {
     throw IoFailure{Statement::read, unit_, ProgramFailure::bufferAllocation};
   }

@@ -17,9 +17,14 @@ namespace insol {
 /// Lines read from a file descriptor (LineSource). A line is complete only once its line feed has
 /// arrived; text after the last line feed is not a line. A refused read throws IoFailure (READ,
 /// unit, the system's code), a failed allocation IoFailure (READ, unit, "Buffer allocation
-/// failed"). Lines may be of any length; reading is linear in the bytes read.
+/// failed"). A line may be up to maximumRecord bytes long: a longer one is a buffer that cannot
+/// be held, and fails in the same way as soon as it is seen, so that an endless line (a device)
+/// ends. Reading is linear in the bytes read.
 class FdLineSource final : public LineSource {
  public:
+  /// The longest line held: 1 MiB, far beyond the columns any record of the program's files uses.
+  static constexpr std::size_t maximumRecord = std::size_t{1} << 20;
+
   /// Reads from `fd`; closes it on destruction when `ownsFd`.
   FdLineSource(int fd, Unit unit, bool ownsFd);
   ~FdLineSource() override;

@@ -15,6 +15,27 @@ namespace {
 constexpr double gigajoule = 1e9;
 constexpr double secondsPerDay = 86400.0;
 
+// Intervals narrower than this, degrees of true longitude, take the limits of their duration and
+// energy: the rate of each at the interval's midpoint times its width, so that their mean is the
+// daily insolation there. Below it, the difference of the mean anomalies (and of the integrals)
+// at two nearly equal longitudes keeps fewer digits (a relative 3e-11 at 1e-3 degree, all of them
+// at 1e-14 degree) than the midpoint's rate differs from the interval's (a relative 1e-11 |W''/W|,
+// W'' per radian squared).
+constexpr double narrowIntervalDegrees = 1e-3;
+
+bool narrow(TrueLongitude start, TrueLongitude end) {
+  return std::fabs(end.degrees() - start.degrees()) < narrowIntervalDegrees;
+}
+
+// The interval's middle, and its width, radians.
+double middleRadians(TrueLongitude start, TrueLongitude end) {
+  return (start.degrees() + 0.5 * (end.degrees() - start.degrees())) * degreesToRadians;
+}
+
+double widthRadians(TrueLongitude start, TrueLongitude end) {
+  return (end.degrees() - start.degrees()) * degreesToRadians;
+}
+
 // W/m^2 over days, to GJ/m^2.
 double gigajoules(double wattDays) {
   return wattDays * secondsPerDay / gigajoule;
@@ -45,7 +66,19 @@ double OrbitYear::meanAnomaly(double lambdaRadians) const noexcept {
                             lambdaRadians);
 }
 
+// dM/dlambda = (1 - e^2)^(3/2) / (1 + e cos v)^2, v = lambda - perihelion the true anomaly.
+double OrbitYear::meanAnomalyRate(double lambdaRadians) const noexcept {
+  const double e = orbit_.eccentricity();
+  const double closeness = 1.0 + e * std::cos(lambdaRadians - perihelionRadians_);
+  const double oneMinusSquare = 1.0 - e * e;
+  return oneMinusSquare * std::sqrt(oneMinusSquare) / (closeness * closeness);
+}
+
 double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noexcept {
+  if (narrow(start, end)) {
+    return daysPerRadian() *
+           (meanAnomalyRate(middleRadians(start, end)) * widthRadians(start, end));
+  }
   return daysPerRadian() * (meanAnomaly(end.degrees() * degreesToRadians) -
                             meanAnomaly(start.degrees() * degreesToRadians));
 }
@@ -57,6 +90,14 @@ IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
   result.startLongitude = start.degrees();
   result.endLongitude = end.degrees();
   result.durationDays = durationDays(start, end);
+  if (narrow(start, end)) {
+    // The rates at the middle: the mean is their ratio, also for an interval of no width.
+    const double middle = middleRadians(start, end);
+    const double wattDaysPerRadian = energyFactor_ * profile.value(profile.caseAt(middle), middle);
+    result.meanInsolation = wattDaysPerRadian / (daysPerRadian() * meanAnomalyRate(middle));
+    result.energy = gigajoules(wattDaysPerRadian * widthRadians(start, end));
+    return result;
+  }
   const double wattDays = energyFactor_ * profile.integral(start.degrees() * degreesToRadians,
                                                            end.degrees() * degreesToRadians);
   result.meanInsolation = wattDays / result.durationDays;

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
+#include "common/decimal_text.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/orbit_source.hpp"
 #include "support/default_coefficients.hpp"
@@ -152,6 +154,60 @@ TEST(OrbitTable, TheLongitudeOfPerihelionIsUnwrappedAcrossZeroBothWays) {
   EXPECT_NEAR(counted.at(kyr(1.0)).perihelionLongitude(), 0.0, 1e-12);
 }
 
+// The spline through e = 0.9, 0.9, 0, 0, 0.9, 0.9 gave e = 1.0066 at -5 kyr and -0.178 at -1 kyr,
+// and the annual mean there was NaN: such epochs are refused, naming the rows around them.
+TEST(OrbitTable, ASplineOvershootOutsideTheOrbitsIsRefusedAtItsEpoch) {
+  std::vector<OrbitTableRow> rows;
+  const double e[] = {0.9, 0.9, 0.0, 0.0, 0.9, 0.9};
+  for (int i = 0; i < 6; ++i)
+    rows.push_back(row(-6.0 + 2.0 * i, e[i], 23.0, 10.0));
+  rows[2].line = 13;
+  rows[3].line = 14;
+  const OrbitTable cubic(rows, Interpolation::cubic, "e.txt");
+  for (const double epoch : {-5.0, -1.0}) {
+    try {
+      (void)cubic.at(kyr(epoch));
+      ADD_FAILURE() << epoch;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(error.field(), RequestField::orbit);
+      EXPECT_NE(std::string(error.what()).find(" at epoch " + shortestText(epoch) + " kyr"),
+                std::string::npos)
+          << error.what();
+    }
+  }
+  try {
+    (void)cubic.at(kyr(-1.0));
+    ADD_FAILURE();
+  } catch (const RequestError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("the cubic spline of the orbit table e.txt gives an "
+                        "eccentricity of -"),
+              std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find("between the rows at -2 and 0 kyr (lines 13 and 14)"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(cubic.at(kyr(-2.0)).eccentricity(), 0.0) << "the rows themselves";
+  const OrbitTable linear(rows, Interpolation::linear, "e.txt");
+  for (double epoch = -6.0; epoch <= 4.0; epoch += 0.25) {
+    const double value = linear.at(kyr(epoch)).eccentricity();
+    EXPECT_TRUE(value >= 0.0 && value <= 0.9) << epoch;
+  }
+}
+
+// A perihelion of 1e19 degrees was written unreduced: every row is brought into one turn.
+TEST(OrbitTable, PerihelionLongitudesOfAnySizeAreBroughtIntoOneTurn) {
+  const OrbitTable table(
+      {row(0.0, 0.01, 23.0, 1e19), row(1.0, 0.01, 23.0, -1e300), row(2.0, 0.01, 23.0, 1e300)},
+      Interpolation::cubic);
+  for (const double epoch : {0.0, 0.5, 1.0, 1.5, 2.0}) {
+    const double longitude = table.at(kyr(epoch)).perihelionLongitude();
+    EXPECT_TRUE(longitude >= 0.0 && longitude < 360.0) << epoch << ": " << longitude;
+  }
+  EXPECT_EQ(table.at(kyr(0.0)).perihelionLongitude(), std::fmod(1e19, 360.0));
+}
+
 TEST(OrbitTable, EpochsOutsideTheTableAreRefusedWithItsRange) {
   const OrbitTable table({row(-5000.0, 0.01, 23.0, 10.0), row(0.0, 0.02, 24.0, 20.0)},
                          Interpolation::linear, "la.txt");
@@ -169,36 +225,56 @@ TEST(OrbitTable, EpochsOutsideTheTableAreRefusedWithItsRange) {
   }
 }
 
-// Each faulty text is refused with its fault and the line at fault (0: not about a line).
-TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
+// Each faulty text is refused with its fault, the line at fault (0: not about a line) and the
+// columns of the value at fault (0: not about one value).
+TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLineAndColumns) {
+  const std::string csv = "epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n";
   const struct {
-    const char* text;
+    std::string text;
     OrbitTableFault fault;
-    std::size_t line;
+    std::size_t line, firstColumn, lastColumn;
     const char* says;
   } cases[] = {
-      {"", OrbitTableFault::tooFewRows, 0, "at least 2 rows"},
-      {"# only\n0 0.01 0.4 1\n", OrbitTableFault::tooFewRows, 0, "has 1"},
-      {"0 0.01 0.4 1\n0 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, "does not follow 0"},
-      {"0 0.01 0.4 1\n-1 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, "tac"},
-      {"0 0.01 0.4 1\n\n1 nan 0.4 1\n", OrbitTableFault::notFinite, 3, "not a finite number"},
-      {"0 0.01 0.4 1\n1 0.01 -inf 1\n", OrbitTableFault::notFinite, 2, "not a finite number"},
-      {"0 0.01 0.4 1\n1 0.01 0.4 1e999\n", OrbitTableFault::notFinite, 2, "not a finite"},
-      {"0 0.01 0.4 1\n1 1.0 0.4 1\n", OrbitTableFault::notAnOrbit, 2, "eccentricity 1"},
-      {"0 -0.01 0.4 1\n1 0.01 0.4 1\n", OrbitTableFault::notAnOrbit, 1, "eccentricity -0.01"},
-      {"# t e o p\n0 0.01 0.4\n", OrbitTableFault::badRow, 2, "expected 4 numbers"},
-      {"0 0.01 0.4 1 5\n", OrbitTableFault::badRow, 1, "got 5 fields"},
-      {"0 0.01 0.4 1\n1 0.0x1 0.4 1\n", OrbitTableFault::badRow, 2, "eccentricity '0.0x1'"},
-      {"0 0.01 0.4 1\n1 0.01 +-0.4 1\n", OrbitTableFault::badRow, 2, "obliquity '+-0.4'"},
-      {"t e o p\n", OrbitTableFault::badRow, 1, "time 't' is not a number"},
-      {"epoch_kyr,eccentricity,obliquity_deg\n", OrbitTableFault::badHeader, 1,
+      {"", OrbitTableFault::tooFewRows, 0, 0, 0, "at least 2 rows"},
+      {"# only\n0 0.01 0.4 1\n", OrbitTableFault::tooFewRows, 0, 0, 0, "has 1"},
+      {"0 0.01 0.4 1\n0 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, 1, 1,
+       "does not follow 0"},
+      {"0 0.01 0.4 1\n-1 0.01 0.4 1\n", OrbitTableFault::notIncreasing, 2, 1, 2, "tac"},
+      {"0 0.01 0.4 1\n\n1 nan 0.4 1\n", OrbitTableFault::notFinite, 3, 3, 5,
+       "eccentricity nan is not a finite number"},
+      {"0 0.01 0.4 1\n1 0.01 -inf 1\n", OrbitTableFault::notFinite, 2, 8, 11,
+       "obliquity -inf is not a finite number"},
+      {"0 0.01 0.4 1\n1 0.01 0.4 1e999\n", OrbitTableFault::notFinite, 2, 12, 16,
+       "longitude of perihelion '1e999' is too large for a double"},
+      {"0 0.01 0.4 1\n1 1e-400 0.4 1\n", OrbitTableFault::notFinite, 2, 3, 8,
+       "eccentricity '1e-400' is too small for a double (it would read as 0)"},
+      {"0 0.01 0.4 1\n  1 1.0 0.4 1\n", OrbitTableFault::notAnOrbit, 2, 5, 7, "eccentricity 1"},
+      {"0 -0.01 0.4 1\n1 0.01 0.4 1\n", OrbitTableFault::notAnOrbit, 1, 3, 7, "eccentricity -0.01"},
+      {"0 0.01 0.4 1\n1 0.01 23.44 1\n", OrbitTableFault::notAnOrbit, 2, 8, 12,
+       "more than pi radians: is the table in degrees?"},
+      {"0 0.01 0.4 1\n1 0.01 -0.4 1\n", OrbitTableFault::notAnOrbit, 2, 8, 11,
+       "not that of an axis (0 to 90 degrees)"},
+      {csv + "0,0.01,1,23.44\n1,0.01,1,-23.44\n", OrbitTableFault::notAnOrbit, 3, 10, 15,
+       "obliquity -23.44 degrees"},
+      {csv + "0,0.01,1,23.44\n1,0.01,1,1000\n", OrbitTableFault::notAnOrbit, 3, 10, 13,
+       "obliquity 1000 degrees"},
+      {"0 0.01 0.4 1\n5e-324 0.01 0.4 1\n", OrbitTableFault::badSpacing, 2, 1, 6,
+       "a step too small"},
+      {"-1e308 0.01 0.4 1\n1e308 0.01 0.4 1\n", OrbitTableFault::badSpacing, 2, 1, 5,
+       "a step too large"},
+      {"# t e o p\n0 0.01 0.4\n", OrbitTableFault::badRow, 2, 0, 0, "expected 4 numbers"},
+      {"0 0.01 0.4 1 5\n", OrbitTableFault::badRow, 1, 0, 0, "got 5 fields"},
+      {"0 0.01 0.4 1\n1 0.0x1 0.4 1\n", OrbitTableFault::badRow, 2, 3, 7,
+       "eccentricity '0.0x1' is not a number"},
+      {"0 0.01 0.4 1\n1 0.01 +-0.4 1\n", OrbitTableFault::badRow, 2, 8, 12, "obliquity '+-0.4'"},
+      {"t e o p\n", OrbitTableFault::badRow, 1, 1, 1, "time 't' is not a number"},
+      {"epoch_kyr,eccentricity,obliquity_deg\n", OrbitTableFault::badHeader, 1, 0, 0,
        "lacks perihelion_longitude_deg"},
       {"epoch_kyr,eccentricity,eccentricity,perihelion_longitude_deg,obliquity_deg\n",
-       OrbitTableFault::badHeader, 1, "repeats eccentricity"},
-      {"epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n0,0.01,1,23\n1,0.01,1\n",
-       OrbitTableFault::badRow, 3, "expected 4 fields"},
-      {"epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n0,0.01,,23\n",
-       OrbitTableFault::badRow, 2, "perihelion_longitude_deg '' is not a number"},
+       OrbitTableFault::badHeader, 1, 0, 0, "repeats eccentricity"},
+      {csv + "0,0.01,1,23\n1,0.01,1\n", OrbitTableFault::badRow, 3, 0, 0, "expected 4 fields"},
+      {csv + "0,0.01,,23\n", OrbitTableFault::badRow, 2, 8, 8,
+       "perihelion_longitude_deg '' is not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -208,13 +284,49 @@ TEST(OrbitTable, FaultyTablesAreRefusedWithTheirLine) {
     } catch (const OrbitTableError& error) {
       EXPECT_EQ(error.fault(), c.fault);
       EXPECT_EQ(error.line(), c.line);
+      EXPECT_EQ(error.firstColumn(), c.firstColumn);
+      EXPECT_EQ(error.lastColumn(), c.lastColumn);
       const std::string what = error.what();
-      EXPECT_EQ(
-          what.rfind(c.line > 0 ? "t.txt: line " + std::to_string(c.line) + ": " : "t.txt: ", 0),
-          0u)
+      EXPECT_EQ(what.rfind(c.line > 0 ? "t.txt: line " + std::to_string(c.line) : "t.txt: ", 0), 0u)
           << what;
       EXPECT_NE(what.find(c.says), std::string::npos) << what;
     }
+  }
+}
+
+// Bytes that are not text in a field are shown escaped, a long field is cut, and the line and
+// columns stay in the message.
+TEST(OrbitTable, MessagesShowBytesThatAreNotTextEscapedAndCutLongFields) {
+  const std::string cases[][2] = {
+      {std::string("0 0.01 0.4 1\n1 0.0\0\x01 0.4 1\n", 27), "eccentricity '0.0\\x00\\x01'"},
+      {"0 0.01 0.4 1\n1 0.01 0.4 caf\xE9\n", "longitude of perihelion 'caf\\xE9'"},
+      {"0 0.01 0.4 1\n1 " + std::string(5000000, '7') + "x 0.4 1\n",
+       "eccentricity '7777777777777777777777777777777777777777'... (5000001 bytes) is not"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)parseOrbitTable(c[0], Interpolation::linear, "t.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const OrbitTableError& error) {
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("t.txt: line 2, column", 0), 0u) << what;
+      EXPECT_NE(what.find(c[1]), std::string::npos) << what;
+      EXPECT_LT(what.size(), 300u);
+    }
+  }
+}
+
+// A byte-order mark before the first line, and lines ended by carriage returns alone, as some
+// editors write them, read as any other table.
+TEST(OrbitTable, AByteOrderMarkAndCarriageReturnLineEndsAreRead) {
+  const std::string rows = "epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg";
+  for (const std::string& text :
+       {"\xEF\xBB\xBF" + rows + "\n0,0.01,1,23\n1,0.02,2,24\n", rows + "\r0,0.01,1,23\r1,0.02,2,24",
+        rows + "\r\n0,0.01,1,23\r\n\r\n1,0.02,2,24\r\n"}) {
+    const OrbitTable table = parseOrbitTable(text, Interpolation::linear, "t.txt");
+    ASSERT_EQ(table.rows().size(), 2u);
+    EXPECT_EQ(table.rows()[1].line, text.find("\r\n") != std::string::npos ? 4u : 3u);
+    EXPECT_EQ(table.at(kyr(1.0)).obliquity(), 24.0);
   }
 }
 

@@ -396,7 +396,7 @@ def test_orbit_tables_refuse_what_they_cannot_give(tmp_path, arguments, error, m
 def test_a_faulty_orbit_table_names_its_line(tmp_path):
     path = tmp_path / "faulty.txt"
     path.write_text("# t e o p\n0 0.0167 0.409 1.8\n1 0.0168 inf 1.7\n")
-    with pytest.raises(insol.OrbitTableError, match="faulty.txt: line 3: a value that is not"):
+    with pytest.raises(insol.OrbitTableError, match="faulty.txt: line 3, columns 10-12: obliquity inf is not a finite"):
         insol.annual_mean_insolation(65, 0, orbit_table=path)
 
 

@@ -148,6 +148,25 @@ TEST(EndToEndFaults, AnEndlessConsoleLineIsRefusedInBoundedMemory) {
   }
 }
 
+// An INSOL.IN that is an endless line (a device) was held whole in memory: it now ends at the
+// longest record, with the report for the coefficient file, and Insol.out as it was.
+TEST(EndToEndFaults, AnEndlessCoefficientLineEndsInItsFailureReport) {
+  Sandbox sandbox;
+  std::filesystem::create_symlink("/dev/zero", sandbox.work() / "INSOL.IN");
+  sandbox.writeFile("Insol.out", "kept\r\n");
+  testing::RunOptions options;
+  options.seconds = 20;
+  const ProgramResult result = testing::runCommand(sandbox, {INSOL_EXECUTABLE}, options);
+  EXPECT_EQ(banner, result.console);
+  EXPECT_EQ("? Run-time error of insol:\n? Buffer allocation failed\n? READ(UNIT=8,...\n",
+            result.errors);
+  EXPECT_EQ(255, result.status);
+  EXPECT_EQ("kept\r\n", sandbox.readFile("Insol.out"));
+  if (!testing::sanitized) {
+    EXPECT_LT(result.peakKilobytes, 64 * 1024);
+  }
+}
+
 TEST(EndToEndFaults, AConsoleThatFails) {
   {
     // Standard input is a folder: the read of unit 5 is refused.

@@ -35,7 +35,7 @@ IoFailure failureOf(auto&& operation) {
 
 TEST(FdLineSource, GivesCompleteLinesOnly) {
   Sandbox sandbox;
-  const std::string longLine(3'000'000, 'x');
+  const std::string longLine(FdLineSource::maximumRecord, 'x');
   sandbox.writeFile("lines", "a\r\n\n" + longLine + "\nlast without line end");
   FdLineSource source(openForReading(sandbox, "lines"), Unit::coefficientFile, true);
   std::string line;
@@ -47,6 +47,25 @@ TEST(FdLineSource, GivesCompleteLinesOnly) {
   EXPECT_EQ(longLine, line);
   EXPECT_FALSE(source.nextLine(line));
   EXPECT_FALSE(source.nextLine(line));
+}
+
+// A line longer than any record is a buffer the program cannot hold, met as soon as the limit is
+// passed, however long the line goes on.
+TEST(FdLineSource, ALineBeyondTheLongestRecordIsABufferThatCannotBeHeld) {
+  Sandbox sandbox;
+  sandbox.writeFile("lines", "a\n" + std::string(FdLineSource::maximumRecord + 1, 'x') + "\n");
+  for (const std::string& path : {(sandbox.work() / "lines").string(), std::string("/dev/zero")}) {
+    FdLineSource source(::open(path.c_str(), O_RDONLY), Unit::coefficientFile, true);
+    std::string line;
+    if (path != "/dev/zero") ASSERT_TRUE(source.nextLine(line));
+    try {
+      source.nextLine(line);
+      ADD_FAILURE() << path;
+    } catch (const IoFailure& failure) {
+      EXPECT_EQ("? Run-time error of insol:\n? Buffer allocation failed\n? READ(UNIT=8,...\n",
+                failureReport(failure));
+    }
+  }
 }
 
 TEST(FdLineSource, ReportsARefusedReadWithTheSystemsCode) {

@@ -180,6 +180,49 @@ TEST(InsolationIntegrals, IntervalsAddUpAcrossTheEquinoxAndWholeTurns) {
   }
 }
 
+// 90:90.00000000000001 gave a mean of 123.99 W/m2 at 65N where the daily value is 480.08, and
+// 0:1e-14 a mean of inf: the differences of the quadrature had lost every digit. As an interval
+// narrows its mean tends to the daily value at its middle, on both sides of the width where the
+// limit takes over, with the duration and the energy that go with it.
+TEST(InsolationIntegrals, NarrowIntervalsTendToTheDailyValueAtTheirMiddle) {
+  const OrbitYear year(orbitAt(0.0));
+  // Away from the equinoxes, where the daily formula's band of 0.0001 degree changes its case.
+  for (const double start : {45.0, 90.0, 200.0, 300.0}) {
+    for (const double latitude : {65.0, -30.0, 80.0}) {
+      const double daysPerDegree =
+          year.interval(Latitude(latitude), TrueLongitude(start - 0.5), TrueLongitude(start + 0.5))
+              .durationDays;
+      for (const double asked : {1e-14, 1e-10, 1e-6, 9.99e-4, 1.001e-3, 1e-2}) {
+        SCOPED_TRACE(::testing::Message() << start << " + " << asked << ", latitude " << latitude);
+        const double end = start + asked;
+        const double width = end - start;  // as the doubles hold it
+        const IntervalInsolation narrow =
+            year.interval(Latitude(latitude), TrueLongitude(start), TrueLongitude(end));
+        const double daily =
+            dailyInsolation(year.orbit(), Latitude(latitude), TrueLongitude(start + width / 2))
+                .insolation;
+        // The mean differs from the middle's value by about W'' width^2 / 24 (radians).
+        const double radians = width * pi / 180.0;
+        EXPECT_LT(std::fabs(narrow.meanInsolation - daily),
+                  (1e-9 + 10.0 * radians * radians) * std::max(daily, 1.0));
+        EXPECT_LE(std::fabs(narrow.durationDays - daysPerDegree * width),
+                  1e-4 * daysPerDegree * width);
+        EXPECT_LT(
+            std::fabs(narrow.energy - gigajoules(narrow.meanInsolation * narrow.durationDays)),
+            1e-12 * std::fabs(narrow.energy) + 1e-300);
+      }
+    }
+  }
+  // A short interval at the equinox, and one of no width (200 + 1e-14 is 200): the daily value.
+  const IntervalInsolation shortest =
+      year.interval(Latitude(65.0), TrueLongitude(0.0), TrueLongitude(1e-14));
+  EXPECT_GT(shortest.durationDays, 0.0);
+  EXPECT_EQ(shortest.meanInsolation,
+            year.interval(Latitude(65.0), TrueLongitude(0.0), TrueLongitude(0.0)).meanInsolation);
+  EXPECT_NEAR(shortest.meanInsolation,
+              dailyInsolation(year.orbit(), Latitude(65.0), TrueLongitude(0.0)).insolation, 1e-9);
+}
+
 TEST(InsolationIntegrals, TheCaloricSummerIsTheSunniestHalfYear) {
   for (const double kyr : {-115.0, 0.0}) {
     const OrbitYear year(orbitAt(kyr));

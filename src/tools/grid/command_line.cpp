@@ -414,6 +414,8 @@ std::string optionSpelling(RequestField field, std::string_view value, const Com
     if (known == field) text = option;
   }
   if (field == F::dates && line.datesFromDays) text = "--days";
+  if (field == F::orbit && !line.orbitTable.empty()) text = "--orbit-table";
+  if (field == F::orbit && !line.coefficientFile.empty()) text = "--coefficients";
   if (!value.empty()) text.append(" ").append(value);
   return text;
 }

@@ -146,7 +146,7 @@ TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
        "-5000 to 0 thousand years (a table is not extrapolated)\n"},
       {{"--orbit-table", "backwards.txt", "--epochs", "0"},
        1,
-       "insol-grid: backwards.txt: line 2: epoch -1 does not follow 0: the rows "
+       "insol-grid: backwards.txt: line 2, columns 1-2: epoch -1 does not follow 0: the rows "
        "need strictly increasing epochs (this table runs back in time: reverse the order of its "
        "lines, for example with tac)\n"},
       {{"--orbit-table", "missing.txt", "--epochs", "0"},
@@ -177,6 +177,91 @@ TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(overwrite.errors,
             "insol-grid: --output smooth.txt: is the orbit table, which it would overwrite\n");
   EXPECT_EQ(sandbox.readFile("smooth.txt"), SmoothOrbit::table());
+}
+
+// `yes | insol-grid --orbit-table /dev/stdin` grew past 7.6 GB although line 1 was already
+// invalid, and an endless line (a device) or an INSOL.IN of one did the same: each input is now
+// refused at its first fault, holding no more than a line of it.
+TEST(GridOrbitTable, EndlessInputsAreRefusedAtTheirFirstFaultInBoundedMemory) {
+  DefaultSandbox sandbox;
+  const std::string grid = INSOL_GRID_EXECUTABLE;
+  const std::string axes = " --epochs 0 --latitudes 65 --longitudes 90 --output out.csv";
+  const struct {
+    std::string command;
+    const char* message;
+  } cases[] = {
+      {"yes | " + grid + " --orbit-table /dev/stdin" + axes,
+       "insol-grid: /dev/stdin: line 1: expected 4 numbers (time in thousands of years, "
+       "eccentricity, obliquity in radians, longitude of perihelion in radians), got 1 fields\n"},
+      {grid + " --orbit-table /dev/zero" + axes,
+       "insol-grid: /dev/zero: line 1: the line is longer than any line of an orbit table can be "
+       "(65536 bytes)\n"},
+      {"tr '\\0' 7 < /dev/zero | " + grid + " --coefficients /dev/stdin" + axes,
+       "insol-grid: /dev/stdin: line 1: the line is longer than any line of a coefficient file "
+       "can be (1048576 bytes)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    testing::RunOptions options;
+    options.seconds = 20;
+    const ProgramResult result =
+        testing::runCommand(sandbox, {"/bin/sh", "-c", c.command}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, c.message);
+    EXPECT_LT(result.peakKilobytes, 64 * 1024);
+    EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
+  }
+}
+
+// Orbits that cannot exist gave NaN with status 0 (a spline's overshoot to e = 1.0066), or
+// nothing at all for a table in degrees (0 W/m2 at 65N in June): refused, naming where.
+TEST(GridOrbitTable, OrbitsThatCannotExistAreRefusedWithTheirPlace) {
+  DefaultSandbox sandbox;
+  sandbox.writeFile(
+      "overshoot.csv",
+      "epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n"
+      "-6,0.9,10,23\n-4,0.9,10,23\n-2,0,10,23\n0,0,10,23\n2,0.9,10,23\n4,0.9,10,23\n");
+  sandbox.writeFile("degrees.txt", "0 0.0167 23.44 102.9\n1 0.0167 23.44 103\n");
+  const struct {
+    std::vector<std::string> options;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--orbit-table", "overshoot.csv", "--interpolation", "cubic", "--epochs", "-6:4"},
+       2,
+       "insol-grid: --orbit-table: the cubic spline of the orbit table overshoot.csv gives an "
+       "eccentricity of 1.006578947368421 at epoch -5 kyr, which describes no orbit: it overshoots "
+       "between the rows at -6 and -4 kyr (lines 2 and 3)"},
+      {{"--orbit-table", "degrees.txt", "--epochs", "0"},
+       1,
+       "insol-grid: degrees.txt: line 1, columns 10-14: obliquity '23.44' is more than pi "
+       "radians: is the table in degrees?"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(),
+                     {"--quantity", "annual", "--latitudes", "65", "--output", "out.csv"});
+    const ProgramResult result = grid(sandbox, arguments);
+    EXPECT_EQ(result.status, c.status) << c.message;
+    EXPECT_EQ(result.errors.rfind(c.message, 0), 0u) << result.errors;
+    EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
+  }
+  const ProgramResult linear = grid(sandbox, {"--orbit-table", "overshoot.csv", "--epochs", "-6:4",
+                                              "--quantity", "annual", "--latitudes", "65"});
+  EXPECT_EQ(linear.status, 0) << linear.errors;
+  EXPECT_EQ(linear.console.find("nan"), std::string::npos) << linear.console;
+}
+
+// --between 90:90.00000000000001 gave 123.99 W/m2 at 65N, where the daily value is 480.08.
+TEST(GridOrbitTable, AnIntervalTooNarrowForTheQuadratureTakesTheDailyValue) {
+  DefaultSandbox sandbox;
+  const ProgramResult mean = grid(
+      sandbox, {"--quantity", "mean", "--between", "90:90.00000000000001", "--latitudes", "65"});
+  const ProgramResult daily = grid(sandbox, {"--longitudes", "90", "--latitudes", "65"});
+  ASSERT_EQ(mean.status, 0) << mean.errors;
+  const std::string dailyRow = daily.console.substr(0, daily.console.rfind(','));  // no day length
+  EXPECT_NEAR(numberAfterLastComma(mean.console), numberAfterLastComma(dailyRow), 1e-9);
+  EXPECT_NEAR(numberAfterLastComma(dailyRow), 480.08, 0.005);
 }
 
 }  // namespace

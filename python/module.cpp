@@ -24,6 +24,14 @@ using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // The Python class of request errors (insol.RequestError), given by the package when it loads.
 py::object requestErrorClass;
 
+// Whether Python has a signal to raise (Ctrl-C): asked by the calling thread, without the GIL,
+// while a long computation runs. The exception, KeyboardInterrupt, is then set, and raised once
+// the library has stopped and thrown Interrupted.
+bool pythonInterrupted() {
+  py::gil_scoped_acquire held;
+  return PyErr_CheckSignals() != 0;
+}
+
 const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
   for (const insol::PointQuantityInfo& info : insol::pointQuantities()) {
     if (name == info.name) return info;
@@ -57,6 +65,7 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.solarConstant = solarConstant;
   options.allowOutsideRange = allowOutsideRange;
   options.threads = insol::computingThreads(threads);
+  options.interrupted = pythonInterrupted;
   {
     py::gil_scoped_release released;
     insol::computePoints(info.quantity, options, count, in, out);
@@ -202,7 +211,7 @@ GridValues computeValues(const insol::Grid& grid, unsigned threads) {
                       piece.columnValues[v].data(), piece.columns * sizeof(double));
         }
       },
-      [](const insol::GridPiece&) {});
+      [](const insol::GridPiece&) {}, nullptr, pythonInterrupted);
   return values;
 }
 
@@ -309,6 +318,10 @@ void defineOrbitSource(py::module_& module) {
                              })
       .def_property_readonly(
           "name", [](const insol::OrbitSource& s) { return s.table() ? s.table()->name() : ""; })
+      .def_property_readonly("rows",
+                             [](const insol::OrbitSource& s) {
+                               return s.table() ? s.table()->rows().size() : std::size_t{0};
+                             })
       .def_property_readonly("description", [](const insol::OrbitSource& s) {
         return attributeValue({"", s.table() ? s.table()->description() : ""});
       });
@@ -415,6 +428,9 @@ void defineErrors(py::module_& module) {
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
+    } catch (const insol::Interrupted&) {
+      // Stopped at Python's request: its exception (KeyboardInterrupt) is already set.
+      if (PyErr_Occurred() == nullptr) PyErr_SetString(PyExc_KeyboardInterrupt, "interrupted");
     } catch (const insol::RequestError& refused) {
       if (!requestErrorClass) throw;
       const py::object raised =

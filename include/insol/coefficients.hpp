@@ -65,7 +65,8 @@ CoefficientTables parseCoefficientText(std::string_view text);
 CoefficientTables loadCoefficientFile(const std::string& path);
 
 /// The first line of the coefficient file at `path` (where a file says what it holds), without its
-/// line end; empty when it cannot be read.
+/// line end, as valid UTF-8 (bytes that are not, such as Latin-1, written \xNN); empty when it
+/// cannot be read.
 std::string coefficientFileTitle(const std::string& path);
 
 /// The first of `places` that names an existing file that is not a folder. Throws

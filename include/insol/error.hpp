@@ -27,6 +27,13 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Work stopped because its caller asked for it (an interruption callback returned true): the
+/// results are incomplete and are not returned.
+class Interrupted : public Error {
+ public:
+  Interrupted() : Error("the computation was interrupted") {}
+};
+
 /// A file that cannot be used: its name (empty for a text held in memory), the line (counted from
 /// 1; 0 when the fault is not about a line), the columns of the field at fault (1-based; 0 when it
 /// is not about a field) and the reason. what() is "cannot open FILE: REASON" or

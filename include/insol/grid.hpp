@@ -83,9 +83,18 @@ struct GridTiming {
 /// each latitude; the quantities over the year from the orbit's year (OrbitYear), once per piece
 /// for all its latitudes. Each value is, to the bit, what the single-point functions of the
 /// library give for the same inputs.
+///
+/// With `interrupted`, the calling thread asks it about every 20 ms while it waits for a piece;
+/// once it returns true the computation stops as for a failure, and Interrupted is thrown.
 void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
-                 const std::function<void(const GridPiece&)>& consume,
-                 GridTiming* timing = nullptr);
+                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing = nullptr,
+                 const std::function<bool()>& interrupted = {});
+
+/// About how many seconds computing `grid` on `threads` threads takes, at the rate measured on a
+/// sample of it: pieces spread over its epochs and rows, computed (for about 10 ms) and thrown
+/// away, the work spread evenly over the threads, up to one per core. Writing the values is not
+/// counted. For a refusal, before any work, of a grid that would take days.
+double estimatedGridSeconds(const Grid& grid, unsigned threads);
 
 }  // namespace insol
 

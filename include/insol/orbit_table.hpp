@@ -147,7 +147,8 @@ class OrbitTable {
   Interpolation interpolation() const noexcept { return interpolation_; }
   const std::string& name() const noexcept { return name_; }
   /// What the table holds; for a table read from a file, the text of its first comment line
-  /// after the # and blanks (where a published table usually names its solution), or empty.
+  /// after the # and blanks (where a published table usually names its solution), as valid UTF-8
+  /// (bytes that are not, such as Latin-1, written \xNN), or empty.
   const std::string& description() const noexcept { return description_; }
 
  private:

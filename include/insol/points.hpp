@@ -13,6 +13,7 @@
 #if __cplusplus >= 201703L
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "insol/constants.hpp"
@@ -62,6 +63,10 @@ struct PointOptions {
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   bool allowOutsideRange = false;               ///< the series at epochs outside their range
   unsigned threads = 1;                         ///< 1 to maximumThreads
+  /// When given, asked about every 20 ms by the calling thread while the points are computed
+  /// (on worker threads); once it returns true the work stops within about a millisecond of
+  /// work per thread, and computePoints throws Interrupted.
+  std::function<bool()> interrupted;
 };
 
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
@@ -73,7 +78,8 @@ struct PointOptions {
 /// [-90, 90], dates of the 365-day calendar, epochs within the orbit's range (unless
 /// allowOutsideRange, for the series); a positive solar constant. The first point that breaks a
 /// rule throws RequestError naming its field, whatever the thread count, once every thread has
-/// ended. Arrays of the wrong number throw Error.
+/// ended. Arrays of the wrong number throw Error; a thread that cannot be started, Error; a stop
+/// asked by options.interrupted, Interrupted.
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
 

@@ -75,6 +75,15 @@ _INTERVALS = {"calendarMonths": "months='calendar'", "celestialMonths": "months=
 _POINT_NAMES = dict(_NAMES, hourAngles="hour_angle")
 
 
+def _names(names, coefficients, orbit_table):
+    """`names` with the source of the elements named as the call gave it."""
+    if orbit_table is not None:
+        return dict(names, orbit="orbit_table")
+    if coefficients is not None:
+        return dict(names, orbit="coefficients")
+    return names
+
+
 def _spelling(names):
     def spell(field, value):
         if field == "intervals" and value:
@@ -112,9 +121,15 @@ class RequestError(Error, ValueError):
 
 _insol.set_request_error_class(RequestError)
 
-# Loaded files, by path and what is read: the latest state of each, a bounded number of them.
+# Loaded files, by path and what is read: the latest state of each, the most recently used first
+# kept, at most 16 files and 2,000,000 rows of orbit tables (about 260 MB) in all.
 _loaded = collections.OrderedDict()
 _MOST_LOADED = 16
+_MOST_ROWS = 2_000_000
+
+
+def _rows(loaded):
+    return getattr(loaded, "rows", 0)
 
 
 def _cached(path, kind, load):
@@ -128,10 +143,12 @@ def _cached(path, kind, load):
     if key in _loaded and _loaded[key][0] == state:
         _loaded.move_to_end(key)
         return _loaded[key][1]
+    _loaded.pop(key, None)  # an earlier state goes before the new one is read
     loaded = load(path)
     if key is not None:
         _loaded[key] = (state, loaded)
-        while len(_loaded) > _MOST_LOADED:
+        while len(_loaded) > 1 and (len(_loaded) > _MOST_LOADED or
+                                    sum(_rows(v[1]) for v in _loaded.values()) > _MOST_ROWS):
             _loaded.popitem(last=False)
     return loaded
 
@@ -269,7 +286,7 @@ def _points(quantity, returns="tuple", choices=None):
                     _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
                     bool(given["allow_outside_range"]), _threads(given["threads"]))
             except RequestError as error:
-                error.names = _POINT_NAMES
+                error.names = _names(_POINT_NAMES, given["coefficients"], given["orbit_table"])
                 raise
             results = [_unflatten(v, shape, order, width) for v in values]
             if returns == "one":
@@ -432,6 +449,24 @@ def _date_pair(date):
     return float(_numbers("dates", month)), float(_numbers("dates", day))
 
 
+def _pairs(between):
+    """The intervals of between=: a (start, end) pair or a sequence of them."""
+    if isinstance(between, (str, bytes)) or not hasattr(between, "__len__"):
+        raise TypeError(f"between must be (start, end) pairs of degrees of true longitude, such "
+                        f"as [(0, 90), (350, 380)], got {between!r}")
+    if len(between) == 2 and all(np.ndim(x) == 0 and not isinstance(x, (str, bytes))
+                                 for x in between):
+        return [between]
+    return list(between)
+
+
+def _interval(pair):
+    if isinstance(pair, (str, bytes)) or not hasattr(pair, "__len__") or len(pair) != 2:
+        raise TypeError(f"between must be (start, end) pairs of degrees of true longitude, such "
+                        f"as [(0, 90), (350, 380)], got the item {pair!r}")
+    return float(_numbers("between", pair[0])), float(_numbers("between", pair[1]))
+
+
 def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, months,
                     seasons, between, threshold, hours, hour_angles, solar_constant,
                     allow_outside_range, wrap_true_longitude):
@@ -447,8 +482,7 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
     arguments.quantity = "elements" if elements else str(quantity)
     arguments.months = "" if months is None else str(months)
     arguments.seasons = bool(seasons)
-    arguments.between = [] if between is None else [
-        (float(_numbers("between", a)), float(_numbers("between", b))) for a, b in between]
+    arguments.between = [] if between is None else [_interval(i) for i in _pairs(between)]
     arguments.threshold = None if threshold is None else float(_numbers("threshold", threshold))
     arguments.hours = _list("solarTimes", hours)
     arguments.hour_angles = _list("hourAngles", hour_angles)
@@ -508,5 +542,9 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
                + ": insol.grid (Python)")
     references = _insol.coefficient_file_title(path) if path else (
         source.description if source.from_table else "")
-    result = _insol.grid(source, arguments, _threads(threads), path, history, references)
+    try:
+        result = _insol.grid(source, arguments, _threads(threads), path, history, references)
+    except RequestError as error:
+        error.names = _names(_NAMES, coefficients, orbit_table)
+        raise
     return _dataset(result)

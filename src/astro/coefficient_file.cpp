@@ -121,7 +121,7 @@ std::string coefficientFileTitle(const std::string& path) {
     return {};
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
+  return validText(line);
 }
 
 std::string findCoefficientFile(const std::vector<std::string>& places) {

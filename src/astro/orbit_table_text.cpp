@@ -200,7 +200,7 @@ class TableReader {
     if (content.empty()) return;
     const Place place{name_, number, line};
     if (content.front() == '#') {
-      if (description_.empty()) description_ = std::string(trimmed(content.substr(1)));
+      if (description_.empty()) description_ = validText(trimmed(content.substr(1)));
       return;
     }
     if (first_) {

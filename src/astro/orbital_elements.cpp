@@ -61,4 +61,30 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
   return OrbitalElements(eccentricity, x, O);
 }
 
+bool seriesGiveOrbits(const CoefficientTables& tables, double mostYears) noexcept {
+  // Sums of |amplitude|; false for a term that is not finite or whose angle would overflow.
+  const auto bound = [mostYears](const auto& terms, double& sum) {
+    sum = 0.0;
+    for (const SeriesTerm& term : terms) {
+      if (!std::isfinite(term.amplitude) || !std::isfinite(term.phase) ||
+          !std::isfinite(std::fabs(term.rate) * mostYears + std::fabs(term.phase))) {
+        return false;
+      }
+      sum += std::fabs(term.amplitude);
+    }
+    return std::isfinite(sum);
+  };
+  double eccentricity = 0.0;
+  double obliquity = 0.0;
+  double precession = 0.0;
+  if (!bound(tables.eccentricityTerms, eccentricity) || !bound(tables.obliquityTerms, obliquity) ||
+      !bound(tables.precessionTerms, precession) ||
+      !std::isfinite(mostYears * linearPrecessionRate + precession)) {
+    return false;
+  }
+  const double swing = obliquity / arcsecondsPerDegree;
+  return eccentricity < 0.99 && obliquityConstant - swing >= 1.0 &&
+         obliquityConstant + swing <= 89.0;
+}
+
 }  // namespace insol

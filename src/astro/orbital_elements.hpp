@@ -27,4 +27,13 @@ double seriesPerihelionAngle(double S, double C);
 /// used. Nothing is validated: non-finite terms or epochs flow on as NaN or infinities.
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept;
 
+/// Whether `tables` give the elements of an orbit (an eccentricity in [0, 1), an obliquity within
+/// [0, 90] degrees, a finite longitude of perihelion) at every epoch of at most `mostYears` years
+/// from the present, as their bounds show: every term finite, with rate * t finite; the
+/// eccentricity at most the sum of its terms' |amplitude|, below 0.99; the obliquity within the
+/// constant plus or minus the sum of its terms' |amplitude| / 3600, inside [1, 89] degrees. The
+/// margins hold the rounding of the sums. False says only that the bounds do not show it: the
+/// elements of each epoch must then be checked.
+bool seriesGiveOrbits(const CoefficientTables& tables, double mostYears) noexcept;
+
 }  // namespace insol

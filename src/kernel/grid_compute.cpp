@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <span>
+#include <thread>
 
 #include "common/constants.hpp"
 #include "insol/insolation_integrals.hpp"
@@ -250,20 +252,34 @@ class PieceRing {
   GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
 
   void publish(std::size_t index) {
-    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
-    state.store(index + 1, std::memory_order_release);
-    state.notify_one();
+    states_[index % pieces_.size()].store(index + 1, std::memory_order_release);
+    wakeConsumer();
   }
 
-  // Waits for the piece `index`; false if the work was stopped.
-  bool await(std::size_t index) {
-    std::atomic<std::size_t>& state = states_[index % pieces_.size()];
-    for (std::size_t held = state.load(std::memory_order_acquire); held != index + 1;
-         held = state.load(std::memory_order_acquire)) {
+  // Waits for the piece `index`, asking `poll` whenever a question is due, also while pieces
+  // come without a wait; false if the work was stopped, or is stopped now because it was asked.
+  bool await(std::size_t index, InterruptionPoll& poll) {
+    const std::atomic<std::size_t>& state = states_[index % pieces_.size()];
+    std::unique_lock lock(consumerMutex_);
+    for (;;) {
+      const std::size_t held = state.load(std::memory_order_acquire);
       if (held == stoppedState) return false;
-      state.wait(held, std::memory_order_acquire);
+      if (poll.active() && InterruptionPoll::Clock::now() >= poll.next()) {
+        lock.unlock();
+        if (poll.stopAsked()) {
+          stop(std::make_exception_ptr(Interrupted()));
+          return false;
+        }
+        lock.lock();
+        continue;
+      }
+      if (held == index + 1) return true;
+      if (poll.active()) {
+        consumerWake_.wait_until(lock, poll.next());
+      } else {
+        consumerWake_.wait(lock);
+      }
     }
-    return true;
   }
 
   void release(std::size_t index) {
@@ -279,10 +295,9 @@ class PieceRing {
     stopped_.store(true, std::memory_order_release);
     consumed_.store(stoppedConsumed, std::memory_order_release);
     consumed_.notify_all();
-    for (std::atomic<std::size_t>& state : states_) {
+    for (std::atomic<std::size_t>& state : states_)
       state.store(stoppedState, std::memory_order_release);
-      state.notify_all();
-    }
+    wakeConsumer();
   }
 
   std::exception_ptr failure() {
@@ -291,6 +306,13 @@ class PieceRing {
   }
 
  private:
+  // The consumer checks a slot's state and goes to sleep under the lock, so a state stored
+  // before the lock is taken here is always seen.
+  void wakeConsumer() {
+    { std::lock_guard lock(consumerMutex_); }
+    consumerWake_.notify_one();
+  }
+
   static constexpr std::size_t stoppedState = ~std::size_t{0};
   static constexpr std::size_t stoppedConsumed = ~std::size_t{0} / 2;
 
@@ -302,6 +324,8 @@ class PieceRing {
   std::atomic<bool> stopped_{false};
   std::mutex failureMutex_;
   std::exception_ptr failure_;
+  std::mutex consumerMutex_;
+  std::condition_variable consumerWake_;
 };
 
 }  // namespace
@@ -352,7 +376,8 @@ class Clocks {
 }  // namespace
 
 void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
-                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing) {
+                 const std::function<void(const GridPiece&)>& consume, GridTiming* timing,
+                 const std::function<bool()>& interrupted) {
   Clocks clocks;
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
   const PieceLayout layout = pieceLayout(grid);
@@ -376,10 +401,11 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   });
   if (workers.startFailure()) ring.stop(workers.startFailure());
   long long waited = 0;
+  InterruptionPoll poll(interrupted);
   try {
     for (std::size_t index = 0; index < total; ++index) {
       const Clocks::Clock::time_point began = Clocks::Clock::now();
-      if (!ring.await(index)) break;
+      if (!ring.await(index, poll)) break;
       waited += Clocks::since(began);
       consume(ring.slot(index));
       ring.release(index);
@@ -391,6 +417,28 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   workers.join();
   clocks.report(timing, waited);
   if (const std::exception_ptr failure = ring.failure()) std::rethrow_exception(failure);
+}
+
+double estimatedGridSeconds(const Grid& grid, unsigned threads) {
+  using Clock = std::chrono::steady_clock;
+  const PieceLayout layout = pieceLayout(grid);
+  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
+  const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
+  // Pieces spread over the grid (its epochs, its rows), until about 10 ms have been measured.
+  constexpr std::size_t mostSamples = 64;
+  GridPiece piece;
+  const Clock::time_point start = Clock::now();
+  std::size_t sampled = 0;
+  while (sampled < std::min(total, mostSamples) &&
+         (sampled == 0 || Clock::now() - start < std::chrono::milliseconds(10))) {
+    computePiece(grid, layout, latitudes, total * sampled / std::min(total, mostSamples), piece);
+    ++sampled;
+  }
+  const double perPiece =
+      std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(sampled);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return perPiece * static_cast<double>(total) /
+         static_cast<double>(std::clamp(threads, 1u, cores));
 }
 
 }  // namespace insol

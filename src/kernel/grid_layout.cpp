@@ -1,6 +1,10 @@
 #include "insol/grid_layout.hpp"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <string>
 
 #include "common/decimal_text.hpp"
 #include "insol/grid.hpp"
@@ -435,6 +439,18 @@ void checkLayout(const Grid& grid, const LayoutOptions& options) {
   const Request& request = grid.request();
   const bool calendar = options.timeAxis == TimeAxis::calendar;
   if (calendar) checkCalendarAxis(grid);
+  // The epoch and its age, the negative, are 32-bit integers of the file.
+  constexpr double mostKyr = std::numeric_limits<std::int32_t>::max();
+  for (const Epoch epoch : request.epochs) {
+    if (!(std::fabs(epoch.kyr()) <= mostKyr)) {
+      throw RequestError(RequestField::epochs,
+                         "expected epochs within -" + shortestText(mostKyr) + " to " +
+                             shortestText(mostKyr) +
+                             " thousand years, the 32-bit integers of the file's epoch and age "
+                             "coordinates, got " +
+                             shortestText(epoch.kyr()) + " kyr");
+    }
+  }
   const char* order = " for a coordinate of the file: give them in increasing or decreasing order";
   if (!oneWay(request.latitudes, false)) {
     throw RequestError(RequestField::latitudes, std::string("expected values") + order);

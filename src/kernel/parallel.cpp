@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -32,24 +34,65 @@ void ThreadGroup::join() noexcept {
   }
 }
 
+namespace {
+
+// The calling thread's wait for the workers: until they have all ended, asking `interrupted`
+// about every interruptionPoll when it is given; true when it asked for a stop.
+class Finish {
+ public:
+  void ended() {
+    {
+      std::lock_guard lock(mutex_);
+      ++ended_;
+    }
+    done_.notify_one();
+  }
+
+  bool await(unsigned workers, InterruptionPoll& poll, std::atomic<bool>& stop) {
+    std::unique_lock lock(mutex_);
+    while (ended_ < workers) {
+      if (!poll.active()) {
+        done_.wait(lock);
+        continue;
+      }
+      done_.wait_until(lock, poll.next());
+      if (stop) continue;
+      lock.unlock();
+      if (poll.stopAsked()) stop = true;
+      lock.lock();
+    }
+    return stop;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  unsigned ended_ = 0;
+};
+
+}  // namespace
+
 void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
-                 const std::function<void(std::size_t first, std::size_t last)>& work) {
+                 const std::function<void(std::size_t first, std::size_t last)>& work,
+                 const std::function<bool()>& interrupted) {
   const std::size_t most = std::max<std::size_t>(1, count / std::max<std::size_t>(1, grain));
   const auto used = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
-  if (used == 1) {
+  if (used == 1 && (!interrupted || most == 1)) {
     work(0, count);
     return;
   }
   // More parts than threads, so that an uneven part does not hold the others up; each thread
-  // takes the next part until none is left.
-  const std::size_t parts = std::min<std::size_t>(most, std::size_t{4} * used);
+  // takes the next part until none is left. A stop can come between any two parts.
+  const std::size_t parts = interrupted ? most : std::min<std::size_t>(most, std::size_t{4} * used);
   std::vector<std::exception_ptr> failures(parts);
   std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
   // The earliest part that failed so far: later parts are skipped, earlier ones still run, so the
   // part reported is the earliest that fails at all.
   std::atomic<std::size_t> firstFailed{parts};
+  Finish finish;
   ThreadGroup group(used, [&](unsigned) {
-    for (std::size_t part = next++; part < parts; part = next++) {
+    for (std::size_t part = next++; part < parts && !stop; part = next++) {
       if (part > firstFailed.load(std::memory_order_relaxed)) continue;
       try {
         work(count * part / parts, count * (part + 1) / parts);
@@ -60,9 +103,13 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
         }
       }
     }
+    finish.ended();
   });
+  InterruptionPoll poll(interrupted);
+  const bool stopped = finish.await(group.started(), poll, stop);
   group.join();
   if (group.startFailure()) std::rethrow_exception(group.startFailure());
+  if (stopped) throw Interrupted();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }

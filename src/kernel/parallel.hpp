@@ -1,6 +1,7 @@
 // Threads that are always joined: a group of workers, and a loop spread over them.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -34,12 +35,46 @@ class ThreadGroup {
   std::exception_ptr startFailure_;
 };
 
+/// How often the calling thread asks whether work is to stop.
+inline constexpr std::chrono::milliseconds interruptionPoll{20};
+
+/// The calling thread's questions to an interruption callback: at most one each interruptionPoll.
+class InterruptionPoll {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit InterruptionPoll(const std::function<bool()>& interrupted)
+      : interrupted_(interrupted), next_(Clock::now() + interruptionPoll) {}
+
+  /// Whether there is a callback to ask.
+  bool active() const noexcept { return static_cast<bool>(interrupted_); }
+  /// When the next question is due.
+  Clock::time_point next() const noexcept { return next_; }
+  /// Asks the callback if a question is due; true when it asks for a stop.
+  bool stopAsked() {
+    if (!interrupted_ || Clock::now() < next_) return false;
+    const bool stop = interrupted_();
+    next_ = Clock::now() + interruptionPoll;
+    return stop;
+  }
+
+ private:
+  const std::function<bool()>& interrupted_;
+  Clock::time_point next_;
+};
+
 /// Runs `work(first, last)` over consecutive parts of [0, count) on up to `threads` threads, at
 /// least `grain` elements a part (the calling thread waits). When a part throws, or a thread
 /// cannot be started, the other parts are still finished or skipped, every thread is joined, and
 /// then the exception of the earliest part that failed (or the failure to start) is thrown: the
 /// same one whatever the thread count.
+///
+/// With `interrupted`, the work of more than one part runs on worker threads (one at least) in
+/// parts of `grain` elements, while the calling thread calls `interrupted()` about every
+/// interruptionPoll; once it returns true no part starts, and Interrupted is thrown when every
+/// thread has ended. The grain then bounds how long a stop takes: one part's time.
 void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
-                 const std::function<void(std::size_t first, std::size_t last)>& work);
+                 const std::function<void(std::size_t first, std::size_t last)>& work,
+                 const std::function<bool()>& interrupted = {});
 
 }  // namespace insol

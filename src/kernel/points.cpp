@@ -331,6 +331,24 @@ const std::vector<std::pair<PointQuantityInfo, Compute>>& table() {
   return quantities;
 }
 
+// Points per part: about a millisecond of work, so that the parts spread evenly over the threads
+// and a stop waits for one part at most (a caloric point takes some 40 microseconds).
+std::size_t grainOf(PointQuantity quantity) {
+  switch (quantity) {
+    case PointQuantity::caloric:
+    case PointQuantity::threshold:
+    case PointQuantity::calendarMonths:
+    case PointQuantity::celestialMonths:
+    case PointQuantity::seasons:
+      return 32;
+    case PointQuantity::annual:
+    case PointQuantity::interval:
+      return 512;
+    default:
+      return 4096;
+  }
+}
+
 }  // namespace
 
 const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity) {
@@ -365,8 +383,10 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
   const Points points{options,
                       options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused,
                       inputs, outputs, info.width};
-  parallelFor(count, std::clamp(options.threads, 1u, maximumThreads), 4096,
-              [&](std::size_t first, std::size_t last) { compute(points, first, last); });
+  parallelFor(
+      count, std::clamp(options.threads, 1u, maximumThreads), grainOf(quantity),
+      [&](std::size_t first, std::size_t last) { compute(points, first, last); },
+      options.interrupted);
 }
 
 }  // namespace insol

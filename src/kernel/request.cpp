@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
 #include "insol/instantaneous.hpp"
@@ -80,14 +81,27 @@ void checkEpochs(const Request& request) {
            "expected a source of orbital elements: the series of a coefficient file, an orbit "
            "table or fixed elements");
   }
-  // The series may be asked to go beyond their range; nothing else may. Every epoch's elements
-  // are taken once here, so that one outside the range or one that describes no orbit (a
-  // spline's overshoot) is refused before any work is done.
-  const OutsideRange outside = request.allowOutsideRange && request.orbit.series() != nullptr
-                                   ? OutsideRange::allowed
-                                   : OutsideRange::refused;
+  // The series may be asked to go beyond their range; nothing else may. Where their bounds do
+  // not show that every epoch's elements are those of an orbit (a coefficient file of other
+  // numbers), each epoch's are taken, and the first that are not refused, before any work.
+  if (const CoefficientTables* series = request.orbit.series()) {
+    double mostYears = 0.0;
+    for (const Epoch epoch : epochs) {
+      if (!request.orbit.covers(epoch) && !request.allowOutsideRange) {
+        (void)request.orbit.at(epoch);  // throws, with the range
+      }
+      mostYears = std::max(mostYears, std::fabs(epoch.years()));
+    }
+    if (!seriesGiveOrbits(*series, mostYears)) {
+      for (const Epoch epoch : epochs)
+        (void)request.orbit.at(epoch, OutsideRange::allowed);
+    }
+    return;
+  }
+  // A table's elements are taken at every epoch (a search and a few operations each), so that
+  // one outside it, or where a spline overshoots, is refused before any work is done.
   for (const Epoch epoch : epochs)
-    (void)request.orbit.at(epoch, outside);
+    (void)request.orbit.at(epoch);
 }
 
 void checkDates(const std::vector<CalendarDate>& dates) {

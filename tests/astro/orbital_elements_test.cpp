@@ -176,5 +176,25 @@ TEST(OrbitalElements, NonFiniteAndHugeTermsFlowOn) {
   EXPECT_TRUE(std::isnan(elements.perihelionLongitude()));
 }
 
+// The bounds that spare a request the check of every epoch's elements: they hold for the
+// published series over every epoch a request can name, and fail for series of other numbers.
+TEST(OrbitalElements, TheSeriesBoundsShowOrbitsOnlyForSeriesOfOrbits) {
+  const double mostYears = 2147483647.0 * 1000.0;
+  EXPECT_TRUE(seriesGiveOrbits(defaultTables(), mostYears));
+  EXPECT_FALSE(seriesGiveOrbits(defaultTables(), std::numeric_limits<double>::infinity()));
+  const struct {
+    int table;  // 0 eccentricity, 1 obliquity, 2 precession
+    double amplitude;
+  } faults[] = {{0, 0.98}, {1, 240000.0}, {1, -240000.0}, {2, std::nan("")}, {0, 1e308}};
+  for (const auto& fault : faults) {
+    CoefficientTables tables = defaultTables();
+    SeriesTerm& term = fault.table == 0   ? tables.eccentricityTerms[0]
+                       : fault.table == 1 ? tables.obliquityTerms[0]
+                                          : tables.precessionTerms[0];
+    term.amplitude = fault.amplitude;
+    EXPECT_FALSE(seriesGiveOrbits(tables, 1e6)) << fault.table << " " << fault.amplitude;
+  }
+}
+
 }  // namespace
 }  // namespace insol

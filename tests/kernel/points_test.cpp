@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -185,6 +186,47 @@ TEST(Parallel, AFailingPartIsThrownOnceEveryThreadIsJoined) {
       ++seen[i];
   });
   EXPECT_EQ(std::vector<int>(1000, 1), seen) << "each element once, on many threads";
+}
+
+// Ctrl-C reached Python only when a call of 26 s returned: the calling thread now asks about
+// every 20 ms, and a stop ends the points (one thread or several) and a grid within a part.
+TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
+  using Clock = std::chrono::steady_clock;
+  const std::vector<double> latitudes(200000, 65.0);
+  const std::vector<double> epochs(latitudes.size(), -6.0);
+  std::vector<double> summer(latitudes.size()), winter(latitudes.size()), level(latitudes.size());
+  for (const unsigned threads : {1u, 4u}) {
+    PointOptions o = options(threads);
+    Clock::time_point asked{};
+    o.interrupted = [&] {
+      if (asked == Clock::time_point{}) asked = Clock::now() + std::chrono::milliseconds(100);
+      return Clock::now() >= asked;
+    };
+    EXPECT_THROW(computePoints(PointQuantity::caloric, o, latitudes.size(),
+                               {latitudes.data(), epochs.data()},
+                               {summer.data(), winter.data(), level.data()}),
+                 Interrupted);
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50)) << threads << " threads";
+  }
+  Request request;
+  request.quantity = Quantity::caloric;
+  request.orbit = series();
+  for (int kyr = -400; kyr <= 0; ++kyr)
+    request.epochs.push_back(Epoch::fromKyr(kyr));
+  for (int tenth = -900; tenth <= 900; ++tenth)
+    request.latitudes.push_back(tenth / 10.0);
+  Clock::time_point asked{};
+  std::size_t consumed = 0;
+  EXPECT_THROW(
+      computeGrid(
+          Grid(request), 2, [](GridPiece&) {}, [&](const GridPiece&) { ++consumed; }, nullptr,
+          [&] {
+            if (asked == Clock::time_point{}) asked = Clock::now();
+            return true;
+          }),
+      Interrupted);
+  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50));
+  EXPECT_LT(consumed, Grid(request).epochs());
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ def test_bad_arguments_raise_a_request_error_naming_the_argument(call, field, me
     lambda: insol.daily_insolation(65, 90, 0, solar_constant="1361"),
     lambda: insol.daily_insolation(65 + 1j, 90, 0),
     lambda: insol.daily_insolation(np.timedelta64(65, "D"), 90, 0),
+    # between="0:90" raised "not enough values to unpack".
+    lambda: insol.grid(latitude=65, quantity="mean", between="0:90"),
+    lambda: insol.grid(latitude=65, quantity="mean", between=["0:90"]),
 ])
 def test_arguments_of_the_wrong_kind_raise_type_error(call):
     with pytest.raises(TypeError):
@@ -396,8 +399,40 @@ def test_orbit_tables_refuse_what_they_cannot_give(tmp_path, arguments, error, m
 def test_a_faulty_orbit_table_names_its_line(tmp_path):
     path = tmp_path / "faulty.txt"
     path.write_text("# t e o p\n0 0.0167 0.409 1.8\n1 0.0168 inf 1.7\n")
-    with pytest.raises(insol.OrbitTableError, match="faulty.txt: line 3, columns 10-12: obliquity inf is not a finite"):
+    with pytest.raises(insol.OrbitTableError,
+                       match="faulty.txt: line 3, columns 10-12: obliquity inf is not a finite"):
         insol.annual_mean_insolation(65, 0, orbit_table=path)
+
+
+def test_bytes_that_are_not_utf8_are_escaped_not_a_unicode_error(tmp_path):
+    # A Latin-1 comment made grid() and .description raise UnicodeDecodeError, and a Latin-1 byte
+    # in a field gave an OrbitTableError with an empty message.
+    path = tmp_path / "latin.txt"
+    path.write_bytes(b"# solution r\xe9vis\xe9e\n0 0.0167 0.409 1.8\n1 0.0168 0.41 1.7\n")
+    assert insol.load_orbit_table(path).description == "solution r\\xE9vis\\xE9e"
+    grid = insol.grid(latitude=65, true_longitude=90, orbit_table=path)
+    assert grid.attrs["references"] == "solution r\\xE9vis\\xE9e"
+    path.write_bytes(b"0 0.0167 0.409 1.8\n1 0.0168 0.4\xb01 1.7\n")
+    with pytest.raises(insol.OrbitTableError,
+                       match=re.escape("latin.txt: line 2, columns 10-14: obliquity '0.4\\xB01'")):
+        insol.load_orbit_table(path)
+
+
+def test_orbits_that_cannot_exist_are_refused(tmp_path):
+    # A spline's overshoot to e = 1.0066 gave NaN; table epochs beyond the file's 32-bit epochs
+    # raised pybind's "incompatible function arguments".
+    path = tmp_path / "overshoot.csv"
+    path.write_text("epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n"
+                    + "".join(f"{t},{e},10,23\n" for t, e in
+                              [(-6, .9), (-4, .9), (-2, 0), (0, 0), (2, .9), (4, .9)]))
+    with pytest.raises(insol.RequestError, match="gives an eccentricity of 1.0065789") as raised:
+        insol.annual_mean_insolation(65, -5, orbit_table=path, interpolation="cubic")
+    assert raised.value.field == "orbit_table"
+    assert np.isfinite(insol.annual_mean_insolation(65, -5, orbit_table=path))
+    wide = tmp_path / "wide.txt"
+    wide.write_text("-3e9 0.01 0.4 1\n3e9 0.01 0.4 1\n")
+    with pytest.raises(insol.RequestError, match="the 32-bit integers of the file's epoch"):
+        insol.grid(latitude=65, true_longitude=90, epoch_kyr=[2.5e9], orbit_table=wide)
 
 
 def test_the_readme_example_runs_as_written():
@@ -408,3 +443,97 @@ def test_the_readme_example_runs_as_written():
     output = subprocess.run([os.environ.get("PYTHON", "/usr/bin/python3"), "-B", "-c", code],
                             check=True, capture_output=True, text=True, cwd=SOURCE).stdout
     assert "insolation" in output
+
+
+def resident_bytes():
+    with open("/proc/self/statm", encoding="ascii") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def test_a_rewritten_table_replaces_its_earlier_state_in_the_cache(tmp_path):
+    # Rewriting a table of 10^6 rows 8 times took resident memory from 56 MB to 455 MB: every
+    # state of every file was kept.
+    path = tmp_path / "long.txt"
+    rows = 200_000
+
+    def rewrite(k):
+        path.write_text("".join(f"{t} {0.0167 + k * 1e-4} 0.409 1.8\n" for t in range(-rows, 0)))
+        os.utime(path, ns=(k * 10**9, k * 10**9))  # a new state even within the clock's tick
+
+    rewrite(0)
+    insol.daily_insolation(65, 90, -1, orbit_table=path)
+    before = resident_bytes()
+    for k in range(1, 9):
+        rewrite(k)
+        value, _ = insol.daily_insolation(65, 90, -1, orbit_table=path)
+    one_table = rows * 100  # bytes a row holds, at least
+    assert resident_bytes() - before < 2 * one_table
+    assert value == insol.daily_insolation(65, 90, -1, orbit_table=insol.load_orbit_table(path))[0]
+
+
+def run_python(code, limit_bytes=None):
+    """`code` run by this interpreter in a child, with the module on its path; its result."""
+    import resource
+    import sys
+
+    def limit():
+        if limit_bytes:
+            resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
+
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=120, preexec_fn=limit, env=dict(os.environ))
+
+
+INTERRUPTED = """
+import os, signal, threading, time
+import numpy as np, insol
+latitudes, epochs = np.linspace(-90, 90, 1801), np.arange(-400, 1.0)
+calls = {
+    "points": lambda: insol.caloric_half_years(latitudes[:, None], epochs),
+    "points on 4 threads": lambda: insol.caloric_half_years(latitudes[:, None], epochs, threads=4),
+    "grid": lambda: insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="caloric"),
+}
+for name, call in calls.items():
+    sent = []
+    def interrupt():
+        time.sleep(0.3)
+        sent.append(time.perf_counter())
+        os.kill(os.getpid(), signal.SIGINT)
+    threading.Thread(target=interrupt).start()
+    try:
+        call()
+        print(name, "ran to its end")
+    except KeyboardInterrupt:
+        print(name, "interrupted after", time.perf_counter() - sent[0])
+"""
+
+
+def test_ctrl_c_stops_a_long_call_within_a_tenth_of_a_second():
+    # Ctrl-C during caloric_half_years over 1801 x 401 points took effect only when the call
+    # returned, 26 s later.
+    result = run_python(INTERRUPTED)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert len(lines) == 3, result.stdout
+    for line in lines:
+        assert "interrupted after" in line, line
+        assert float(line.split()[-1]) < 0.1, line
+
+
+def test_threads_that_cannot_start_raise_an_exception_not_an_abort():
+    # Under a memory limit, 256 threads for 2,000,000 points ended in "terminate called without
+    # an active exception" and SIGABRT.
+    result = run_python(
+        "import numpy as np, insol\n"
+        "for f in (insol.annual_mean_insolation, lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)):\n"
+        "    try:\n"
+        "        f(np.zeros(2_000_000), 0.0, threads=256)\n"
+        "        print('computed')\n"
+        "    except insol.Error as error:\n"
+        "        print('refused:', error)\n",
+        limit_bytes=2_500_000 * 1024)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert len(lines) == 2, result.stdout
+    for line in lines:
+        assert line == "computed" or line.startswith("refused: cannot start 256 threads"), line

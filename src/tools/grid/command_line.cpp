@@ -62,7 +62,8 @@ constexpr const char* flags[] = {"--elements",
                                  "--float32",
                                  "--seasons",
                                  "--wrap-true-longitude",
-                                 "--allow-outside-range"};
+                                 "--allow-outside-range",
+                                 "--allow-long-run"};
 
 // A number of the help, as short as it reads.
 std::string number(double value) {
@@ -207,6 +208,9 @@ void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                  "curve.svg");
   app.add_flag("--timing", output.timing,
                "report on standard error the time spent computing and writing");
+  app.add_flag("--allow-long-run", line.allowLongRun,
+               "compute a grid that the rate measured on a sample of it says would take more\n"
+               "than a day (refused otherwise, before any work is done)");
 }
 
 // The quantity and its own fields.

@@ -77,12 +77,16 @@ void checkFiles(const Grid& grid, const GridOutput& output) {
 double minimumOutputBytes(const Grid& grid, const GridOutput& output) {
   if (output.path.empty() || !output.writesData()) return 0.0;
   const bool netcdf = output.format == OutputFormat::netcdf;
+  // Compressed chunks may take any size, down to a few bytes: no lower bound is worth checking,
+  // and a disk that fills as they are written keeps the old file.
+  if (netcdf && output.storage.deflate > 0) return 0.0;
   const auto epochs = static_cast<double>(grid.epochs());
+  const double valueBytes = output.storage.float32 ? 4.0 : 8.0;
   if (grid.elements()) return epochs * (netcdf ? 36.0 : 10.0);
   const double points =
       epochs * static_cast<double>(grid.rows()) * static_cast<double>(grid.columns());
-  // NetCDF: two doubles a point; CSV: at least "0,0,0,0,0" and a line end.
-  return points * (netcdf ? 16.0 : 10.0);
+  // NetCDF: each of the point's values as stored; CSV: at least "0,0,0,0,0" and a line end.
+  return points * (netcdf ? static_cast<double>(grid.fields()) * valueBytes : 10.0);
 }
 
 }  // namespace insol::grid

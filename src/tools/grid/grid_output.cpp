@@ -133,7 +133,7 @@ void checkOutput(const Grid& grid, const GridOutput& output) {
 
 void writeGrid(const Grid& grid, const GridOutput& output) {
   Outputs outputs(grid, output);
-  Progress progress(grid.epochs());
+  Progress progress(grid.epochs(), grid.elements() ? 1 : grid.rows() * grid.columns());
   Clock::duration writing{};
   const Clock::time_point start = Clock::now();
   GridTiming timing;
@@ -143,7 +143,7 @@ void writeGrid(const Grid& grid, const GridOutput& output) {
         const Clock::time_point before = Clock::now();
         outputs.consume(piece);
         writing += Clock::now() - before;
-        if (piece.lastOfEpoch) progress.advance(piece.epochIndex + 1);
+        progress.advance(piece.epochIndex, grid.elements() ? 1 : piece.rows * piece.columns);
       },
       &timing);
   const Clock::time_point before = Clock::now();

@@ -1,9 +1,12 @@
 #include "tools/grid/grid_tool.hpp"
 
+#include <cstdio>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "insol/coefficients.hpp"
+#include "insol/grid.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/version.hpp"
 #include "io/tool_failure.hpp"
@@ -36,6 +39,19 @@ std::string utcNow() {
   return text;
 }
 
+// A table of elements (as --elements writes it) given as a coefficient file: the coefficient
+// file's rules read its commas as ends of fields and take its numbers for series terms, so it
+// loads, and every value computed from it is meaningless. Said once, with the option meant.
+void warnOfAnOrbitTable(const std::string& path, std::string_view title) {
+  const std::size_t start = title.find_first_not_of(" \t\xEF\xBB\xBF");
+  if (start == std::string_view::npos || title.compare(start, 9, "epoch_kyr") != 0) return;
+  io::complain("insol-grid", "warning: --coefficients " + path +
+                                 ": its first line is the header of a table of orbital elements, "
+                                 "whose numbers are not the terms of series; did you mean "
+                                 "--orbit-table " +
+                                 path + "?");
+}
+
 // The source of the orbital elements: the orbit table, or the series of the coefficient file
 // (found in the default places when none is named). Records the file, for the file's attributes
 // and the check that no output overwrites it. Throws FileError.
@@ -54,6 +70,7 @@ OrbitSource loadOrbit(CommandLine& line) {
   output.input = line.coefficientFile;
   output.layout.coefficientFile = line.coefficientFile;
   output.layout.references = coefficientFileTitle(line.coefficientFile);
+  warnOfAnOrbitTable(line.coefficientFile, output.layout.references);
   return OrbitSource(tables);
 }
 
@@ -70,6 +87,22 @@ void warnBeyondTheSeries(const Request& request) {
   }
 }
 
+// A grid that would take more than a day to compute is refused unless asked for: an axis typed
+// with one digit too many should not hold a machine for weeks. The rate is measured on a sample.
+void checkDuration(const Grid& grid, const CommandLine& line) {
+  constexpr double day = 86400.0;
+  if (line.allowLongRun) return;
+  const double seconds = estimatedGridSeconds(grid, line.output.threads);
+  if (seconds <= day) return;
+  char days[32];
+  std::snprintf(days, sizeof days, "%.3g", seconds / day);
+  throw UsageError("--allow-long-run",
+                   std::string("computing this grid would take about ") + days + " days on " +
+                       std::to_string(line.output.threads) +
+                       " threads, at the rate measured on a sample of it; give --allow-long-run "
+                       "to compute it all the same, or fewer points");
+}
+
 }  // namespace
 
 int runGridTool(int argc, char** argv) {
@@ -80,6 +113,7 @@ int runGridTool(int argc, char** argv) {
     const Grid grid(line.request);
     checkOutput(grid, line.output);
     checkFiles(grid, line.output);
+    checkDuration(grid, line);
     warnBeyondTheSeries(line.request);
     line.output.layout.source = std::string("insol-grid ") + versionString;
     line.output.layout.history = utcNow() + ": " + commandText(argc, argv);

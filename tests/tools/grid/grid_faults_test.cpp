@@ -1,6 +1,7 @@
 // insol-grid against hostile paths, signals, limits and command lines: each test is named after
 // the fault it guards, and every file it makes is inside its own sandbox.
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,9 @@
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 #include "support/sanitized.hpp"
+#include "tools/grid/command_line.hpp"
+#include "tools/grid/grid_files.hpp"
+#include "tools/grid/progress.hpp"
 
 namespace insol {
 namespace {
@@ -202,6 +206,88 @@ TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << row.start;
     EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << row.start;
   }
+}
+
+// --float32 --deflate 9 on a 5 MB file system was refused as needing 7.3 MB, the size of doubles,
+// while the file takes 2.57 MB: the estimate is that of the chosen storage, and there is none
+// for compressed chunks, whose size is not known before they are written (a disk that fills
+// then keeps the old file).
+TEST(GridFaults, TheFreeSpaceEstimateIsThatOfTheChosenStorage) {
+  const auto bytes = [](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "insol-grid");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+      argv.push_back(argument.data());
+    grid::CommandLine line = grid::readCommandLine(static_cast<int>(argv.size()), argv.data());
+    line.request.orbit = OrbitSource(OrbitalElements(0.0167, 102.9, 23.44));
+    return grid::minimumOutputBytes(Grid(line.request), line.output);
+  };
+  const std::vector<std::string> axes{"--epochs",     "-10:10",  "--latitudes", "-90:90:1",
+                                      "--longitudes", "0:359:1", "--format",    "netcdf",
+                                      "--output",     "grid.nc"};
+  const double points = 21.0 * 181.0 * 360.0;
+  EXPECT_EQ(bytes(axes), points * 2 * 8) << "insolation and day length, as doubles";
+  EXPECT_EQ(bytes(with(axes, {"--float32"})), points * 2 * 4);
+  EXPECT_EQ(bytes(with(axes, {"--float32", "--deflate", "9"})), 0.0);
+  EXPECT_EQ(bytes(with(axes, {"--deflate", "1"})), 0.0);
+  EXPECT_EQ(bytes({"--quantity", "annual", "--epochs", "-10:10", "--latitudes", "-90:90:1",
+                   "--format", "netcdf", "--output", "grid.nc", "--float32"}),
+            21.0 * 181.0 * 4);
+}
+
+// One epoch of 900,001 x 900,001 points ran for hours and showed nothing on a terminal: progress
+// was counted per epoch. It is counted per piece, with the time left.
+TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
+  DefaultSandbox sandbox;
+  int terminal = -1;
+  const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::chdir(sandbox.work().c_str()) != 0) ::_exit(126);
+    ::execl(INSOL_GRID_EXECUTABLE, INSOL_GRID_EXECUTABLE, "--quantity", "caloric", "--epochs", "0",
+            "--latitudes", "-90:90:0.0045", "--threads", "1", "--output", "out.csv",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, got);
+  ::close(terminal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  const std::size_t line = shown.find("insol-grid: ");
+  ASSERT_NE(line, std::string::npos) << shown;
+  EXPECT_NE(shown.find("% (epoch 1 of 1), about ", line), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" left", line), std::string::npos) << shown;
+  EXPECT_LT(std::stod(shown.substr(line + 12)), 100.0) << "shown before the epoch ended";
+}
+
+TEST(GridFaults, ADurationIsWrittenInItsLargestUnits) {
+  EXPECT_EQ(grid::Progress::durationText(0.4), "0 s");
+  EXPECT_EQ(grid::Progress::durationText(59.6), "1 min 0 s");
+  EXPECT_EQ(grid::Progress::durationText(3 * 3600 + 12 * 60 + 5), "3 h 12 min");
+  EXPECT_EQ(grid::Progress::durationText(2.5 * 86400), "2 d 12 h");
+}
+
+// A grid that would hold the machine for days (an axis with one digit too many) started all the
+// same: it is refused at the rate measured on a sample, before anything is written.
+TEST(GridFaults, AGridThatWouldTakeDaysIsRefusedUnlessAskedFor) {
+  DefaultSandbox sandbox;
+  const auto before = std::chrono::steady_clock::now();
+  const ProgramResult result =
+      grid(sandbox,
+           {"--epochs", "-1000:1000", "--latitudes", "-90:90:0.0002", "--longitudes",
+            "0:359.9996:0.0004", "--output", "huge.nc", "--format", "netcdf", "--deflate", "1"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors.rfind("insol-grid: --allow-long-run: computing this grid would take "
+                                "about ",
+                                0),
+            0u)
+      << result.errors;
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
 // A picture that could not be written was reported as "cannot write ok.csv"; NetCDF failures

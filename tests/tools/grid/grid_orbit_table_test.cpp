@@ -252,6 +252,26 @@ TEST(GridOrbitTable, OrbitsThatCannotExistAreRefusedWithTheirPlace) {
   EXPECT_EQ(linear.console.find("nan"), std::string::npos) << linear.console;
 }
 
+// A CSV of --elements given as --coefficients loads by the coefficient file's rules (commas end
+// fields) and gave 3.46e-05 W/m2 with status 0: the tool says what the file is, and the series'
+// elements, which describe no orbit, are refused before anything is written.
+TEST(GridOrbitTable, ATableOfElementsGivenAsCoefficientsIsNamedAndRefused) {
+  DefaultSandbox sandbox;
+  ASSERT_EQ(grid(sandbox, {"--elements", "--epochs", "-1000:1000", "--output", "el.csv"}).status,
+            0);
+  const ProgramResult result = grid(sandbox, {"--coefficients", "el.csv", "--latitudes", "65",
+                                              "--longitudes", "90", "--output", "out.csv"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.errors.rfind("insol-grid: warning: --coefficients el.csv: its first line is "
+                                "the header of a table of orbital elements, whose numbers are "
+                                "not the terms of series; did you mean --orbit-table el.csv?\n"
+                                "insol-grid: --coefficients: the series give eccentricity 1855.",
+                                0),
+            0u)
+      << result.errors;
+  EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
+}
+
 // --between 90:90.00000000000001 gave 123.99 W/m2 at 65N, where the daily value is 480.08.
 TEST(GridOrbitTable, AnIntervalTooNarrowForTheQuadratureTakesTheDailyValue) {
   DefaultSandbox sandbox;

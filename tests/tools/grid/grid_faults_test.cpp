@@ -251,8 +251,9 @@ TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   }
   std::string shown;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;)
-    shown.append(buffer, got);
+  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
   ::close(terminal);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -112,6 +112,9 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.daily_insolation(65, 90, 1500), "epoch_kyr",
      "epoch 1500 kyr lies outside the range of the series"),
     (lambda: insol.daily_insolation(65, 90, float("nan")), "epoch_kyr", "got nan"),
+    # Epoch 1000.0000001 was reported as "got 1000".
+    (lambda: insol.daily_insolation(65, 90, 1000.0000001), "epoch_kyr",
+     "epoch 1000.0000001 kyr lies outside the range of the series"),
     (lambda: insol.daily_insolation(95, 90, 0), "latitude",
      "expected latitudes within -90 to 90 degrees, got 95"),
     (lambda: insol.daily_insolation(65, float("inf"), 0), "true_longitude", "got inf"),

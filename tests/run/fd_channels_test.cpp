@@ -57,7 +57,9 @@ TEST(FdLineSource, ALineBeyondTheLongestRecordIsABufferThatCannotBeHeld) {
   for (const std::string& path : {(sandbox.work() / "lines").string(), std::string("/dev/zero")}) {
     FdLineSource source(::open(path.c_str(), O_RDONLY), Unit::coefficientFile, true);
     std::string line;
-    if (path != "/dev/zero") ASSERT_TRUE(source.nextLine(line));
+    if (path != "/dev/zero") {
+      ASSERT_TRUE(source.nextLine(line));
+    }
     try {
       source.nextLine(line);
       ADD_FAILURE() << path;

@@ -24,12 +24,23 @@ using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // The Python class of request errors (insol.RequestError), given by the package when it loads.
 py::object requestErrorClass;
 
-// Whether Python has a signal to raise (Ctrl-C): asked by the calling thread, without the GIL,
-// while a long computation runs. The exception, KeyboardInterrupt, is then set, and raised once
-// the library has stopped and thrown Interrupted.
-bool pythonInterrupted() {
-  py::gil_scoped_acquire held;
-  return PyErr_CheckSignals() != 0;
+// The monitor of a long computation, called by the calling thread without the GIL: whether Python
+// has a signal to raise (Ctrl-C), whose exception, KeyboardInterrupt, is then set and raised once
+// the library has stopped and thrown Interrupted; and, when asked, the share done told to
+// `progress` (whose exception stops the work in the same way).
+std::function<bool(double)> pythonMonitor(const py::object& progress) {
+  return [progress](double done) {
+    py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() != 0) return true;
+    if (progress.is_none()) return false;
+    try {
+      progress(done);
+    } catch (py::error_already_set& failure) {
+      failure.restore();
+      return true;
+    }
+    return false;
+  };
 }
 
 const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
@@ -43,7 +54,7 @@ const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
 // output, of the points times the output's width.
 py::list points(const std::string& name, const insol::OrbitSource& source,
                 const std::vector<Doubles>& inputs, double solarConstant, bool allowOutsideRange,
-                long long threads) {
+                long long threads, const std::string& calendar, const py::object& progress) {
   const insol::PointQuantityInfo& info = pointQuantityNamed(name);
   const std::size_t count = inputs.empty() ? 0 : static_cast<std::size_t>(inputs[0].size());
   std::vector<const double*> in;
@@ -65,7 +76,14 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.solarConstant = solarConstant;
   options.allowOutsideRange = allowOutsideRange;
   options.threads = insol::computingThreads(threads);
-  options.interrupted = pythonInterrupted;
+  const std::optional<insol::CalendarKind> kind = insol::calendarNamed(calendar);
+  if (!kind) {
+    throw insol::RequestError(
+        insol::RequestField::calendar,
+        "expected 'noleap', '360_day' or 'proleptic_gregorian', got '" + calendar + "'");
+  }
+  options.calendar.kind = *kind;
+  options.monitor = pythonMonitor(progress);
   {
     py::gil_scoped_release released;
     insol::computePoints(info.quantity, options, count, in, out);
@@ -86,10 +104,42 @@ struct GridArguments {
   std::optional<double> threshold;
   std::vector<double> hours;
   std::vector<double> hourAngles;
+  std::vector<double> utcHours;
+  std::vector<std::pair<double, double>> days;  // ranges of days of a mean
+  std::vector<double> gridLongitudes;
   double solarConstant = insol::defaultSolarConstant;
   bool allowOutsideRange = false;
   bool wrapTrueLongitude = false;
+  bool cosZenith = false;
+  std::string timeAxis = "epoch";
+  std::string calendar = "noleap";
+  std::optional<std::pair<std::pair<double, double>, double>> equinox;  // ((month, day), hour)
+  long long firstYear = 1;
 };
+
+// The calendar and the time axis of grid().
+void readCalendar(const GridArguments& a, insol::Request& request) {
+  using insol::RequestField;
+  const std::optional<insol::CalendarKind> kind = insol::calendarNamed(a.calendar);
+  if (!kind) {
+    throw insol::RequestError(
+        RequestField::calendar,
+        "expected 'noleap', '360_day' or 'proleptic_gregorian', got '" + a.calendar + "'");
+  }
+  request.calendar.kind = *kind;
+  if (a.equinox) {
+    request.calendar.equinox = {
+        insol::wholeNumberOf(a.equinox->first.first, RequestField::equinox),
+        insol::wholeNumberOf(a.equinox->first.second, RequestField::equinox)};
+    request.calendar.equinoxHour = a.equinox->second;
+  }
+  request.calendar.firstYear = a.firstYear;
+  if (a.timeAxis != "epoch" && a.timeAxis != "calendar") {
+    throw insol::RequestError(RequestField::timeAxis,
+                              "expected 'epoch' or 'calendar', got '" + a.timeAxis + "'");
+  }
+  request.timeAxis = a.timeAxis == "calendar" ? insol::TimeAxis::calendar : insol::TimeAxis::epoch;
+}
 
 // The request of grid(): Python's values as the request's fields; Grid checks them.
 insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments& a) {
@@ -120,8 +170,8 @@ insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments
     request.intervals = a.months == "calendar" ? insol::Intervals::calendarMonths
                                                : insol::Intervals::celestialMonths;
   }
-  const int intervals =
-      (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) + (a.between.empty() ? 0 : 1);
+  const int intervals = (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) +
+                        (a.between.empty() ? 0 : 1) + (a.days.empty() ? 0 : 1);
   if (intervals > 1) {
     throw insol::RequestError(RequestField::intervals, "expected one of {intervals}, not several");
   }
@@ -131,13 +181,24 @@ insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments
     for (const auto& [start, end] : a.between)
       request.between.push_back({start, end});
   }
+  if (!a.days.empty()) {
+    request.intervals = insol::Intervals::days;
+    for (const auto& [first, last] : a.days) {
+      request.dayRanges.push_back({insol::wholeNumberOf(first, RequestField::dayRanges),
+                                   insol::wholeNumberOf(last, RequestField::dayRanges)});
+    }
+  }
   request.threshold = a.threshold;
   request.solarTimes = a.hours;
   request.hourAngles = a.hourAngles;
+  request.utcHours = a.utcHours;
+  request.gridLongitudes = a.gridLongitudes;
+  request.cosZenith = a.cosZenith;
   request.orbit = source;
   request.solarConstant = a.solarConstant;
   request.allowOutsideRange = a.allowOutsideRange;
   request.wrapTrueLongitude = a.wrapTrueLongitude;
+  readCalendar(a, request);
   return request;
 }
 
@@ -157,126 +218,125 @@ py::dict attributes(const std::vector<insol::Attribute>& list) {
   return result;
 }
 
-// The computed values of a grid, as flat arrays: the fields over (epoch, latitude, column), the
-// values per epoch and column, the elements per epoch.
-struct GridValues {
-  std::vector<Doubles> fields;
-  std::vector<Doubles> columnValues;
-  std::vector<Doubles> elements;
+// A variable's values in C order, as numpy holds them, and the lengths of its dimensions.
+struct Values {
+  Doubles array;
+  std::vector<std::size_t> lengths;
 };
 
-GridValues computeValues(const insol::Grid& grid, unsigned threads) {
-  const std::size_t epochs = grid.epochs();
-  const std::size_t rows = grid.rows();
-  const std::size_t columns = grid.columns();
-  GridValues values;
-  for (std::size_t f = 0; f < grid.fields(); ++f)
-    values.fields.emplace_back(static_cast<py::ssize_t>(epochs * rows * columns));
-  for (std::size_t v = 0; v < 3; ++v)
-    values.columnValues.emplace_back(static_cast<py::ssize_t>(epochs * columns));
-  for (std::size_t e = 0; e < 4; ++e)
-    values.elements.emplace_back(static_cast<py::ssize_t>(epochs));
-  std::vector<double*> fields, perColumn, elements;
-  for (Doubles& array : values.fields)
-    fields.push_back(array.mutable_data());
-  for (Doubles& array : values.columnValues)
-    perColumn.push_back(array.mutable_data());
-  for (Doubles& array : values.elements)
-    elements.push_back(array.mutable_data());
-  py::gil_scoped_release released;
-  // Each computing thread copies its own pieces into place, so that the copies, and the first
-  // touch of the result's pages, are spread over the threads too.
-  insol::computeGrid(
-      grid, threads,
-      [&](insol::GridPiece& piece) {
-        const std::size_t epoch = piece.epochIndex;
-        if (piece.firstOfEpoch) {
-          elements[0][epoch] = piece.orbit.eccentricity();
-          elements[1][epoch] = piece.orbit.perihelionLongitude();
-          elements[2][epoch] = piece.orbit.precessionParameter();
-          elements[3][epoch] = piece.orbit.obliquity();
-        }
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-          for (std::size_t r = 0; r < piece.rows; ++r) {
-            const std::size_t at =
-                (epoch * rows + piece.firstRow + r) * columns + piece.firstColumn;
-            std::memcpy(fields[f] + at, piece.values[f].data() + r * piece.columns,
-                        piece.columns * sizeof(double));
-          }
-        }
-        if (piece.firstRow != 0) return;
-        for (std::size_t v = 0; v < 3; ++v) {
-          if (piece.columnValues[v].empty()) continue;
-          std::memcpy(perColumn[v] + epoch * columns + piece.firstColumn,
-                      piece.columnValues[v].data(), piece.columns * sizeof(double));
-        }
-      },
-      [](const insol::GridPiece&) {}, nullptr, pythonInterrupted);
+Values valuesOf(const insol::GridLayout& layout, const insol::Variable& variable) {
+  Values values;
+  std::size_t size = 1;
+  for (const std::string& dimension : variable.dimensions) {
+    values.lengths.push_back(layout.length(dimension));
+    size *= values.lengths.back();
+  }
+  values.array = Doubles(static_cast<py::ssize_t>(size));
   return values;
 }
 
-// Every stride-th column of each epoch, and the dates' longitudes as written.
-Doubles columnValuesOf(const insol::Grid& grid, const Doubles& all, std::size_t stride) {
-  const std::size_t epochs = grid.epochs();
-  const std::size_t columns = grid.columns();
-  const std::size_t kept = columns / stride;
-  Doubles chosen(static_cast<py::ssize_t>(epochs * kept));
-  const double* in = all.data();
-  double* out = chosen.mutable_data();
-  for (std::size_t epoch = 0; epoch < epochs; ++epoch) {
-    for (std::size_t k = 0; k < kept; ++k) {
-      const double value = in[epoch * columns + k * stride];
-      out[epoch * kept + k] = grid.overDays() ? grid.writtenTrueLongitude(value) : value;
+// Copies a block of the file's values into place.
+void place(Values& values, const insol::ValueBox& box) {
+  const std::size_t dimensions = values.lengths.size();
+  std::vector<std::size_t> strides(dimensions, 1);
+  for (std::size_t d = dimensions; d-- > 1;)
+    strides[d - 1] = strides[d] * values.lengths[d];
+  const std::size_t run = box.count.back();
+  std::size_t runs = 1;
+  for (std::size_t d = 0; d + 1 < dimensions; ++d)
+    runs *= box.count[d];
+  double* out = values.array.mutable_data();
+  for (std::size_t k = 0; k < runs; ++k) {
+    // The run's index along each dimension but the last.
+    std::size_t offset = box.start.back();
+    for (std::size_t d = dimensions - 1, rest = k; d-- > 0;) {
+      offset += (box.start[d] + rest % box.count[d]) * strides[d];
+      rest /= box.count[d];
     }
+    std::memcpy(out + offset, box.values + k * run, run * sizeof(double));
   }
-  return chosen;
 }
 
-py::object variableValues(const insol::Grid& grid, const insol::Variable& variable,
-                          const GridValues& values) {
-  using insol::ValueSource;
-  switch (variable.source) {
-    case ValueSource::fixed:
-      if (variable.type == insol::ValueType::int32) {
-        std::vector<std::int32_t> integers;
-        for (const double value : variable.values)
-          integers.push_back(static_cast<std::int32_t>(value));
-        return py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()),
-                                         integers.data());
-      }
-      return py::array_t<double>(static_cast<py::ssize_t>(variable.values.size()),
-                                 variable.values.data());
-    case ValueSource::epoch:
-    case ValueSource::age: {
-      std::vector<std::int32_t> times;
-      for (const insol::Epoch epoch : grid.request().epochs) {
-        const auto kyr = static_cast<std::int32_t>(epoch.kyr());
-        times.push_back(variable.source == ValueSource::age ? -kyr : kyr);
-      }
-      return py::array_t<std::int32_t>(static_cast<py::ssize_t>(times.size()), times.data());
-    }
-    case ValueSource::element:
-      return values.elements[variable.index];
-    case ValueSource::field:
-      return values.fields[variable.index];
-    case ValueSource::columnValue:
-      return columnValuesOf(grid, values.columnValues[variable.index], variable.stride);
+// The values of a grid's variables, computed, placed by the computing threads (so that the
+// copies, and the first touch of the result's pages, are spread over them too), and the values
+// known epoch by epoch.
+std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
+                                      unsigned threads, const py::object& progress) {
+  std::vector<Values> bulk;
+  std::vector<const insol::Variable*> placed;
+  for (const insol::Variable& variable : layout.variables) {
+    if (!variable.bulk) continue;
+    bulk.push_back(valuesOf(layout, variable));
+    placed.push_back(&variable);
   }
-  return py::none();
+  std::vector<insol::OrbitalElements> orbits(grid.epochs());
+  const std::function<bool(double)> monitor = pythonMonitor(progress);
+  {
+    py::gil_scoped_release released;
+    insol::computeGrid(
+        grid, threads,
+        [&](insol::GridPiece& piece) {
+          if (piece.firstOfEpoch) orbits[piece.epochIndex] = piece.orbit;
+          thread_local std::vector<double> scratch;
+          for (std::size_t v = 0; v < bulk.size(); ++v) {
+            insol::forEachBox(grid, *placed[v], piece, scratch,
+                              [&](const insol::ValueBox& box) { place(bulk[v], box); });
+          }
+        },
+        [](const insol::GridPiece&) {}, nullptr, monitor);
+  }
+  double (insol::OrbitalElements::*const elements[])() const noexcept = {
+      &insol::OrbitalElements::eccentricity, &insol::OrbitalElements::perihelionLongitude,
+      &insol::OrbitalElements::precessionParameter, &insol::OrbitalElements::obliquity};
+  std::vector<py::object> results;
+  std::size_t next = 0;
+  std::vector<double> epochValues;
+  for (const insol::Variable& variable : layout.variables) {
+    std::vector<double> values;
+    switch (variable.source) {
+      case insol::ValueSource::fixed:
+        values = variable.values;
+        break;
+      case insol::ValueSource::perEpoch:
+        for (std::size_t e = 0; e < grid.epochs(); ++e) {
+          insol::epochValues(grid, variable, e, epochValues);
+          values.insert(values.end(), epochValues.begin(), epochValues.end());
+        }
+        break;
+      case insol::ValueSource::element:
+        for (const insol::OrbitalElements& orbit : orbits)
+          values.insert(values.end(), variable.repeat, (orbit.*elements[variable.index])());
+        break;
+      case insol::ValueSource::field:
+      case insol::ValueSource::columnValue:
+        results.push_back(bulk[next++].array);
+        continue;
+    }
+    if (variable.type == insol::ValueType::int32) {
+      std::vector<std::int32_t> integers(values.begin(), values.end());
+      results.push_back(
+          py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data()));
+    } else {
+      results.push_back(
+          py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data()));
+    }
+  }
+  return results;
 }
 
 // The layout and the values of a grid: {"dimensions": [(name, length)], "variables": [(name,
 // dimensions, attributes, values)], "attributes": {...}}, values as flat arrays in C order.
 py::dict grid(const insol::OrbitSource& source, const GridArguments& arguments, long long threads,
-              const insol::LayoutOptions& options) {
+              const insol::LayoutOptions& options, const py::object& progress) {
   const insol::Grid grid(gridRequest(source, arguments));
   const insol::GridLayout layout = insol::gridLayout(grid, options);
-  const GridValues values = computeValues(grid, insol::computingThreads(threads));
+  const std::vector<py::object> values =
+      computeValues(grid, layout, insol::computingThreads(threads), progress);
   py::list variables;
-  for (const insol::Variable& variable : layout.variables) {
+  for (std::size_t v = 0; v < layout.variables.size(); ++v) {
+    const insol::Variable& variable = layout.variables[v];
     variables.append(py::make_tuple(variable.name, variable.dimensions,
-                                    attributes(variable.attributes),
-                                    variableValues(grid, variable, values)));
+                                    attributes(variable.attributes), values[v]));
   }
   py::dict result;
   result["dimensions"] = layout.dimensions;
@@ -341,6 +401,12 @@ void defineSources(py::module_& module) {
   module.def("find_coefficients", &insol::findCoefficientFile, py::arg("places"));
   module.def("coefficient_file_title", &insol::coefficientFileTitle, py::arg("path"));
   module.def(
+      "fixed_source",
+      [](double eccentricity, double obliquity, double perihelion) {
+        return insol::OrbitSource(insol::OrbitalElements(eccentricity, perihelion, obliquity));
+      },
+      py::arg("eccentricity"), py::arg("obliquity"), py::arg("perihelion"));
+  module.def(
       "series_source", [](const insol::CoefficientTables& t) { return insol::OrbitSource(t); },
       py::arg("tables"));
   module.def(
@@ -370,21 +436,22 @@ void defineComputations(py::module_& module) {
   }
   module.attr("point_quantities") = quantities;
   module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("inputs"),
-             py::arg("solar_constant"), py::arg("allow_outside_range"), py::arg("threads"));
+             py::arg("solar_constant"), py::arg("allow_outside_range"), py::arg("threads"),
+             py::arg("calendar"), py::arg("progress"));
   module.def(
       "grid",
       [](const insol::OrbitSource& source, GridArguments arguments, long long threads,
          const std::string& coefficientFile, const std::string& history,
-         const std::string& references) {
+         const std::string& references, const py::object& progress) {
         insol::LayoutOptions options;
         options.source = std::string("insol Python module ") + insol::versionString;
         options.history = history;
         options.references = references;
         options.coefficientFile = coefficientFile;
-        return grid(source, arguments, threads, options);
+        return grid(source, arguments, threads, options, progress);
       },
       py::arg("source"), py::arg("arguments"), py::arg("threads"), py::arg("coefficient_file"),
-      py::arg("history"), py::arg("references"));
+      py::arg("history"), py::arg("references"), py::arg("progress"));
   py::class_<GridArguments>(module, "GridArguments")
       .def(py::init<>())
       .def_readwrite("epochs", &GridArguments::epochs)
@@ -400,7 +467,15 @@ void defineComputations(py::module_& module) {
       .def_readwrite("hour_angles", &GridArguments::hourAngles)
       .def_readwrite("solar_constant", &GridArguments::solarConstant)
       .def_readwrite("allow_outside_range", &GridArguments::allowOutsideRange)
-      .def_readwrite("wrap_true_longitude", &GridArguments::wrapTrueLongitude);
+      .def_readwrite("wrap_true_longitude", &GridArguments::wrapTrueLongitude)
+      .def_readwrite("utc_hours", &GridArguments::utcHours)
+      .def_readwrite("days", &GridArguments::days)
+      .def_readwrite("grid_longitudes", &GridArguments::gridLongitudes)
+      .def_readwrite("cos_zenith", &GridArguments::cosZenith)
+      .def_readwrite("time_axis", &GridArguments::timeAxis)
+      .def_readwrite("calendar", &GridArguments::calendar)
+      .def_readwrite("equinox", &GridArguments::equinox)
+      .def_readwrite("first_year", &GridArguments::firstYear);
 }
 
 void defineErrors(py::module_& module) {

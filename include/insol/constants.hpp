@@ -27,6 +27,11 @@ inline constexpr double seriesLastKyr = 1000.0;
 /// year.
 inline constexpr double yearLengthDays = 365.25;
 
+/// The last model year a calendar's years may reach (the first is 1): a year for each of the
+/// most epochs an axis holds after a first year of up to a million; CF time units, udunits and
+/// CDO read such years (CDO 2.1 up to about five million).
+inline constexpr long long lastModelYear = 2'000'000;
+
 /// The most values that one axis of a grid or request may hold.
 inline constexpr std::size_t maximumAxisValues = 1'000'000;
 

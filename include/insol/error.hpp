@@ -178,7 +178,14 @@ enum class RequestField {
   solarConstant,      ///< the solar constant
   allowOutsideRange,  ///< the opt-in for epochs outside the series' range
   wrapTrueLongitude,  ///< the true longitudes of dates written within one turn
-  timeAxis,           ///< the time axis of a grid's file
+  timeAxis,           ///< the time axis of a grid
+  calendar,           ///< the model calendar
+  equinox,            ///< the date and time of the vernal equinox in a model calendar
+  firstYear,          ///< the model year of the first epoch
+  gridLongitudes,     ///< geographic longitudes of a longitude-latitude field
+  utcHours,           ///< UTC hours of the instantaneous insolation
+  dayRanges,          ///< days of the year of a mean
+  cosZenith,          ///< the daily mean cosine of the zenith angle
   threads,            ///< the computing threads
 };
 

@@ -84,11 +84,12 @@ struct GridTiming {
 /// for all its latitudes. Each value is, to the bit, what the single-point functions of the
 /// library give for the same inputs.
 ///
-/// With `interrupted`, the calling thread asks it about every 20 ms while it waits for a piece;
-/// once it returns true the computation stops as for a failure, and Interrupted is thrown.
+/// With `monitor`, the calling thread calls it about every 20 ms with the share of the pieces
+/// taken (0 to 1); once it returns true the computation stops as for a failure, and Interrupted
+/// is thrown.
 void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume, GridTiming* timing = nullptr,
-                 const std::function<bool()>& interrupted = {});
+                 const std::function<bool(double done)>& monitor = {});
 
 /// About how many seconds computing `grid` on `threads` threads takes, at the rate measured on a
 /// sample of it: pieces spread over its epochs and rows, computed (for about 10 ms) and thrown

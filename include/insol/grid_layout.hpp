@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "insol/grid.hpp"
 #include "insol/request.hpp"
 
 namespace insol {
@@ -62,12 +63,22 @@ enum class ValueType { int32, float64 };
 /// Where a variable's values come from.
 enum class ValueSource {
   fixed,        ///< known before the grid is computed: Variable::values
-  epoch,        ///< the epochs, kyr
-  age,          ///< the epochs' ages, kyr before 1950
+  perEpoch,     ///< known from the request, epoch by epoch: epochValues(grid, variable, epoch)
   element,      ///< an orbital element per epoch: Variable::index 0 eccentricity, 1 perihelion
-                ///< longitude, 2 precession parameter, 3 obliquity
+                ///< longitude, 2 precession parameter, 3 obliquity (Variable::repeat times)
   field,        ///< the grid's values: GridPiece::values[index]
   columnValue,  ///< per epoch and column: GridPiece::columnValues[index], every stride-th column
+};
+
+/// The values of a ValueSource::perEpoch variable.
+enum class EpochValue {
+  time,        ///< the time coordinate, days since the start of the first model year
+  timeBounds,  ///< its bounds, two per step
+  epoch,       ///< the epoch, kyr from 1950
+  age,         ///< the age, kyr before 1950
+  dayOfYear,   ///< the day of the model year of each date
+  month,       ///< the month of each date or calendar month
+  day,         ///< the day of the month of each date
 };
 
 /// One variable: its name, its dimensions (by name; none for a scalar), its type and attributes,
@@ -81,19 +92,15 @@ struct Variable {
   /// writer's storage options say (32-bit floats, deflate), in chunks of whole epochs.
   bool bulk = false;
   ValueSource source = ValueSource::fixed;
+  EpochValue epochValue = EpochValue::time;  ///< ValueSource::perEpoch: which
   std::size_t index = 0;
   std::size_t stride = 1;
+  std::size_t repeat = 1;      ///< ValueSource::element: steps of the time axis per epoch
   std::vector<double> values;  ///< ValueSource::fixed: the values in C order
 };
 
-/// The time axis of a grid's file: the epochs (thousands of years from 1950), or, for the
-/// calendar dates of one epoch, a CF calendar time axis (days since the start of that epoch's
-/// year, 365-day calendar) that CDO, NCO and models read as a time series.
-enum class TimeAxis { epoch, calendar };
-
-/// What a file says beyond the grid: its time axis, how its values are stored, and its making.
+/// What a file says beyond the grid: how its values are stored, and its making.
 struct LayoutOptions {
-  TimeAxis timeAxis = TimeAxis::epoch;
   bool float32 = false;         ///< the values are stored as 32-bit floats (said in the comment)
   std::string source;           ///< the program and its version
   std::string history;          ///< when, and by which command
@@ -109,43 +116,43 @@ struct GridLayout {
 
   /// The variable called `name`, or nullptr.
   const Variable* find(const std::string& name) const;
+  /// The length of the dimension `name` (0 for none).
+  std::size_t length(const std::string& name) const;
 };
 
 /// The rules of a file's coordinates, checked before anything is computed: a coordinate runs one
-/// way (the latitudes, longitudes, dates and hours each in increasing or decreasing order), and a
-/// calendar time axis takes one epoch and calendar dates, in the order of the year, of the daily
-/// or instantaneous insolation (less than a day from the first hour to the last). Throws
+/// way (the latitudes, longitudes, dates, hours and the middles of intervals each in increasing
+/// or decreasing order; along a calendar time axis, the dates and times increasing). Throws
 /// RequestError.
-void checkLayout(const Grid& grid, const LayoutOptions& options);
+void checkLayout(const Grid& grid);
 
-/// The layout of `grid` (after checkLayout). With the epoch time axis:
-/// - the dimension `epoch`: `epoch` (kyr from 1950, negative in the past, axis T) with the
-///   auxiliary coordinate `age` (kyr before 1950, positive in the past), and the orbital elements
-///   `eccentricity`, `perihelion_longitude`, `precession_parameter` and `obliquity`;
-/// - `latitude` (degrees_north, axis Y);
-/// - the daily insolation: `solar_longitude` (degree, 0 to 360), or `day_of_year` (1 to 365,
-///   calendar noleap) with the auxiliary coordinates `month` and `day` and the dates'
-///   `true_longitude` per epoch; `insolation` (W m-2, standard name toa_incoming_shortwave_flux,
-///   a daily mean) and `day_length` (h) over (epoch, latitude, solar_longitude or day_of_year);
-/// - the annual mean: `insolation` over (epoch, latitude), cell_methods "time: mean";
-/// - the interval means: `insolation` over (epoch, latitude, month) for the calendar months
-///   (`month` 1 to 12, with each epoch's `start_true_longitude`, `end_true_longitude` and
-///   `duration`), or over (epoch, latitude, solar_longitude) for intervals of fixed true longitude
-///   (the middle of each, with `solar_longitude_bounds`, and each epoch's `duration`);
-/// - the caloric half-years: `caloric_summer_energy`, `caloric_winter_energy` (GJ m-2) and
-///   `caloric_threshold` (W m-2) over (epoch, latitude);
-/// - the energy above a threshold: the scalar `threshold`, `energy_above` (GJ m-2) and
-///   `days_above` (d) over (epoch, latitude);
-/// - the instantaneous insolation: `insolation` and `cos_zenith` over (epoch, latitude,
-///   solar_longitude or day_of_year, hour_angle), `hour_angle` (degree) with the auxiliary
-///   coordinate `local_solar_time` (h).
-/// With the calendar time axis: a `time` axis of the dates (days since the start of the epoch's
-/// year, calendar noleap, with bounds of one day), over which lie `day_of_year`, `month`, `day`
-/// and `true_longitude`; the values over (time, latitude); the epoch, its age and its orbital
-/// elements as scalars. Global attributes: Conventions, title, institution, source, history,
-/// references, comment (the conventions of epochs, the calendar, the year and the solar
-/// constant), coefficient_file or orbit_table (with orbit_interpolation), solar_constant and
-/// year_length.
+/// The layout of `grid` (after checkLayout), for CF readers, CDO and NCO:
+/// - `time` (axis T): epoch after epoch is model year after model year of the request's calendar
+///   from its first year (Request::calendar), in "days since FIRST-01-01 00:00:00" of that
+///   calendar (noleap, 360_day or proleptic_gregorian), with `time_bounds`. On the epoch time
+///   axis a step is an epoch's model year, stamped at its middle; on the calendar axis a step is
+///   an instant of the year: a date's day (stamped at its middle, where its daily value belongs),
+///   an instant of the instantaneous insolation, a calendar month or a range of days (stamped at
+///   the middle of their bounds). Along it: `epoch` (kyr from 1950, negative in the past) and
+///   `age` (kyr before 1950), the auxiliary coordinates of every data variable, and the orbital
+///   elements `eccentricity`, `perihelion_longitude`, `precession_parameter` and `obliquity`;
+/// - `latitude` (degrees_north, axis Y), and with Request::gridLongitudes `longitude`
+///   (degrees_east, axis X) as the last dimension of the fields: a longitude-latitude field;
+/// - on the epoch axis, the days of the daily and instantaneous insolation along
+///   `solar_longitude` (degree) or `day_of_year` (with `month` and `day`, and each epoch's
+///   `true_longitude`), the hours along `hour_angle` (with `local_solar_time`), a mean's
+///   intervals along `month` (with each epoch's `start_true_longitude`, `end_true_longitude` and
+///   `duration`), along `solar_longitude` (the middles of intervals of fixed true longitude, with
+///   `solar_longitude_bounds`) or along `day_of_year` (the middles of ranges of days, with
+///   `day_of_year_bounds`);
+/// - on the calendar axis, `day_of_year`, `month`, `day`, `true_longitude` (and a mean's
+///   `start_true_longitude`, `end_true_longitude`, `duration`) along `time`;
+/// - the quantity's fields (quantityInfo) over (time, latitude[, days, hours or intervals][,
+///   longitude]).
+/// Global attributes: Conventions, title, institution, source, history, references, comment
+/// (what each value belongs to, the epochs, the calendar, the year and the solar constant),
+/// coefficient_file or orbit_table (with orbit_interpolation), solar_constant, year_length and
+/// first_model_year.
 GridLayout gridLayout(const Grid& grid, const LayoutOptions& options);
 
 /// The date convention of the calendar, in words (for the file's comment and the help).

@@ -22,6 +22,7 @@
 #include "insol/insolation.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/instantaneous.hpp"
+#include "insol/model_calendar.hpp"
 #include "insol/orbit.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/orbit_table.hpp"
@@ -31,6 +32,7 @@
 // The kernel.
 #include "insol/grid.hpp"
 #include "insol/grid_layout.hpp"
+#include "insol/grid_values.hpp"
 #include "insol/points.hpp"
 #include "insol/request.hpp"
 

@@ -18,6 +18,7 @@
 
 #include "insol/constants.hpp"
 #include "insol/error.hpp"
+#include "insol/model_calendar.hpp"
 #include "insol/orbit_source.hpp"
 
 namespace insol {
@@ -39,6 +40,12 @@ enum class PointQuantity {
   instantaneous,    ///< (latitudes, longitudes, hourAngles, epochs) -> insolation (W/m^2),
                     ///< cosine of the zenith angle
   duration,         ///< (start, end, epochs) -> days from true longitude start to end
+  utcInstant,       ///< (latitudes, gridLongitudes, month, day, utcHours, epochs) ->
+                    ///< insolation (W/m^2), cosine of the zenith angle, azimuth (degrees), the
+                    ///< instant's true longitude (degrees), in the calendar's first year
+  equationOfTime,   ///< (longitudes, epochs) -> the equation of time (minutes)
+  dailyCosZenith,   ///< (latitudes, longitudes, epochs) -> the daily mean cosine of the zenith
+                    ///< angle, weighted by the insolation
 };
 
 /// What a point quantity takes and gives.
@@ -63,10 +70,11 @@ struct PointOptions {
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   bool allowOutsideRange = false;               ///< the series at epochs outside their range
   unsigned threads = 1;                         ///< 1 to maximumThreads
-  /// When given, asked about every 20 ms by the calling thread while the points are computed
-  /// (on worker threads); once it returns true the work stops within about a millisecond of
-  /// work per thread, and computePoints throws Interrupted.
-  std::function<bool()> interrupted;
+  ModelCalendar calendar;                       ///< utcInstant: the dates' calendar and year
+  /// When given, called about every 20 ms by the calling thread with the share of the points
+  /// done (0 to 1) while they are computed on worker threads; once it returns true the work
+  /// stops within about a millisecond of work per thread, and computePoints throws Interrupted.
+  std::function<bool(double done)> monitor;
 };
 
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
@@ -79,7 +87,7 @@ struct PointOptions {
 /// allowOutsideRange, for the series); a positive solar constant. The first point that breaks a
 /// rule throws RequestError naming its field, whatever the thread count, once every thread has
 /// ended. Arrays of the wrong number throw Error; a thread that cannot be started, Error; a stop
-/// asked by options.interrupted, Interrupted.
+/// asked by options.monitor, Interrupted.
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
 

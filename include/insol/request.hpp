@@ -29,6 +29,7 @@
 #include "insol/constants.hpp"
 #include "insol/epoch.hpp"
 #include "insol/error.hpp"
+#include "insol/model_calendar.hpp"
 #include "insol/orbit_source.hpp"
 
 namespace insol {
@@ -58,6 +59,7 @@ enum class Intervals {
   celestialMonths,  ///< 30 degrees each from the vernal equinox
   seasons,          ///< 90 degrees each from the vernal equinox
   between,          ///< the intervals of Request::between
+  days,             ///< the days of the year of Request::dayRanges
 };
 
 /// An interval of the Sun's true longitude, degrees: start < end <= start + 360.
@@ -66,18 +68,47 @@ struct LongitudeInterval {
   double end = 0.0;
 };
 
+/// Days of the year, from the start of `first` to the end of `last` (1 is 1 January).
+struct DayRange {
+  std::int32_t first = 1;
+  std::int32_t last = 1;
+};
+
+/// The time axis of a grid: one step per epoch, or the instants of each epoch's year in turn.
+///
+/// Epoch after epoch is model year after model year of Request::calendar from its first year.
+/// With the epoch axis, each value belongs to its epoch's year, and a date's true longitude is
+/// that of the start of the day (the date rule). With the calendar axis, each value belongs to
+/// an instant of the year: a day's daily insolation to the middle of the day (its true longitude
+/// taken half a day after the start), an instant's to the instant, a month's or an interval of
+/// days' mean to the interval.
+enum class TimeAxis {
+  epoch,     ///< one step per epoch
+  calendar,  ///< the dates (or the instants, or the months) of each epoch's year
+};
+
 /// A request, as the user gave it. Every field left empty is "not given".
 struct Request {
   Quantity quantity = Quantity::daily;
-  std::vector<Epoch> epochs;        ///< whole thousands of years, each once
+  std::vector<Epoch> epochs;        ///< any finite epochs, each once
   std::vector<double> latitudes;    ///< degrees, -90 to 90, each once
   std::vector<double> longitudes;   ///< the Sun's true longitudes, degrees, 0 to 360, each once
   std::vector<CalendarDate> dates;  ///< or dates of the 365-day calendar, each once
-  Intervals intervals = Intervals::none;        ///< the intervals of a mean
-  std::vector<LongitudeInterval> between;       ///< Intervals::between: the intervals, each once
-  std::optional<double> threshold;              ///< W/m^2, threshold only (default 275)
-  std::vector<double> solarTimes;               ///< instantaneous: local solar times, 0 to 24 h
-  std::vector<double> hourAngles;               ///< or hour angles, -180 to 180 degrees
+  Intervals intervals = Intervals::none;   ///< the intervals of a mean
+  std::vector<LongitudeInterval> between;  ///< Intervals::between: the intervals, each once
+  std::vector<DayRange> dayRanges;         ///< Intervals::days: days of the year, each once
+  std::optional<double> threshold;         ///< W/m^2, threshold only (default 275)
+  std::vector<double> solarTimes;          ///< instantaneous: local solar times, 0 to 24 h
+  std::vector<double> hourAngles;          ///< or hour angles, -180 to 180 degrees
+  std::vector<double> utcHours;            ///< or UTC hours, 0 to 24, at gridLongitudes
+  /// Geographic longitudes, degrees east (-180 to 360, increasing, less than a turn apart): a
+  /// longitude-latitude field, along which the values repeat (or differ, at utcHours).
+  std::vector<double> gridLongitudes;
+  /// Daily insolation: also the daily mean cosine of the Sun's zenith angle, weighted by the
+  /// insolation.
+  bool cosZenith = false;
+  TimeAxis timeAxis = TimeAxis::epoch;          ///< what each value belongs to
+  ModelCalendar calendar;                       ///< the calendar of the dates and model years
   OrbitSource orbit;                            ///< where the orbital elements come from
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
@@ -132,6 +163,30 @@ class Grid {
   /// the request wraps it.
   double writtenTrueLongitude(double trueLongitude) const noexcept;
 
+  /// The model year of epoch `index`: the calendar's first year plus `index`.
+  std::int64_t modelYear(std::size_t index) const noexcept {
+    return request_.calendar.firstYear + static_cast<std::int64_t>(index);
+  }
+  /// The calendar time axis: the columns are instants of each epoch's year.
+  bool calendarAxis() const noexcept { return request_.timeAxis == TimeAxis::calendar; }
+  /// The geographic longitudes of the field (1 without them).
+  std::size_t longitudes() const noexcept {
+    return request_.gridLongitudes.empty() ? 1 : request_.gridLongitudes.size();
+  }
+  /// Whether the geographic longitudes are columns of their own (at UTC hours), or the values
+  /// repeat along them.
+  bool longitudesComputed() const noexcept { return !request_.utcHours.empty(); }
+  /// The columns per geographic longitude: the instants, days, intervals or the one value of
+  /// each epoch and latitude.
+  std::size_t instants() const noexcept {
+    return longitudesComputed() ? columns() / longitudes() : columns();
+  }
+  /// Where in the day a date's true longitude is taken: 0 at its start (the date rule), 0.5 at
+  /// its middle (the calendar time axis, for the daily insolation).
+  double dayFraction() const noexcept {
+    return calendarAxis() && request_.quantity == Quantity::daily ? 0.5 : 0.0;
+  }
+
  private:
   Request request_;
   std::vector<double> hourAngles_;
@@ -143,9 +198,10 @@ class Grid {
 /// per core. Throws RequestError (threads) for other numbers.
 unsigned computingThreads(long long requested);
 
-/// Checks that `month` and `day` name a date of the 365-day calendar (02-29 is not one); throws
-/// RequestError (`field`) naming the date.
-void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field);
+/// Checks that `month` and `day` name a date of every year of `calendar` (the 365-day calendar by
+/// default; 02-29 is not one); throws RequestError (`field`) naming the date.
+void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,
+                       const ModelCalendar& calendar = {});
 
 /// `value` as a whole number of the 32-bit range (a month or a day given as a number); throws
 /// RequestError (`field`) for any other number.

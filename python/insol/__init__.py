@@ -34,6 +34,7 @@ import datetime
 import functools
 import inspect
 import os
+import sys
 
 import numpy as np
 
@@ -45,9 +46,10 @@ __all__ = [
     "CoefficientFileError", "CoefficientTables", "DEFAULT_SOLAR_CONSTANT", "DEFAULT_THRESHOLD",
     "Error", "FileError", "OrbitSource", "OrbitTableError", "RequestError", "SERIES_FIRST_KYR",
     "SERIES_LAST_KYR", "YEAR_LENGTH_DAYS", "annual_mean_insolation", "caloric_half_years",
-    "daily_insolation", "default_coefficient_places", "grid", "insolation_above",
-    "instantaneous_insolation", "interval_insolation", "load_coefficients", "load_orbit_table",
-    "monthly_insolation", "orbital_duration", "orbital_elements", "true_longitude",
+    "daily_insolation", "daily_mean_cos_zenith", "default_coefficient_places", "equation_of_time",
+    "grid", "insolation_above", "insolation_at_utc", "instantaneous_insolation",
+    "interval_insolation", "load_coefficients", "load_orbit_table", "monthly_insolation",
+    "orbital_duration", "orbital_elements", "true_longitude",
 ]
 __version__ = _insol.version
 
@@ -68,15 +70,20 @@ _NAMES = {
     "end": "end", "threshold": "threshold", "solarTimes": "hours", "hourAngles": "hour_angles",
     "orbit": "coefficients or orbit_table", "solarConstant": "solar_constant",
     "allowOutsideRange": "allow_outside_range", "wrapTrueLongitude": "wrap_true_longitude",
-    "timeAxis": "time_axis", "threads": "threads",
+    "timeAxis": "time_axis", "threads": "threads", "calendar": "calendar", "equinox": "equinox",
+    "firstYear": "reference_year", "gridLongitudes": "grid_longitudes", "utcHours": "utc_hours",
+    "dayRanges": "days", "cosZenith": "cos_zenith",
 }
 _INTERVALS = {"calendarMonths": "months='calendar'", "celestialMonths": "months='celestial'",
               "seasons": "seasons=True", "between": "between"}
-_POINT_NAMES = dict(_NAMES, hourAngles="hour_angle")
+_POINT_NAMES = dict(_NAMES, hourAngles="hour_angle", gridLongitudes="longitude",
+                    utcHours="utc_hour")
 
 
-def _names(names, coefficients, orbit_table):
+def _names(names, coefficients, orbit_table, orbit=None):
     """`names` with the source of the elements named as the call gave it."""
+    if orbit is not None:
+        return dict(names, orbit="orbit")
     if orbit_table is not None:
         return dict(names, orbit="orbit_table")
     if coefficients is not None:
@@ -179,10 +186,24 @@ def load_orbit_table(path, interpolation="linear"):
     return _cached(path, interpolation, lambda name: _insol.load_orbit_table(name, interpolation))
 
 
-def _source(coefficients, orbit_table, interpolation):
-    """The source of the orbital elements and the coefficient file it was read from: the orbit
-    table (a file name, or what load_orbit_table returned), else the series of the coefficient
-    file (a file name, loaded tables, or the default places)."""
+def _fixed_orbit(orbit):
+    """orbit=(eccentricity, obliquity, perihelion): fixed elements, degrees."""
+    if isinstance(orbit, (str, bytes)) or not hasattr(orbit, "__len__") or len(orbit) != 3:
+        raise TypeError(f"orbit must be (eccentricity, obliquity, longitude of perihelion) in "
+                        f"degrees, such as (0.018682, 24.105, 180.87), got {orbit!r}")
+    e, obliquity, perihelion = (float(_numbers("orbit", x)) for x in orbit)
+    return _insol.fixed_source(e, obliquity, perihelion)
+
+
+def _source(coefficients, orbit_table, interpolation, orbit=None):
+    """The source of the orbital elements and the coefficient file it was read from: fixed
+    elements (orbit=), the orbit table (a file name, or what load_orbit_table returned), else the
+    series of the coefficient file (a file name, loaded tables, or the default places)."""
+    if orbit is not None:
+        if coefficients is not None or orbit_table is not None or interpolation is not None:
+            raise RequestError("orbit", "orbit= takes the place of coefficients= and "
+                                        "orbit_table=: give one of them")
+        return _fixed_orbit(orbit), ""
     if orbit_table is None:
         if interpolation is not None:
             raise RequestError("orbit", "interpolation= applies to the rows of orbit_table=")
@@ -257,13 +278,47 @@ _QUANTITIES = {name: (inputs, outputs, width, solar)
                for name, inputs, outputs, width, solar in _insol.point_quantities}
 
 
+# The keyword arguments that every function over points takes, after its own.
+_COMMON = [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
+           for name, default in [("coefficients", None), ("orbit_table", None), ("orbit", None),
+                                 ("interpolation", None), ("threads", 1),
+                                 ("allow_outside_range", False), ("progress", False)]]
+
+
+def _progress(progress):
+    """progress= as the library's callback: None for silence (False), a bar (True: tqdm when it
+    is installed, a line on standard error otherwise), or the caller's function of the share
+    done, 0 to 1."""
+    if progress is None or progress is False:
+        return None
+    if callable(progress):
+        return progress
+    if progress is not True:
+        raise TypeError(f"progress must be True, False or a function of the share done, got "
+                        f"{progress!r}")
+    try:
+        import tqdm
+    except ImportError:
+        def line(done):
+            sys.stderr.write(f"\rinsol: {100 * done:5.1f}%")
+            sys.stderr.flush()
+        return line
+    bar = tqdm.tqdm(total=1.0, unit="", bar_format="{l_bar}{bar}| {elapsed}<{remaining}")
+
+    def advance(done):
+        bar.update(done - bar.n)
+    return advance
+
+
 def _points(quantity, returns="tuple", choices=None):
-    """The function whose signature follows: its array arguments, in the order of the library's
-    point quantity `quantity` (a name, or a function of the bound arguments that gives one of
-    `choices`), are broadcast together and computed by the library; the results come back in
-    their shape, as a tuple, one array ("one") or a dict ("dict")."""
+    """The function whose signature follows, with the keyword arguments of _COMMON after its own:
+    its array arguments, in the order of the library's point quantity `quantity` (a name, or a
+    function of the bound arguments that gives one of `choices`), are broadcast together and
+    computed by the library; the results come back in their shape, as a tuple, one array
+    ("one") or a dict ("dict")."""
     def decorate(function):
-        signature = inspect.signature(function)
+        own = inspect.signature(function)
+        signature = own.replace(parameters=list(own.parameters.values()) + _COMMON)
         for name in choices or [quantity]:
             for field in _QUANTITIES[name][0]:
                 assert _POINT_NAMES[field] in signature.parameters, (function, field)
@@ -277,16 +332,18 @@ def _points(quantity, returns="tuple", choices=None):
             inputs, outputs, width, solar = _QUANTITIES[name]
             spelled = [_POINT_NAMES[field] for field in inputs]
             source, _ = _source(given["coefficients"], given["orbit_table"],
-                                given["interpolation"])
+                                given["interpolation"], given["orbit"])
             arrays = [_numbers(spell, given[spell]) for spell in spelled]
             flat, shape, order = _broadcast(arrays, spelled[0] == "latitude")
             try:
                 values = _insol.points(
                     name, source, flat,
                     _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
-                    bool(given["allow_outside_range"]), _threads(given["threads"]))
+                    bool(given["allow_outside_range"]), _threads(given["threads"]),
+                    str(given.get("calendar", "noleap")), _progress(given["progress"]))
             except RequestError as error:
-                error.names = _names(_POINT_NAMES, given["coefficients"], given["orbit_table"])
+                error.names = _names(_POINT_NAMES, given["coefficients"], given["orbit_table"],
+                                     given["orbit"])
                 raise
             results = [_unflatten(v, shape, order, width) for v in values]
             if returns == "one":
@@ -295,13 +352,20 @@ def _points(quantity, returns="tuple", choices=None):
                 return dict(zip(outputs, results))
             return tuple(results)
 
+        wrapper.__signature__ = signature
         return wrapper
     return decorate
 
 
+# Every function over points below also takes, as keywords: coefficients= (a coefficient file
+# or loaded series), orbit_table= (an orbit table, with interpolation=) or orbit= (fixed
+# elements (eccentricity, obliquity, perihelion) in degrees), threads=, allow_outside_range=
+# (the series beyond their range) and progress= (True for a bar, or a function of the share
+# done).
+
+
 @_points("elements", returns="dict")
-def orbital_elements(epoch_kyr, *, coefficients=None, orbit_table=None, interpolation=None,
-                     threads=1, allow_outside_range=False):
+def orbital_elements(epoch_kyr):
     """The Earth's orbital elements at `epoch_kyr` (thousands of years from the present, negative
     in the past; any shape): a dict of arrays of its shape, "eccentricity" (dimensionless),
     "perihelion_longitude" (degrees from the moving vernal equinox, 0 to 360),
@@ -312,9 +376,7 @@ def orbital_elements(epoch_kyr, *, coefficients=None, orbit_table=None, interpol
 
 
 @_points("daily")
-def daily_insolation(latitude, true_longitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT,
-                     *, coefficients=None, orbit_table=None, interpolation=None, threads=1,
-                     allow_outside_range=False):
+def daily_insolation(latitude, true_longitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The daily mean insolation at the top of the atmosphere (W m-2) and the length of the day
     (hours), at `latitude` (degrees, -90 to 90, north positive) when the Sun's true longitude is
     `true_longitude` (degrees from the vernal equinox: 0 March equinox, 90 June solstice), for the
@@ -324,9 +386,17 @@ def daily_insolation(latitude, true_longitude, epoch_kyr, solar_constant=DEFAULT
         >>> w, h = insol.daily_insolation(65, 90, 0)   # about 480 W m-2 and 21.9 h"""
 
 
+@_points("dailyCosZenith", returns="one")
+def daily_mean_cos_zenith(latitude, true_longitude, epoch_kyr):
+    """The daily mean cosine of the Sun's zenith angle weighted by the insolation (the mean of
+    cos^2 over the mean of cos over the day; 0 when the Sun does not rise), as radiation schemes
+    with a daily step take it. The arguments broadcast together.
+
+        >>> insol.daily_mean_cos_zenith(0, 0, 0)   # pi/4 at the equator at the equinox"""
+
+
 @_points("trueLongitude", returns="one")
-def true_longitude(month, day, epoch_kyr, *, coefficients=None, orbit_table=None,
-                   interpolation=None, threads=1, allow_outside_range=False):
+def true_longitude(month, day, epoch_kyr):
     """The Sun's true longitude (degrees, not reduced: negative before 21 March) on `month`-`day`
     of the 365-day calendar (whole numbers; 02-29 is not a date), for the orbit of `epoch_kyr`
     (thousands of years). The arguments broadcast together.
@@ -334,10 +404,31 @@ def true_longitude(month, day, epoch_kyr, *, coefficients=None, orbit_table=None
         >>> insol.true_longitude(6, 21, 0)   # about 90 degrees"""
 
 
+@_points("equationOfTime", returns="one")
+def equation_of_time(true_longitude, epoch_kyr):
+    """The equation of time, minutes: apparent minus mean solar time when the Sun is at
+    `true_longitude` on the orbit of `epoch_kyr` (the mean longitude of the Sun minus its right
+    ascension). The arguments broadcast together.
+
+        >>> insol.equation_of_time(insol.true_longitude(11, 3, 0), 0)   # about +16.4 minutes"""
+
+
+@_points("utcInstant", returns="dict")
+def insolation_at_utc(latitude, longitude, month, day, utc_hour, epoch_kyr,
+                      solar_constant=DEFAULT_SOLAR_CONSTANT, *, calendar="noleap"):
+    """The insolation (W m-2), cosine of the zenith angle and the Sun's azimuth (degrees from
+    north through east) at `latitude` and geographic `longitude` (degrees east) at `utc_hour`
+    (universal time, hours) of `month`-`day` in `calendar` ("noleap", "360_day" or
+    "proleptic_gregorian", of the model year 1): the true longitude of that instant, and the
+    hour angle from the local mean solar time made apparent by the equation of time of the
+    epoch's orbit. A dict of "insolation", "cos_zenith", "azimuth" and "true_longitude"; the
+    arguments broadcast together.
+
+        >>> insol.insolation_at_utc(52, 0, 6, 21, 12, 0)["cos_zenith"]   # noon at Greenwich"""
+
+
 @_points("annual", returns="one")
-def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT, *,
-                           coefficients=None, orbit_table=None, interpolation=None, threads=1,
-                           allow_outside_range=False):
+def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The annual mean insolation at the top of the atmosphere (W m-2) at `latitude` (degrees)
     for the orbit of `epoch_kyr`: the daily mean insolation averaged over the time of the year
     (Kepler's second law), not over the true longitude. The arguments broadcast together.
@@ -346,9 +437,7 @@ def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CON
 
 
 @_points("interval")
-def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT, *,
-                        coefficients=None, orbit_table=None, interpolation=None, threads=1,
-                        allow_outside_range=False):
+def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The insolation over the part of the year when the Sun's true longitude runs from `start`
     to `end` (degrees; `end` may pass 360): (mean, duration, energy), the time mean of the daily
     insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and the energy
@@ -370,8 +459,7 @@ def _months(arguments):
 
 @_points(_months, choices=_MONTHS.values())
 def monthly_insolation(latitude, epoch_kyr, months="calendar",
-                       solar_constant=DEFAULT_SOLAR_CONSTANT, *, coefficients=None,
-                       orbit_table=None, interpolation=None, threads=1, allow_outside_range=False):
+                       solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The mean insolation (W m-2) of each month, as an array with a last axis of 12 (January to
     December, or the celestial months 0-30 to 330-360 degrees with months="celestial"; the
     astronomical seasons, 4, with months="seasons"), and (mean, duration, start, end): each
@@ -383,9 +471,7 @@ def monthly_insolation(latitude, epoch_kyr, months="calendar",
 
 
 @_points("caloric")
-def caloric_half_years(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT, *,
-                       coefficients=None, orbit_table=None, interpolation=None, threads=1,
-                       allow_outside_range=False):
+def caloric_half_years(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """Milankovitch's caloric half-years at `latitude`: (summer, winter, threshold), the energies
     (GJ m-2) of the half of the year in which every instant receives at least as much as any
     instant of the other half, and of the other half, and the daily insolation (W m-2) that
@@ -395,9 +481,7 @@ def caloric_half_years(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTAN
 
 
 @_points("threshold")
-def insolation_above(latitude, threshold, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT, *,
-                     coefficients=None, orbit_table=None, interpolation=None, threads=1,
-                     allow_outside_range=False):
+def insolation_above(latitude, threshold, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The energy (GJ m-2) received in the year while the daily insolation is at least
     `threshold` W m-2, and how many days that lasts: (energy, days). The arguments broadcast.
 
@@ -406,9 +490,7 @@ def insolation_above(latitude, threshold, epoch_kyr, solar_constant=DEFAULT_SOLA
 
 @_points("instantaneous")
 def instantaneous_insolation(latitude, true_longitude, hour_angle, epoch_kyr,
-                             solar_constant=DEFAULT_SOLAR_CONSTANT, *, coefficients=None,
-                             orbit_table=None, interpolation=None, threads=1,
-                             allow_outside_range=False):
+                             solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The insolation (W m-2) on a horizontal surface at the top of the atmosphere at
     `hour_angle` (degrees, 0 at local solar noon; local solar time t hours is 15 (t - 12)) on the
     day when the Sun's true longitude is `true_longitude`, and the cosine of the zenith angle
@@ -419,8 +501,7 @@ def instantaneous_insolation(latitude, true_longitude, hour_angle, epoch_kyr,
 
 
 @_points("duration", returns="one")
-def orbital_duration(start, end, epoch_kyr, *, coefficients=None, orbit_table=None,
-                     interpolation=None, threads=1, allow_outside_range=False):
+def orbital_duration(start, end, epoch_kyr):
     """The days the Sun takes on the orbit of `epoch_kyr` from true longitude `start` to `end`
     (degrees), by Kepler's second law, in days of the 365.25-day year.
 
@@ -467,9 +548,29 @@ def _interval(pair):
     return float(_numbers("between", pair[0])), float(_numbers("between", pair[1]))
 
 
-def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, months,
-                    seasons, between, threshold, hours, hour_angles, solar_constant,
-                    allow_outside_range, wrap_true_longitude):
+def _equinox(equinox):
+    """equinox= as "MM-DD" or "MM-DDTHH:MM", or (month, day[, hour])."""
+    if equinox is None:
+        return None
+    if isinstance(equinox, str):
+        date, _, clock = equinox.partition("T")
+        month, day = _date_pair(date)
+        hour, _, minute = clock.partition(":")
+        try:
+            hours = (float(hour) if hour else 0.0) + (float(minute) / 60 if minute else 0.0)
+        except ValueError:
+            raise RequestError("equinox", f"expected MM-DD or MM-DDTHH:MM, got {equinox!r}")
+        return (month, day), hours
+    parts = tuple(equinox)
+    if len(parts) not in (2, 3):
+        raise TypeError(f"equinox must be 'MM-DD[THH:MM]' or (month, day[, hour]), got "
+                        f"{equinox!r}")
+    hours = float(_numbers("equinox", parts[2])) if len(parts) == 3 else 0.0
+    return (float(_numbers("equinox", parts[0])), float(_numbers("equinox", parts[1]))), hours
+
+
+def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, options):
+    """The arguments of grid(), as the library's request takes them."""
     if elements and quantity != "daily":
         raise RequestError("quantity", "elements=True writes the orbital elements; it takes no "
                                        "other quantity")
@@ -480,22 +581,35 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
     arguments.dates = ([] if dates is None else
                        [_date_pair(d) for d in ([dates] if isinstance(dates, str) else dates)])
     arguments.quantity = "elements" if elements else str(quantity)
+    months, between, days = options["months"], options["between"], options["days"]
     arguments.months = "" if months is None else str(months)
-    arguments.seasons = bool(seasons)
+    arguments.seasons = bool(options["seasons"])
     arguments.between = [] if between is None else [_interval(i) for i in _pairs(between)]
+    arguments.days = [] if days is None else [_interval(i) for i in _pairs(days)]
+    threshold = options["threshold"]
     arguments.threshold = None if threshold is None else float(_numbers("threshold", threshold))
-    arguments.hours = _list("solarTimes", hours)
-    arguments.hour_angles = _list("hourAngles", hour_angles)
-    arguments.solar_constant = _solar_constant(solar_constant)
-    arguments.allow_outside_range = bool(allow_outside_range)
-    arguments.wrap_true_longitude = bool(wrap_true_longitude)
+    arguments.hours = _list("solarTimes", options["hours"])
+    arguments.hour_angles = _list("hourAngles", options["hour_angles"])
+    arguments.utc_hours = _list("utcHours", options["utc_hours"])
+    arguments.grid_longitudes = _list("gridLongitudes", options["grid_longitudes"])
+    arguments.cos_zenith = bool(options["cos_zenith"])
+    arguments.solar_constant = _solar_constant(options["solar_constant"])
+    arguments.allow_outside_range = bool(options["allow_outside_range"])
+    arguments.wrap_true_longitude = bool(options["wrap_true_longitude"])
+    arguments.time_axis = str(options["time_axis"])
+    arguments.calendar = str(options["calendar"])
+    arguments.equinox = _equinox(options["equinox"])
+    reference = options["reference_year"]
+    if isinstance(reference, bool) or not isinstance(reference, (int, np.integer)):
+        raise TypeError(f"reference_year must be a whole number, got {reference!r}")
+    arguments.first_year = int(reference)
     return arguments
 
 
 def _dataset(result):
-    """The xarray.Dataset of a grid's layout and values, as xarray reads the NetCDF file: the
-    variables named after their dimension are its coordinates, and so are those that a variable
-    names in its "coordinates" attribute, which then leaves the attributes."""
+    """The xarray.Dataset of a grid's layout and values, as xarray reads the NetCDF file: built
+    from the file's variables and attributes and decoded by xarray's CF decoding (the time axis
+    as dates of its calendar, the coordinates that the data variables name as coordinates)."""
     import xarray as xr
 
     sizes = dict(result["dimensions"])
@@ -503,48 +617,63 @@ def _dataset(result):
     for name, dimensions, attributes, values in result["variables"]:
         shape = tuple(sizes[d] for d in dimensions)
         variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
-    named = set()
-    for variable in variables.values():
-        named.update(variable.attrs.pop("coordinates", "").split())
-    coordinates = {name: variables.pop(name) for name in list(variables)
-                   if variables[name].dims == (name,) or name in named}
-    return xr.Dataset(variables, coords=coordinates, attrs=result["attributes"])
+    return xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]))
 
 
 def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, elements=False,
-         quantity="daily", months=None, seasons=False, between=None, threshold=None, hours=None,
-         hour_angles=None, solar_constant=DEFAULT_SOLAR_CONSTANT, coefficients=None,
-         orbit_table=None, interpolation=None, threads=1, allow_outside_range=False,
-         wrap_true_longitude=False):
+         quantity="daily", months=None, seasons=False, between=None, days=None, threshold=None,
+         hours=None, hour_angles=None, utc_hours=None, grid_longitudes=None, cos_zenith=False,
+         solar_constant=DEFAULT_SOLAR_CONSTANT, time_axis="epoch", calendar="noleap",
+         equinox=None, reference_year=1, coefficients=None, orbit_table=None, orbit=None,
+         interpolation=None, threads=1, allow_outside_range=False, wrap_true_longitude=False,
+         progress=False):
     """The grid that insol-grid writes as NetCDF, as an xarray.Dataset with the same dimensions,
     variables, coordinates and attributes: the insolation (W m-2) and day length (hours) over
-    epoch x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
-    pairs, turned into a longitude for each epoch's orbit), and the orbital elements over epoch;
-    with elements=True the elements alone. epoch_kyr holds whole thousands of years; each axis
+    time x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
+    pairs, turned into a longitude for each epoch's orbit), and the orbital elements along time;
+    with elements=True the elements alone. Epoch after epoch is model year after model year of
+    `calendar` from `reference_year` on the time axis, with the epoch and its age beside it (the
+    age is indexed: ds.sel(age=6) selects the epoch 6 ka). epoch_kyr takes any epochs; each axis
     holds each value once, in increasing or decreasing order.
 
-    quantity= takes insol-grid's other quantities, over epoch x latitude: "annual" (the annual
-    mean), "mean" (with months="calendar" or "celestial", seasons=True, or between=[(a, b),
-    ...] in degrees of true longitude), "caloric", "threshold" (threshold= W m-2, 275 by default)
-    and "instantaneous" (with hours= local solar times or hour_angles= degrees, over
-    true_longitude or dates).
+    quantity= takes insol-grid's other quantities, over time x latitude: "annual" (the annual
+    mean), "mean" (with months="calendar" or "celestial", seasons=True, between=[(a, b), ...] in
+    degrees of true longitude or days=[(a, b), ...] of the year), "caloric", "threshold"
+    (threshold= W m-2, 275 by default) and "instantaneous" (with hours= local solar times,
+    hour_angles= degrees, or utc_hours= at grid_longitudes=, over true_longitude or dates).
+    time_axis="calendar" puts the dates (or instants, or months) of each epoch's year along time,
+    each day's value at the middle of the day, as a forcing file holds them; calendar= is
+    "noleap" (the date rule), "360_day" or "proleptic_gregorian", with equinox= ("03-20T12:00")
+    for the last two. grid_longitudes= (degrees east) makes a longitude-latitude field.
+    cos_zenith=True adds the daily mean cosine of the zenith angle to the daily insolation.
 
-    orbit_table= (with interpolation=) takes the elements from an orbit table instead of the
-    series, as insol-grid --orbit-table does; the attributes then name the table.
+    orbit_table= (with interpolation=) takes the elements from an orbit table, and orbit= fixed
+    elements (eccentricity, obliquity, perihelion), instead of the series; the attributes then
+    name them. progress=True shows the progress (through tqdm when it is installed), or calls a
+    function with the share done.
 
         >>> ds = insol.grid(latitude=65, true_longitude=90, epoch_kyr=range(-100, 1))
         >>> ds.insolation.sel(latitude=65, solar_longitude=90).values   # 101 values, W m-2"""
-    source, path = _source(coefficients, orbit_table, interpolation)
+    source, path = _source(coefficients, orbit_table, interpolation, orbit)
+    options = dict(months=months, seasons=seasons, between=between, days=days,
+                   threshold=threshold, hours=hours, hour_angles=hour_angles, utc_hours=utc_hours,
+                   grid_longitudes=grid_longitudes, cos_zenith=cos_zenith,
+                   solar_constant=solar_constant, allow_outside_range=allow_outside_range,
+                   wrap_true_longitude=wrap_true_longitude, time_axis=time_axis,
+                   calendar=calendar, equinox=equinox, reference_year=reference_year)
     arguments = _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements,
-                                months, seasons, between, threshold, hours, hour_angles,
-                                solar_constant, allow_outside_range, wrap_true_longitude)
+                                options)
     history = (datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
                + ": insol.grid (Python)")
     references = _insol.coefficient_file_title(path) if path else (
         source.description if source.from_table else "")
     try:
-        result = _insol.grid(source, arguments, _threads(threads), path, history, references)
+        result = _insol.grid(source, arguments, _threads(threads), path, history, references,
+                             _progress(progress))
     except RequestError as error:
-        error.names = _names(_NAMES, coefficients, orbit_table)
+        error.names = _names(_NAMES, coefficients, orbit_table, orbit)
         raise
-    return _dataset(result)
+    dataset = _dataset(result)
+    if time_axis == "epoch":
+        dataset = dataset.set_xindex("age")
+    return dataset

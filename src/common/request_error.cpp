@@ -8,7 +8,7 @@
 namespace insol {
 namespace {
 
-constexpr std::array<std::pair<RequestField, const char*>, 20> fieldNames{{
+constexpr std::array<std::pair<RequestField, const char*>, 27> fieldNames{{
     {RequestField::quantity, "quantity"},
     {RequestField::epochs, "epochs"},
     {RequestField::latitudes, "latitudes"},
@@ -28,6 +28,13 @@ constexpr std::array<std::pair<RequestField, const char*>, 20> fieldNames{{
     {RequestField::allowOutsideRange, "allowOutsideRange"},
     {RequestField::wrapTrueLongitude, "wrapTrueLongitude"},
     {RequestField::timeAxis, "timeAxis"},
+    {RequestField::calendar, "calendar"},
+    {RequestField::equinox, "equinox"},
+    {RequestField::firstYear, "firstYear"},
+    {RequestField::gridLongitudes, "gridLongitudes"},
+    {RequestField::utcHours, "utcHours"},
+    {RequestField::dayRanges, "dayRanges"},
+    {RequestField::cosZenith, "cosZenith"},
     {RequestField::threads, "threads"},
 }};
 

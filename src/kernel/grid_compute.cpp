@@ -12,6 +12,7 @@
 #include "common/constants.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/instantaneous.hpp"
+#include "insol/model_calendar.hpp"
 #include "kernel/parallel.hpp"
 #include "solar/date_longitude.hpp"
 
@@ -67,12 +68,13 @@ PieceLayout pieceLayout(const Grid& grid) {
 
 namespace {
 
-// The true longitude of day column `c` (a longitude, or a date's for the orbit).
-double columnLongitude(const Grid& grid, const OrbitalElements& orbit, std::size_t c) {
+// The true longitude of day `day` (a longitude, or a date's for the orbit of the piece's epoch,
+// `fraction` of a day into it).
+double dayLongitude(const Grid& grid, const GridPiece& piece, std::size_t day, double fraction) {
   const Request& request = grid.request();
-  if (!grid.byDate()) return request.longitudes[c];
-  return trueLongitudeFromDate(request.dates[c].month, request.dates[c].day, orbit.eccentricity(),
-                               orbit.perihelionPlus180(), degreesToRadians);
+  if (!grid.byDate()) return request.longitudes[day];
+  return trueLongitudeAt(piece.orbit, request.calendar, grid.modelYear(piece.epochIndex),
+                         request.dates[day], fraction);
 }
 
 void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes,
@@ -81,7 +83,7 @@ void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes
   const double solarConstantOverPi = grid.request().solarConstant / pi;
   piece.days.resize(piece.rows);
   for (std::size_t column = 0; column < piece.columns; ++column) {
-    const double TLS = columnLongitude(grid, piece.orbit, piece.firstColumn + column);
+    const double TLS = dayLongitude(grid, piece, piece.firstColumn + column, grid.dayFraction());
     piece.columnValues[trueLongitudeValue][column] = TLS;
     const SunPosition sun =
         sunPosition(piece.orbit.eccentricity(), piece.orbit.perihelionPlus180(),
@@ -91,22 +93,74 @@ void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes
       piece.values[0][row * piece.columns + column] = piece.days[row].insolation;
       piece.values[1][row * piece.columns + column] = piece.days[row].dayLength;
     }
+    if (!grid.request().cosZenith) continue;
+    for (std::size_t row = 0; row < piece.rows; ++row) {
+      piece.values[2][row * piece.columns + column] =
+          dailyMeanCosZenith(piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]),
+                             TrueLongitude(TLS));
+    }
   }
 }
 
-void computeInstantaneous(const Grid& grid, GridPiece& piece) {
+// One column of the instantaneous insolation: its true longitude and hour angle at each
+// geographic longitude (one, without them).
+struct Instant {
+  double trueLongitude;
+  HourAngle hourAngle;
+};
+
+Instant instantOf(const Grid& grid, const GridPiece& piece, std::size_t c) {
+  const Request& request = grid.request();
+  if (grid.longitudesComputed()) {
+    // The columns: days, then UTC hours, then geographic longitudes.
+    const std::size_t places = request.gridLongitudes.size();
+    const std::size_t hours = request.utcHours.size();
+    const double utc = request.utcHours[(c / places) % hours];
+    const double TLS = dayLongitude(grid, piece, c / (places * hours), utc / 24.0);
+    return {TLS, hourAngleAtUtc(piece.orbit, TrueLongitude(TLS), request.gridLongitudes[c % places],
+                                utc)};
+  }
   const std::size_t hours = grid.hourAngles().size();
+  // On the calendar time axis each instant takes its own longitude; otherwise the day's.
+  const double fraction = grid.calendarAxis() ? grid.solarTimes()[c % hours] / 24.0 : 0.0;
+  return {dayLongitude(grid, piece, c / hours, fraction), HourAngle(grid.hourAngles()[c % hours])};
+}
+
+void computeInstantaneous(const Grid& grid, GridPiece& piece) {
+  const bool azimuth = grid.fields() == 3;
   for (std::size_t column = 0; column < piece.columns; ++column) {
-    const std::size_t c = piece.firstColumn + column;
-    const double TLS = columnLongitude(grid, piece.orbit, c / hours);
-    piece.columnValues[trueLongitudeValue][column] = TLS;
+    const Instant instant = instantOf(grid, piece, piece.firstColumn + column);
+    piece.columnValues[trueLongitudeValue][column] = instant.trueLongitude;
     for (std::size_t row = 0; row < piece.rows; ++row) {
-      const InstantInsolation instant = instantaneousInsolation(
-          piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]), TrueLongitude(TLS),
-          HourAngle(grid.hourAngles()[c % hours]), grid.request().solarConstant);
-      piece.values[0][row * piece.columns + column] = instant.insolation;
-      piece.values[1][row * piece.columns + column] = instant.cosZenith;
+      const InstantInsolation at = instantaneousInsolation(
+          piece.orbit, Latitude(grid.request().latitudes[piece.firstRow + row]),
+          TrueLongitude(instant.trueLongitude), instant.hourAngle, grid.request().solarConstant);
+      piece.values[0][row * piece.columns + column] = at.insolation;
+      piece.values[1][row * piece.columns + column] = at.cosZenith;
+      if (azimuth) piece.values[2][row * piece.columns + column] = at.azimuth;
     }
+  }
+}
+
+// The true longitudes where interval `c` of a mean starts and ends, for the piece's epoch.
+LongitudeInterval intervalOf(const Grid& grid, const GridPiece& piece, std::size_t c) {
+  const Request& request = grid.request();
+  const std::int64_t year = grid.modelYear(piece.epochIndex);
+  switch (request.intervals) {
+    case Intervals::calendarMonths: {
+      const auto month = static_cast<std::int32_t>(c) + 1;
+      const std::int64_t first = dayOfYear(request.calendar, year, {month, 1});
+      return {dayStartLongitude(piece.orbit, request.calendar, year, first),
+              dayStartLongitude(piece.orbit, request.calendar, year,
+                                first + monthLength(request.calendar, year, month))};
+    }
+    case Intervals::days: {
+      const DayRange& range = request.dayRanges[c];
+      return {dayStartLongitude(piece.orbit, request.calendar, year, range.first),
+              dayStartLongitude(piece.orbit, request.calendar, year, range.last + 1)};
+    }
+    default:
+      return grid.fixedIntervals()[c];
   }
 }
 
@@ -114,16 +168,9 @@ void computeInstantaneous(const Grid& grid, GridPiece& piece) {
 void computeMeans(const Grid& grid, const OrbitYear& year, Latitude latitude, std::size_t row,
                   GridPiece& piece) {
   for (std::size_t column = 0; column < piece.columns; ++column) {
-    const std::size_t c = piece.firstColumn + column;
-    IntervalInsolation interval;
-    if (grid.request().intervals == Intervals::calendarMonths) {
-      const int month = static_cast<int>(c) + 1;
-      interval = year.interval(latitude, TrueLongitude(year.monthStart(month)),
-                               TrueLongitude(year.monthStart(month + 1)));
-    } else {
-      const LongitudeInterval& fixed = grid.fixedIntervals()[c];
-      interval = year.interval(latitude, TrueLongitude(fixed.start), TrueLongitude(fixed.end));
-    }
+    const LongitudeInterval bounds = intervalOf(grid, piece, piece.firstColumn + column);
+    const IntervalInsolation interval =
+        year.interval(latitude, TrueLongitude(bounds.start), TrueLongitude(bounds.end));
     piece.values[0][row * piece.columns + column] = interval.meanInsolation;
     if (row == 0) {
       piece.columnValues[intervalStartValue][column] = interval.startLongitude;
@@ -258,15 +305,15 @@ class PieceRing {
 
   // Waits for the piece `index`, asking `poll` whenever a question is due, also while pieces
   // come without a wait; false if the work was stopped, or is stopped now because it was asked.
-  bool await(std::size_t index, InterruptionPoll& poll) {
+  bool await(std::size_t index, MonitorPoll& poll) {
     const std::atomic<std::size_t>& state = states_[index % pieces_.size()];
     std::unique_lock lock(consumerMutex_);
     for (;;) {
       const std::size_t held = state.load(std::memory_order_acquire);
       if (held == stoppedState) return false;
-      if (poll.active() && InterruptionPoll::Clock::now() >= poll.next()) {
+      if (poll.active() && MonitorPoll::Clock::now() >= poll.next()) {
         lock.unlock();
-        if (poll.stopAsked()) {
+        if (poll.stopAsked(static_cast<double>(index) / static_cast<double>(total_))) {
           stop(std::make_exception_ptr(Interrupted()));
           return false;
         }
@@ -377,7 +424,7 @@ class Clocks {
 
 void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume, GridTiming* timing,
-                 const std::function<bool()>& interrupted) {
+                 const Monitor& monitor) {
   Clocks clocks;
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
   const PieceLayout layout = pieceLayout(grid);
@@ -401,7 +448,7 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   });
   if (workers.startFailure()) ring.stop(workers.startFailure());
   long long waited = 0;
-  InterruptionPoll poll(interrupted);
+  MonitorPoll poll(monitor);
   try {
     for (std::size_t index = 0; index < total; ++index) {
       const Clocks::Clock::time_point began = Clocks::Clock::now();

@@ -1,13 +1,15 @@
+// The layout of a grid's file: dimensions, variables and attributes, following CF-1.8, with a time
+// axis of model years that CDO, NCO and udunits read.
 #include "insol/grid_layout.hpp"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "common/decimal_text.hpp"
 #include "insol/grid.hpp"
+#include "insol/model_calendar.hpp"
 
 namespace insol {
 namespace {
@@ -30,12 +32,11 @@ struct Builder {
   const LayoutOptions& options;
   GridLayout& layout;
   bool calendar;          // the calendar time axis
-  Dimensions perEpoch;    // {"epoch"}, or none on the calendar time axis
-  std::string days;       // the dimension of the days: time, day_of_year or solar_longitude
-  std::string intervals;  // the dimension of a mean's intervals: month or solar_longitude
+  std::string days;       // the epoch axis's dimension of the days: day_of_year or solar_longitude
+  std::string intervals;  // and of a mean's intervals: month, solar_longitude or day_of_year
 
-  void add(std::string name, Dimensions dimensions, ValueType type,
-           std::vector<Attribute> attributes, std::vector<double> values) {
+  Variable& add(std::string name, Dimensions dimensions, ValueType type,
+                std::vector<Attribute> attributes, std::vector<double> values = {}) {
     Variable variable;
     variable.name = std::move(name);
     variable.dimensions = std::move(dimensions);
@@ -43,68 +44,101 @@ struct Builder {
     variable.attributes = std::move(attributes);
     variable.values = std::move(values);
     layout.variables.push_back(std::move(variable));
+    return layout.variables.back();
   }
 
-  void addFromPieces(std::string name, Dimensions dimensions, std::vector<Attribute> attributes,
-                     ValueSource source, std::size_t index, std::size_t stride = 1,
-                     ValueType type = ValueType::float64) {
-    Variable variable;
-    variable.name = std::move(name);
-    variable.dimensions = std::move(dimensions);
-    variable.type = type;
-    variable.attributes = std::move(attributes);
+  // A variable known from the request epoch by epoch, along the time axis.
+  Variable& addPerEpoch(std::string name, Dimensions dimensions, EpochValue which, ValueType type,
+                        std::vector<Attribute> attributes) {
+    Variable& variable = add(std::move(name), std::move(dimensions), type, std::move(attributes));
+    variable.source = ValueSource::perEpoch;
+    variable.epochValue = which;
+    return variable;
+  }
+
+  Variable& addFromPieces(std::string name, Dimensions dimensions,
+                          std::vector<Attribute> attributes, ValueSource source, std::size_t index,
+                          std::size_t stride = 1) {
+    Variable& variable =
+        add(std::move(name), std::move(dimensions), ValueType::float64, std::move(attributes));
     variable.bulk = source == ValueSource::field || source == ValueSource::columnValue;
     variable.source = source;
     variable.index = index;
     variable.stride = stride;
-    layout.variables.push_back(std::move(variable));
+    variable.repeat = stepsPerEpochOf(grid);
+    return variable;
   }
 
-  Dimensions alongEpochs(const std::string& dimension) const {
-    Dimensions result = perEpoch;
-    result.push_back(dimension);
-    return result;
+  static std::size_t stepsPerEpochOf(const Grid& grid) {
+    return grid.calendarAxis() ? grid.instants() : 1;
   }
 };
+
+// The names of the time axis's steps and of what the values belong to, for the attributes.
+std::string stepWords(const Grid& grid) {
+  if (!grid.calendarAxis()) return "the middle of the epoch's model year";
+  switch (grid.quantity()) {
+    case Quantity::daily:
+      return "the middle of the day, where the daily value belongs";
+    case Quantity::instantaneous:
+      return grid.longitudesComputed() ? "the instant, in universal time"
+                                       : "the instant, in local solar time";
+    default:
+      return "the middle of the interval";
+  }
+}
+
+bool hasTimeBounds(const Grid& grid) {
+  return !grid.calendarAxis() || grid.quantity() != Quantity::instantaneous;
+}
 
 void addDimensions(Builder& b) {
   const Grid& grid = b.grid;
   auto& dimensions = b.layout.dimensions;
-  if (!b.calendar) dimensions.emplace_back("epoch", grid.epochs());
+  dimensions.emplace_back("time", grid.epochs() * Builder::stepsPerEpochOf(grid));
+  const bool boundedIntervals = grid.quantity() == Quantity::mean && !b.calendar &&
+                                grid.request().intervals != Intervals::calendarMonths;
+  if (hasTimeBounds(grid) || boundedIntervals) dimensions.emplace_back("bounds", 2);
   if (grid.elements()) return;
-  if (b.calendar) {
-    dimensions.emplace_back("time", grid.columns());
-    if (grid.quantity() == Quantity::daily) dimensions.emplace_back("bounds", 2);
-  }
   dimensions.emplace_back("latitude", grid.rows());
-  if (grid.overDays() && !b.calendar) dimensions.emplace_back(b.days, grid.days());
-  if (grid.quantity() == Quantity::instantaneous && !b.calendar) {
-    dimensions.emplace_back("hour_angle", grid.hourAngles().size());
+  if (!b.calendar) {
+    if (grid.overDays()) dimensions.emplace_back(b.days, grid.days());
+    if (grid.quantity() == Quantity::instantaneous) {
+      dimensions.emplace_back("hour_angle", grid.hourAngles().size());
+    }
+    if (grid.quantity() == Quantity::mean) dimensions.emplace_back(b.intervals, grid.columns());
   }
-  if (grid.quantity() == Quantity::mean) {
-    dimensions.emplace_back(b.intervals, grid.columns());
-    if (b.intervals != "month") dimensions.emplace_back("bounds", 2);
+  if (!grid.request().gridLongitudes.empty()) {
+    dimensions.emplace_back("longitude", grid.request().gridLongitudes.size());
   }
 }
 
-// The epoch, its age before present and the orbital elements. Auxiliary coordinates are named by
-// the coordinate variable of the dimension they run along, where xarray takes them as coordinates
-// and CDO, which cannot place auxiliary coordinates along a dimension that is not horizontal,
-// does not look for them. The calendar time axis, which CDO reads as time, names none: there the
-// days, the epoch and its age are plain variables beside it.
-void addEpochs(Builder& b) {
-  std::vector<Attribute> epoch{
-      text("units", "kyr"),
-      text("long_name", "epoch: time in thousands of years from 1950, negative in the past")};
-  if (!b.calendar) {
-    epoch.push_back(text("axis", "T"));
-    epoch.push_back(text("coordinates", "age"));
+// The time axis of model years, the epochs and ages along it, and the orbital elements. The
+// calendar goes on the time coordinate only; its bounds take the coordinate's units.
+void addTime(Builder& b) {
+  const Grid& grid = b.grid;
+  const ModelCalendar& calendar = grid.request().calendar;
+  char units[64];
+  std::snprintf(units, sizeof units, "days since %04lld-01-01 00:00:00",
+                static_cast<long long>(calendar.firstYear));
+  std::vector<Attribute> time{text("units", units), text("calendar", calendarName(calendar.kind)),
+                              text("standard_name", "time"),
+                              text("long_name", "time in model years: " + stepWords(grid)),
+                              text("axis", "T")};
+  if (hasTimeBounds(grid)) time.push_back(text("bounds", "time_bounds"));
+  b.addPerEpoch("time", {"time"}, EpochValue::time, ValueType::float64, time);
+  if (hasTimeBounds(grid)) {
+    b.addPerEpoch("time_bounds", {"time", "bounds"}, EpochValue::timeBounds, ValueType::float64,
+                  {});
   }
-  b.addFromPieces("epoch", b.perEpoch, epoch, ValueSource::epoch, 0, 1, ValueType::int32);
-  b.addFromPieces("age", b.perEpoch,
-                  {text("units", "kyr"),
-                   text("long_name", "age: thousands of years before 1950, positive in the past")},
-                  ValueSource::age, 0, 1, ValueType::int32);
+  b.addPerEpoch("epoch", {"time"}, EpochValue::epoch, ValueType::float64,
+                {text("units", "kyr"),
+                 text("long_name", "epoch: thousands of years from 1950, negative in the past")});
+  b.addPerEpoch(
+      "age", {"time"}, EpochValue::age, ValueType::float64,
+      {text("units", "kyr"), text("long_name",
+                                  "age: thousands of years before 1950 (ka BP), positive in the "
+                                  "past")});
   const char* elements[][3] = {
       {"eccentricity", "1", "eccentricity of the Earth's orbit"},
       {"perihelion_longitude", "degree", "longitude of perihelion from the moving vernal equinox"},
@@ -113,139 +147,110 @@ void addEpochs(Builder& b) {
       {"obliquity", "degree", "obliquity of the ecliptic"},
   };
   for (std::size_t index = 0; index < 4; ++index) {
-    b.addFromPieces(elements[index][0], b.perEpoch,
-                    {text("units", elements[index][1]), text("long_name", elements[index][2])},
+    b.addFromPieces(elements[index][0], {"time"},
+                    {text("units", elements[index][1]), text("long_name", elements[index][2]),
+                     text("coordinates", "epoch age")},
                     ValueSource::element, index);
   }
 }
 
-// How often each day's values repeat along a calendar time axis: once per hour of the
-// instantaneous insolation.
-std::vector<double> repeated(const Builder& b, const std::vector<double>& values) {
-  const std::size_t repeat =
-      b.calendar && b.grid.quantity() == Quantity::instantaneous ? b.grid.solarTimes().size() : 1;
-  std::vector<double> result;
-  for (const double value : values)
-    result.insert(result.end(), repeat, value);
-  return result;
+std::vector<Attribute> longitudeAttributes(const Grid& grid) {
+  return {text("units", "degree"),
+          text("long_name", grid.request().wrapTrueLongitude
+                                ? "true longitude of the Sun on the date, 0 to 360"
+                                : "true longitude of the Sun on the date, negative before the "
+                                  "vernal equinox")};
 }
 
-// The year at the start of which the calendar time axis of `epochKyr` starts: 1950 + 1000 k.
-long long calendarYear(double epochKyr) {
-  return 1950 + static_cast<long long>(1000.0 * epochKyr);
-}
-
-void addCalendarTime(Builder& b) {
-  const Grid& grid = b.grid;
-  const bool daily = grid.quantity() == Quantity::daily;
-  char units[64];
-  std::snprintf(units, sizeof units, "days since %lld-01-01 00:00:00",
-                calendarYear(grid.request().epochs[0].kyr()));
-  std::vector<double> times;
-  std::vector<double> dayBounds;
-  for (const CalendarDate& date : grid.request().dates) {
-    const auto day = static_cast<double>(dayOfYear(date));
-    if (daily) {
-      times.push_back(day - 0.5);
-      dayBounds.push_back(day - 1.0);
-      dayBounds.push_back(day);
-    } else {
-      for (const double hour : grid.solarTimes())
-        times.push_back((day - 1.0) + hour / 24.0);
-    }
-  }
-  std::vector<Attribute> attributes{
-      text("units", units), text("calendar", "noleap"), text("standard_name", "time"),
-      text("long_name", daily ? "middle of the day in the epoch's year"
-                              : "the instant in the epoch's year, at local solar time"),
-      text("axis", "T")};
-  if (daily) attributes.push_back(text("bounds", "time_bounds"));
-  b.add("time", {"time"}, ValueType::float64, attributes, times);
-  if (daily) {
-    b.add("time_bounds", {"time", "bounds"}, ValueType::float64,
-          {text("units", units), text("calendar", "noleap")}, dayBounds);
-  }
-}
-
+// The days of the daily and instantaneous insolation.
 void addDays(Builder& b) {
   const Grid& grid = b.grid;
+  const Request& request = grid.request();
+  if (b.calendar) {
+    // Along the time axis: each step's date, and its true longitude for that epoch's orbit.
+    b.addPerEpoch("day_of_year", {"time"}, EpochValue::dayOfYear, ValueType::int32,
+                  {text("units", "1"), text("long_name", "day of the model year, 1 January is 1")});
+    b.addPerEpoch("month", {"time"}, EpochValue::month, ValueType::int32,
+                  {text("units", "1"), text("long_name", "month of the date")});
+    b.addPerEpoch("day", {"time"}, EpochValue::day, ValueType::int32,
+                  {text("units", "1"), text("long_name", "day of the month")});
+    const std::size_t stride = grid.longitudesComputed() ? request.gridLongitudes.size() : 1;
+    b.addFromPieces("true_longitude", {"time"}, longitudeAttributes(grid), ValueSource::columnValue,
+                    trueLongitudeValue, stride);
+    return;
+  }
   const std::size_t stride =
-      grid.quantity() == Quantity::instantaneous && !b.calendar ? grid.hourAngles().size() : 1;
+      grid.quantity() == Quantity::instantaneous ? grid.hourAngles().size() : 1;
   if (!grid.byDate()) {
     b.add("solar_longitude", {b.days}, ValueType::float64,
           {text("units", "degree"),
            text("long_name", "true longitude of the Sun from the vernal equinox, 0 to 360")},
-          grid.request().longitudes);
+          request.longitudes);
     return;
   }
-  std::vector<Attribute> dayAttributes{text("units", "1"),
-                                       text("long_name", "day of the 365-day year, 1 January is 1"),
-                                       text("calendar", "noleap")};
-  if (!b.calendar) dayAttributes.push_back(text("coordinates", "month day"));
+  // A date's day of the year is that of a common year, whose dates every model year holds.
   std::vector<double> days, months, daysOfMonth;
-  for (const CalendarDate& date : grid.request().dates) {
-    days.push_back(static_cast<double>(dayOfYear(date)));
+  for (const CalendarDate& date : request.dates) {
+    days.push_back(static_cast<double>(dayOfYear(request.calendar, 1, date)));
     months.push_back(date.month);
     daysOfMonth.push_back(date.day);
   }
-  b.add("day_of_year", {b.days}, ValueType::int32, dayAttributes, repeated(b, days));
+  b.add("day_of_year", {b.days}, ValueType::int32,
+        {text("units", "1"), text("long_name", "day of a common year, 1 January is 1")}, days);
   b.add("month", {b.days}, ValueType::int32,
-        {text("units", "1"), text("long_name", "month of the 365-day calendar")},
-        repeated(b, months));
+        {text("units", "1"), text("long_name", "month of the date")}, months);
   b.add("day", {b.days}, ValueType::int32,
-        {text("units", "1"), text("long_name", "day of the month")}, repeated(b, daysOfMonth));
-  b.addFromPieces("true_longitude", b.alongEpochs(b.days),
-                  {text("units", "degree"),
-                   text("long_name", grid.request().wrapTrueLongitude
-                                         ? "true longitude of the Sun on the date, 0 to 360"
-                                         : "true longitude of the Sun on the date, negative "
-                                           "before 21 March")},
+        {text("units", "1"), text("long_name", "day of the month")}, daysOfMonth);
+  b.addFromPieces("true_longitude", {"time", b.days}, longitudeAttributes(grid),
                   ValueSource::columnValue, trueLongitudeValue, stride);
 }
 
-// Along the hour angles, or along the calendar time axis (each day's hours in turn).
+// The hours of the instantaneous insolation along the epoch axis (on the calendar axis, the
+// time of each step is the instant).
 void addHours(Builder& b) {
+  if (b.calendar) return;
   const Grid& grid = b.grid;
-  const std::string along = b.calendar ? "time" : "hour_angle";
-  std::vector<double> angles = grid.hourAngles();
-  std::vector<double> times = grid.solarTimes();
-  if (b.calendar) {
-    angles.clear();
-    times.clear();
-    for (std::size_t d = 0; d < grid.days(); ++d) {
-      angles.insert(angles.end(), grid.hourAngles().begin(), grid.hourAngles().end());
-      times.insert(times.end(), grid.solarTimes().begin(), grid.solarTimes().end());
-    }
-  }
-  std::vector<Attribute> attributes{
-      text("units", "degree"),
-      text("long_name", "hour angle of the Sun, 0 at local solar noon, negative in the morning")};
-  if (!b.calendar) attributes.push_back(text("coordinates", "local_solar_time"));
-  b.add("hour_angle", {along}, ValueType::float64, attributes, angles);
+  b.add(
+      "hour_angle", {"hour_angle"}, ValueType::float64,
+      {text("units", "degree"),
+       text("long_name", "hour angle of the Sun, 0 at local solar noon, negative in the morning")},
+      grid.hourAngles());
   // Units "h", not "hours", which readers would decode as time spans.
-  b.add("local_solar_time", {along}, ValueType::float64,
-        {text("units", "h"), text("long_name", "local solar time, 12 at noon")}, times);
+  b.add("local_solar_time", {"hour_angle"}, ValueType::float64,
+        {text("units", "h"), text("long_name", "local solar time, 12 at noon")}, grid.solarTimes());
 }
 
 void addIntervals(Builder& b) {
   const Grid& grid = b.grid;
-  const Dimensions perInterval = b.alongEpochs(b.intervals);
-  if (b.intervals == "month") {
+  const Request& request = grid.request();
+  const Dimensions along = b.calendar ? Dimensions{"time"} : Dimensions{"time", b.intervals};
+  const bool months = request.intervals == Intervals::calendarMonths;
+  if (b.calendar) {
+    b.addPerEpoch("month", {"time"}, EpochValue::month, ValueType::int32,
+                  {text("units", "1"),
+                   text("long_name", months ? "calendar month" : "month of the first day")});
+  } else if (months) {
     b.add("month", {"month"}, ValueType::int32,
           {text("units", "1"),
            text("long_name",
                 "calendar month, from the true longitude of its first day to that of the next "
                 "month's")},
           {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-    b.addFromPieces("start_true_longitude", perInterval,
-                    {text("units", "degree"),
-                     text("long_name", "true longitude of the Sun on the first day of the month")},
-                    ValueSource::columnValue, intervalStartValue);
-    b.addFromPieces(
-        "end_true_longitude", perInterval,
-        {text("units", "degree"),
-         text("long_name", "true longitude of the Sun on the first day of the next month")},
-        ValueSource::columnValue, intervalEndValue);
+  } else if (request.intervals == Intervals::days) {
+    std::vector<double> middles, bounds;
+    for (const DayRange& range : request.dayRanges) {
+      middles.push_back(0.5 * (range.first - 1 + range.last));
+      bounds.push_back(range.first - 1);
+      bounds.push_back(range.last);
+    }
+    b.add("day_of_year", {b.intervals}, ValueType::float64,
+          {text("units", "1"),
+           text("long_name",
+                "middle of the range of days of the year, counted from the start "
+                "of 1 January"),
+           text("bounds", "day_of_year_bounds")},
+          middles);
+    b.add("day_of_year_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
   } else {
     std::vector<double> middles, bounds;
     for (const LongitudeInterval& interval : grid.fixedIntervals()) {
@@ -253,44 +258,77 @@ void addIntervals(Builder& b) {
       bounds.push_back(interval.start);
       bounds.push_back(interval.end);
     }
-    b.add("solar_longitude", {"solar_longitude"}, ValueType::float64,
+    b.add("solar_longitude", {b.intervals}, ValueType::float64,
           {text("units", "degree"),
            text("long_name", "middle of the interval of true longitude of the Sun"),
            text("bounds", "solar_longitude_bounds")},
           middles);
-    b.add("solar_longitude_bounds", {"solar_longitude", "bounds"}, ValueType::float64,
-          {text("units", "degree")}, bounds);
+    b.add("solar_longitude_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
+  }
+  const char* startWords = months ? "true longitude of the Sun at the start of the month"
+                                  : "true longitude of the Sun at the start of the interval";
+  const char* endWords = months ? "true longitude of the Sun at the start of the next month"
+                                : "true longitude of the Sun at the end of the interval";
+  if (months || request.intervals == Intervals::days) {
+    b.addFromPieces("start_true_longitude", along,
+                    {text("units", "degree"), text("long_name", startWords)},
+                    ValueSource::columnValue, intervalStartValue);
+    b.addFromPieces("end_true_longitude", along,
+                    {text("units", "degree"), text("long_name", endWords)},
+                    ValueSource::columnValue, intervalEndValue);
   }
   // Units "d" (days): "days" would make readers decode the durations as time spans.
-  b.addFromPieces(
-      "duration", perInterval,
-      {text("units", "d"), text("long_name", "duration of the interval along the orbit")},
-      ValueSource::columnValue, intervalDaysValue);
+  b.addFromPieces("duration", along,
+                  {text("units", "d"), text("long_name",
+                                            "duration of the interval along the orbit, in days "
+                                            "of the year of 365.25 days")},
+                  ValueSource::columnValue, intervalDaysValue);
+}
+
+// The auxiliary coordinates of the data variables.
+std::string coordinatesOf(const Builder& b) {
+  std::string names = "epoch age";
+  if (!b.calendar && b.grid.overDays() && b.grid.byDate()) names += " month day";
+  if (!b.calendar && b.grid.quantity() == Quantity::instantaneous) names += " local_solar_time";
+  return names;
 }
 
 void addFields(Builder& b) {
   const Grid& grid = b.grid;
-  Dimensions dimensions = b.perEpoch;
-  if (b.calendar) {
-    dimensions = {"time", "latitude"};
-  } else {
-    dimensions.push_back("latitude");
+  Dimensions dimensions{"time", "latitude"};
+  if (!b.calendar) {
     if (grid.overDays()) dimensions.push_back(b.days);
     if (grid.quantity() == Quantity::instantaneous) dimensions.push_back("hour_angle");
     if (grid.quantity() == Quantity::mean) dimensions.push_back(b.intervals);
   }
+  if (!grid.request().gridLongitudes.empty()) dimensions.push_back("longitude");
   const QuantityInfo info = quantityInfo(grid);
   for (std::size_t index = 0; index < info.fieldCount; ++index) {
     const FieldInfo& field = info.fields[index];
     std::vector<Attribute> attributes{text("units", field.units)};
-    if (*field.standardName != '\0')
+    if (*field.standardName != '\0') {
       attributes.push_back(text("standard_name", field.standardName));
+    }
     attributes.push_back(text("long_name", field.longName));
     std::string methods = field.cellMethods;
     if (b.calendar && grid.quantity() == Quantity::daily && index == 0) methods = "time: mean";
     if (!methods.empty()) attributes.push_back(text("cell_methods", methods));
+    attributes.push_back(text("coordinates", coordinatesOf(b)));
     b.addFromPieces(field.name, dimensions, attributes, ValueSource::field, index);
   }
+}
+
+void addPlaces(Builder& b) {
+  const Grid& grid = b.grid;
+  b.add("latitude", {"latitude"}, ValueType::float64,
+        {text("units", "degrees_north"), text("standard_name", "latitude"),
+         text("long_name", "latitude"), text("axis", "Y")},
+        grid.request().latitudes);
+  if (grid.request().gridLongitudes.empty()) return;
+  b.add("longitude", {"longitude"}, ValueType::float64,
+        {text("units", "degrees_east"), text("standard_name", "longitude"),
+         text("long_name", "longitude"), text("axis", "X")},
+        grid.request().gridLongitudes);
 }
 
 // Where the orbital elements came from, in words for the comment and the source.
@@ -313,22 +351,51 @@ std::string orbitWords(const Grid& grid) {
          shortestText(seriesLastKyr) + " thousand years. ";
 }
 
+// What each value belongs to, and the calendar's rule for dates.
+std::string timeWords(const Grid& grid) {
+  const ModelCalendar& calendar = grid.request().calendar;
+  std::string words = "Time runs in model years of the " +
+                      std::string(calendarName(calendar.kind)) +
+                      " calendar: epoch after epoch is "
+                      "model year after model year from year " +
+                      std::to_string(calendar.firstYear) +
+                      ", and the epoch and age variables give each step's epoch. Each step "
+                      "is stamped at " +
+                      stepWords(grid) + ". ";
+  if (calendar.kind == CalendarKind::noleap) {
+    words += dateConvention();
+  } else {
+    char equinox[96];
+    std::snprintf(equinox, sizeof equinox, "%02d-%02d at %g h",
+                  static_cast<int>(calendar.equinox.month), static_cast<int>(calendar.equinox.day),
+                  calendar.equinoxHour);
+    words += std::string("The vernal equinox falls on ") + equinox +
+             " of every model year; an instant t days after it has the true longitude whose "
+             "mean anomaly is that of the equinox plus 360 degrees times t over " +
+             numberText(meanYearDays(calendar.kind)) + " days (Kepler's equation).";
+  }
+  if (grid.calendarAxis() && grid.quantity() == Quantity::daily) {
+    words +=
+        " A day's daily insolation is that of the middle of the day: its true longitude "
+        "is taken half a day after the start of the day.";
+  }
+  return words;
+}
+
 std::string comment(const Grid& grid, const LayoutOptions& options) {
   const bool series = grid.request().orbit.kind() == OrbitSource::Kind::series;
   std::string words =
       "Epochs are thousands of years from 1950, negative in the past; age counts the same "
       "time positive into the past. ";
   words += orbitWords(grid);
-  words += dateConvention();
+  words += timeWords(grid);
   if (grid.request().wrapTrueLongitude) {
     words +=
         " Here the true longitudes of the dates are given in 0 to 360 degrees (360 added "
         "to the negative ones); the insolation is that of the unwrapped value.";
   }
-  if (options.timeAxis == TimeAxis::calendar) {
-    words +=
-        " The time axis runs over the days of the year of the epoch, which starts in "
-        "year 1950 + 1000 x epoch of the noleap calendar.";
+  if (!grid.request().gridLongitudes.empty() && !grid.longitudesComputed()) {
+    words += " The values do not depend on the longitude and repeat along it.";
   }
   if (!grid.overDays() && !grid.elements()) words += " " + yearConvention();
   words += " The solar constant is " + numberText(grid.request().solarConstant) +
@@ -362,11 +429,17 @@ void addGlobals(const Grid& grid, const LayoutOptions& options, GridLayout& layo
     layout.globals.push_back(text("orbit_table", table->name()));
   } else if (grid.request().orbit.kind() == OrbitSource::Kind::series) {
     layout.globals.push_back(text("coefficient_file", options.coefficientFile));
+  } else if (const OrbitalElements* fixed = grid.request().orbit.fixed()) {
+    layout.globals.push_back({"orbit_eccentricity", fixed->eccentricity()});
+    layout.globals.push_back({"orbit_obliquity", fixed->obliquity()});
+    layout.globals.push_back({"orbit_perihelion_longitude", fixed->perihelionLongitude()});
   }
   layout.globals.push_back({"solar_constant", grid.request().solarConstant});
   layout.globals.push_back(text("solar_constant_units", "W m-2"));
   layout.globals.push_back({"year_length", yearLengthDays});
   layout.globals.push_back(text("year_length_units", "d"));
+  layout.globals.push_back(
+      {"first_model_year", static_cast<double>(grid.request().calendar.firstYear)});
   if (table != nullptr) {
     layout.globals.push_back(
         text("orbit_interpolation", interpolationName(table->interpolation())));
@@ -384,26 +457,14 @@ bool oneWay(const std::vector<double>& values, bool increasing) {
   return up || down;
 }
 
-void checkCalendarAxis(const Grid& grid) {
-  if (grid.epochs() != 1 || !grid.byDate() || !grid.overDays()) {
-    throw RequestError(RequestField::timeAxis,
-                       "a calendar time axis takes one epoch and calendar dates ({dates}) of the "
-                       "daily or instantaneous insolation: its time axis is the days of that "
-                       "epoch's year");
-  }
-  if (grid.quantity() == Quantity::instantaneous) {
-    if (!oneWay(grid.solarTimes(), true)) {
-      throw RequestError(
-          grid.request().solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
-          "expected times in increasing order for a time axis");
-    }
-    if (grid.days() > 1 && grid.hourAngles().back() - grid.hourAngles().front() >= 360.0) {
-      throw RequestError(
-          grid.request().solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
-          "expected less than a day from the first time to the last for a time "
-          "axis, so that each instant comes once");
-    }
-  }
+// The middles of a mean's intervals of fixed longitude or of days, which are a coordinate.
+std::vector<double> intervalMiddles(const Grid& grid) {
+  std::vector<double> middles;
+  for (const LongitudeInterval& interval : grid.fixedIntervals())
+    middles.push_back(0.5 * (interval.start + interval.end));
+  for (const DayRange& range : grid.request().dayRanges)
+    middles.push_back(0.5 * (range.first - 1 + range.last));
+  return middles;
 }
 
 }  // namespace
@@ -413,6 +474,13 @@ const Variable* GridLayout::find(const std::string& name) const {
     if (variable.name == name) return &variable;
   }
   return nullptr;
+}
+
+std::size_t GridLayout::length(const std::string& name) const {
+  for (const auto& [dimension, size] : dimensions) {
+    if (dimension == name) return size;
+  }
+  return 0;
 }
 
 std::string dateConvention() {
@@ -435,22 +503,9 @@ std::string yearConvention() {
          "86400 s.";
 }
 
-void checkLayout(const Grid& grid, const LayoutOptions& options) {
+void checkLayout(const Grid& grid) {
   const Request& request = grid.request();
-  const bool calendar = options.timeAxis == TimeAxis::calendar;
-  if (calendar) checkCalendarAxis(grid);
-  // The epoch and its age, the negative, are 32-bit integers of the file.
-  constexpr double mostKyr = std::numeric_limits<std::int32_t>::max();
-  for (const Epoch epoch : request.epochs) {
-    if (!(std::fabs(epoch.kyr()) <= mostKyr)) {
-      throw RequestError(RequestField::epochs,
-                         "expected epochs within -" + shortestText(mostKyr) + " to " +
-                             shortestText(mostKyr) +
-                             " thousand years, the 32-bit integers of the file's epoch and age "
-                             "coordinates, got " +
-                             shortestText(epoch.kyr()) + " kyr");
-    }
-  }
+  const bool calendar = grid.calendarAxis();
   const char* order = " for a coordinate of the file: give them in increasing or decreasing order";
   if (!oneWay(request.latitudes, false)) {
     throw RequestError(RequestField::latitudes, std::string("expected values") + order);
@@ -458,42 +513,55 @@ void checkLayout(const Grid& grid, const LayoutOptions& options) {
   if (!oneWay(request.longitudes, false)) {
     throw RequestError(RequestField::longitudes, std::string("expected values") + order);
   }
-  if (!oneWay(grid.solarTimes(), false)) {
-    throw RequestError(
-        request.solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
-        std::string("expected times") + order);
+  const RequestField hours = !request.utcHours.empty()    ? RequestField::utcHours
+                             : request.solarTimes.empty() ? RequestField::hourAngles
+                                                          : RequestField::solarTimes;
+  const std::vector<double>& times =
+      !request.utcHours.empty() ? request.utcHours : grid.solarTimes();
+  if (!oneWay(times, calendar)) {
+    throw RequestError(hours, calendar ? "expected times in increasing order for a time axis"
+                                       : std::string("expected times") + order);
+  }
+  if (calendar && grid.days() > 1 && !times.empty() && times.back() - times.front() >= 24.0) {
+    throw RequestError(hours,
+                       "expected less than a day from the first time to the last for a time "
+                       "axis, so that each instant comes once");
   }
   std::vector<double> days;
   for (const CalendarDate& date : request.dates)
-    days.push_back(static_cast<double>(dayOfYear(date)));
+    days.push_back(static_cast<double>(dayOfYear(request.calendar, 1, date)));
   if (!oneWay(days, calendar)) {
     throw RequestError(RequestField::dates,
                        calendar ? "expected dates in the order of the year for a time axis"
                                 : std::string("expected dates") + order);
   }
+  if (!oneWay(intervalMiddles(grid), calendar)) {
+    const RequestField field =
+        request.intervals == Intervals::days ? RequestField::dayRanges : RequestField::between;
+    throw RequestError(field, calendar
+                                  ? "expected intervals in the order of the year for a time axis"
+                                  : "expected intervals whose middles run in increasing or "
+                                    "decreasing order, for the file's coordinate of their middles "
+                                    "(a CSV file keeps any order)");
+  }
 }
 
 GridLayout gridLayout(const Grid& grid, const LayoutOptions& options) {
-  checkLayout(grid, options);
+  checkLayout(grid);
   GridLayout layout;
-  const bool calendar = options.timeAxis == TimeAxis::calendar;
+  const Intervals intervals = grid.request().intervals;
   Builder b{grid,
             options,
             layout,
-            calendar,
-            calendar ? Dimensions{} : Dimensions{"epoch"},
-            calendar        ? "time"
-            : grid.byDate() ? "day_of_year"
-                            : "solar_longitude",
-            grid.request().intervals == Intervals::calendarMonths ? "month" : "solar_longitude"};
+            grid.calendarAxis(),
+            grid.byDate() ? "day_of_year" : "solar_longitude",
+            intervals == Intervals::calendarMonths ? "month"
+            : intervals == Intervals::days         ? "day_of_year"
+                                                   : "solar_longitude"};
   addDimensions(b);
-  addEpochs(b);
+  addTime(b);
   if (!grid.elements()) {
-    if (calendar) addCalendarTime(b);
-    b.add("latitude", {"latitude"}, ValueType::float64,
-          {text("units", "degrees_north"), text("standard_name", "latitude"),
-           text("long_name", "latitude"), text("axis", "Y")},
-          grid.request().latitudes);
+    addPlaces(b);
     if (grid.overDays()) addDays(b);
     if (grid.quantity() == Quantity::instantaneous) addHours(b);
     if (grid.quantity() == Quantity::mean) addIntervals(b);

@@ -36,8 +36,8 @@ void ThreadGroup::join() noexcept {
 
 namespace {
 
-// The calling thread's wait for the workers: until they have all ended, asking `interrupted`
-// about every interruptionPoll when it is given; true when it asked for a stop.
+// The calling thread's wait for the workers: until they have all ended, calling the monitor about
+// every monitorPoll when there is one; true when it asked for a stop.
 class Finish {
  public:
   void ended() {
@@ -48,7 +48,8 @@ class Finish {
     done_.notify_one();
   }
 
-  bool await(unsigned workers, InterruptionPoll& poll, std::atomic<bool>& stop) {
+  bool await(unsigned workers, MonitorPoll& poll, std::atomic<bool>& stop,
+             const std::atomic<std::size_t>& done, std::size_t parts) {
     std::unique_lock lock(mutex_);
     while (ended_ < workers) {
       if (!poll.active()) {
@@ -58,7 +59,8 @@ class Finish {
       done_.wait_until(lock, poll.next());
       if (stop) continue;
       lock.unlock();
-      if (poll.stopAsked()) stop = true;
+      if (poll.stopAsked(static_cast<double>(done.load()) / static_cast<double>(parts)))
+        stop = true;
       lock.lock();
     }
     return stop;
@@ -74,19 +76,20 @@ class Finish {
 
 void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
                  const std::function<void(std::size_t first, std::size_t last)>& work,
-                 const std::function<bool()>& interrupted) {
+                 const Monitor& monitor) {
   const std::size_t most = std::max<std::size_t>(1, count / std::max<std::size_t>(1, grain));
   const auto used = static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, most));
-  if (used == 1 && (!interrupted || most == 1)) {
+  if (used == 1 && (!monitor || most == 1)) {
     work(0, count);
     return;
   }
   // More parts than threads, so that an uneven part does not hold the others up; each thread
   // takes the next part until none is left. A stop can come between any two parts.
-  const std::size_t parts = interrupted ? most : std::min<std::size_t>(most, std::size_t{4} * used);
+  const std::size_t parts = monitor ? most : std::min<std::size_t>(most, std::size_t{4} * used);
   std::vector<std::exception_ptr> failures(parts);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
+  std::atomic<std::size_t> done{0};
   // The earliest part that failed so far: later parts are skipped, earlier ones still run, so the
   // part reported is the earliest that fails at all.
   std::atomic<std::size_t> firstFailed{parts};
@@ -96,6 +99,7 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
       if (part > firstFailed.load(std::memory_order_relaxed)) continue;
       try {
         work(count * part / parts, count * (part + 1) / parts);
+        done.fetch_add(1, std::memory_order_relaxed);
       } catch (...) {
         failures[part] = std::current_exception();
         for (std::size_t seen = firstFailed.load();
@@ -105,8 +109,8 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
     }
     finish.ended();
   });
-  InterruptionPoll poll(interrupted);
-  const bool stopped = finish.await(group.started(), poll, stop);
+  MonitorPoll poll(monitor);
+  const bool stopped = finish.await(group.started(), poll, stop, done, parts);
   group.join();
   if (group.startFailure()) std::rethrow_exception(group.startFailure());
   if (stopped) throw Interrupted();

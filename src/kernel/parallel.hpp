@@ -35,31 +35,35 @@ class ThreadGroup {
   std::exception_ptr startFailure_;
 };
 
-/// How often the calling thread asks whether work is to stop.
-inline constexpr std::chrono::milliseconds interruptionPoll{20};
+/// How often the calling thread tells a monitor how far the work is, and asks whether to stop.
+inline constexpr std::chrono::milliseconds monitorPoll{20};
 
-/// The calling thread's questions to an interruption callback: at most one each interruptionPoll.
-class InterruptionPoll {
+/// A monitor of long work: called with the share of the work done (0 to 1); returns true to
+/// stop it.
+using Monitor = std::function<bool(double done)>;
+
+/// The calling thread's calls to a monitor: at most one each monitorPoll.
+class MonitorPoll {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit InterruptionPoll(const std::function<bool()>& interrupted)
-      : interrupted_(interrupted), next_(Clock::now() + interruptionPoll) {}
+  explicit MonitorPoll(const Monitor& monitor)
+      : monitor_(monitor), next_(Clock::now() + monitorPoll) {}
 
-  /// Whether there is a callback to ask.
-  bool active() const noexcept { return static_cast<bool>(interrupted_); }
-  /// When the next question is due.
+  /// Whether there is a monitor to call.
+  bool active() const noexcept { return static_cast<bool>(monitor_); }
+  /// When the next call is due.
   Clock::time_point next() const noexcept { return next_; }
-  /// Asks the callback if a question is due; true when it asks for a stop.
-  bool stopAsked() {
-    if (!interrupted_ || Clock::now() < next_) return false;
-    const bool stop = interrupted_();
-    next_ = Clock::now() + interruptionPoll;
+  /// Calls the monitor with `done` if a call is due; true when it asks for a stop.
+  bool stopAsked(double done) {
+    if (!monitor_ || Clock::now() < next_) return false;
+    const bool stop = monitor_(done);
+    next_ = Clock::now() + monitorPoll;
     return stop;
   }
 
  private:
-  const std::function<bool()>& interrupted_;
+  const Monitor& monitor_;
   Clock::time_point next_;
 };
 
@@ -69,12 +73,12 @@ class InterruptionPoll {
 /// then the exception of the earliest part that failed (or the failure to start) is thrown: the
 /// same one whatever the thread count.
 ///
-/// With `interrupted`, the work of more than one part runs on worker threads (one at least) in
-/// parts of `grain` elements, while the calling thread calls `interrupted()` about every
-/// interruptionPoll; once it returns true no part starts, and Interrupted is thrown when every
+/// With `monitor`, the work of more than one part runs on worker threads (one at least) in parts
+/// of `grain` elements, while the calling thread calls `monitor(share of the parts done)` about
+/// every monitorPoll; once it returns true no part starts, and Interrupted is thrown when every
 /// thread has ended. The grain then bounds how long a stop takes: one part's time.
 void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
                  const std::function<void(std::size_t first, std::size_t last)>& work,
-                 const std::function<bool()>& interrupted = {});
+                 const Monitor& monitor = {});
 
 }  // namespace insol

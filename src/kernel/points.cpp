@@ -14,6 +14,7 @@
 #include "insol/calendar.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/instantaneous.hpp"
+#include "insol/model_calendar.hpp"
 #include "insol/request.hpp"
 #include "kernel/parallel.hpp"
 #include "solar/daily_insolation.hpp"
@@ -248,6 +249,48 @@ void durations(const Points& p, std::size_t first, std::size_t last) {
   }
 }
 
+// At a geographic longitude and a universal time of a date: the true longitude of that instant of
+// the calendar's first year, and the hour angle from the equation of time.
+void utcInstants(const Points& p, std::size_t first, std::size_t last) {
+  Orbits orbits(p);
+  const ModelCalendar& calendar = p.options.calendar;
+  for (std::size_t i = first; i < last; ++i) {
+    const Latitude latitude(p.in[0][i]);
+    const double east = finite(RequestField::gridLongitudes, p.in[1][i]);
+    const std::int32_t month = wholeNumberOf(p.in[2][i], RequestField::month);
+    const std::int32_t day = wholeNumberOf(p.in[3][i], RequestField::day);
+    checkCalendarDate(month, day, RequestField::month, calendar);
+    const double utc = finite(RequestField::utcHours, p.in[4][i]);
+    const OrbitalElements& orbit = orbits.at(p.in[5][i]);
+    const double lambda =
+        trueLongitudeAt(orbit, calendar, calendar.firstYear, {month, day}, utc / 24.0);
+    const InstantInsolation instant = instantaneousInsolation(
+        orbit, latitude, TrueLongitude(lambda),
+        hourAngleAtUtc(orbit, TrueLongitude(lambda), east, utc), p.options.solarConstant);
+    p.out[0][i] = instant.insolation;
+    p.out[1][i] = instant.cosZenith;
+    p.out[2][i] = instant.azimuth;
+    p.out[3][i] = lambda;
+  }
+}
+
+void equationsOfTime(const Points& p, std::size_t first, std::size_t last) {
+  Orbits orbits(p);
+  for (std::size_t i = first; i < last; ++i) {
+    const TrueLongitude longitude(finite(RequestField::longitudes, p.in[0][i]));
+    p.out[0][i] = equationOfTimeMinutes(orbits.at(p.in[1][i]), longitude);
+  }
+}
+
+void dailyCosZenith(const Points& p, std::size_t first, std::size_t last) {
+  Orbits orbits(p);
+  for (std::size_t i = first; i < last; ++i) {
+    const Latitude latitude(p.in[0][i]);
+    const TrueLongitude longitude(finite(RequestField::longitudes, p.in[1][i]));
+    p.out[0][i] = dailyMeanCosZenith(orbits.at(p.in[2][i]), latitude, longitude);
+  }
+}
+
 using Compute = void (*)(const Points&, std::size_t, std::size_t);
 
 using F = RequestField;
@@ -327,6 +370,27 @@ const std::vector<std::pair<PointQuantityInfo, Compute>>& table() {
        instantaneous},
       {{PointQuantity::duration, "duration", {F::start, F::end, F::epochs}, {"duration"}, 1, false},
        durations},
+      {{PointQuantity::utcInstant,
+        "utcInstant",
+        {F::latitudes, F::gridLongitudes, F::month, F::day, F::utcHours, F::epochs},
+        {"insolation", "cos_zenith", "azimuth", "true_longitude"},
+        1,
+        true},
+       utcInstants},
+      {{PointQuantity::equationOfTime,
+        "equationOfTime",
+        {F::longitudes, F::epochs},
+        {"equation_of_time"},
+        1,
+        false},
+       equationsOfTime},
+      {{PointQuantity::dailyCosZenith,
+        "dailyCosZenith",
+        {F::latitudes, F::longitudes, F::epochs},
+        {"cos_zenith"},
+        1,
+        false},
+       dailyCosZenith},
   };
   return quantities;
 }
@@ -385,8 +449,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
                       inputs, outputs, info.width};
   parallelFor(
       count, std::clamp(options.threads, 1u, maximumThreads), grainOf(quantity),
-      [&](std::size_t first, std::size_t last) { compute(points, first, last); },
-      options.interrupted);
+      [&](std::size_t first, std::size_t last) { compute(points, first, last); }, options.monitor);
 }
 
 }  // namespace insol

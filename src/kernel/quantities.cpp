@@ -103,6 +103,22 @@ QuantityInfo quantityInfo(const Grid& grid) {
   for (const QuantityInfo& descriptor : descriptors) {
     if (descriptor.quantity == grid.quantity()) info = descriptor;
   }
+  if (grid.quantity() == Quantity::daily && grid.request().cosZenith) {
+    info.fieldCount = 3;
+    info.fields[2] = {
+        "cos_zenith", "1",
+        "",           "daily mean cosine of the solar zenith angle, weighted by the insolation",
+        "",           "mean_cos_zenith"};
+  }
+  if (grid.quantity() == Quantity::instantaneous && grid.longitudesComputed()) {
+    info.fieldCount = 3;
+    info.fields[2] = {"azimuth",
+                      "degree",
+                      "solar_azimuth_angle",
+                      "azimuth of the Sun, from north through east",
+                      "",
+                      "azimuth_deg"};
+  }
   if (grid.quantity() != Quantity::mean) return info;
   switch (grid.request().intervals) {
     case Intervals::calendarMonths:
@@ -118,6 +134,10 @@ QuantityInfo quantityInfo(const Grid& grid) {
       info.title = "Seasonal mean insolation at the top of the atmosphere";
       info.what = "Seasonal mean insolation";
       break;
+    case Intervals::days:
+      info.title = "Mean insolation over days of the year at the top of the atmosphere";
+      info.what = "Mean insolation over days";
+      break;
     case Intervals::between:
     case Intervals::none:
       break;
@@ -127,6 +147,10 @@ QuantityInfo quantityInfo(const Grid& grid) {
 
 std::string intervalLabel(const Grid& grid, std::size_t column) {
   if (grid.request().intervals == Intervals::calendarMonths) return monthNames[column % 12];
+  if (grid.request().intervals == Intervals::days) {
+    const DayRange& range = grid.request().dayRanges[column];
+    return "days " + std::to_string(range.first) + "-" + std::to_string(range.last);
+  }
   const LongitudeInterval& interval = grid.fixedIntervals()[column];
   return tenDigits(interval.start) + "-" + tenDigits(interval.end);
 }

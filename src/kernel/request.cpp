@@ -69,10 +69,6 @@ void checkEpochs(const Request& request) {
   for (const Epoch epoch : epochs) {
     const double value = epoch.kyr();
     if (!std::isfinite(value)) refuse(RequestField::epochs, "expected finite epochs");
-    if (std::trunc(value) != value) {
-      refuse(RequestField::epochs,
-             "expected whole thousands of years, got " + text(value) + " kyr");
-    }
     kyr.push_back(value);
   }
   checkAxis(RequestField::epochs, kyr, [](double value) { return text(value) + " kyr"; });
@@ -104,19 +100,15 @@ void checkEpochs(const Request& request) {
     (void)request.orbit.at(epoch);
 }
 
-void checkDates(const std::vector<CalendarDate>& dates) {
+void checkDates(const std::vector<CalendarDate>& dates, const ModelCalendar& calendar) {
   std::vector<std::int64_t> days;
   days.reserve(dates.size());
   for (const CalendarDate& date : dates) {
-    checkCalendarDate(date.month, date.day, RequestField::dates);
-    days.push_back(dayOfYear(date));
+    checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
+    days.push_back(std::int64_t{100} * date.month + date.day);
   }
-  checkAxis(RequestField::dates, days, [&](std::int64_t day) {
-    const auto found = std::find_if(dates.begin(), dates.end(), [&](const CalendarDate& date) {
-      return dayOfYear(date) == day;
-    });
-    return dateText(found->month, found->day);
-  });
+  checkAxis(RequestField::dates, days,
+            [](std::int64_t day) { return dateText(day / 100, day % 100); });
 }
 
 void checkBetween(const std::vector<LongitudeInterval>& intervals) {
@@ -175,6 +167,106 @@ void checkAxesOfQuantity(const Request& request) {
   }
 }
 
+// The calendar and its first model year, for every request.
+void checkCalendar(const Request& request) {
+  const ModelCalendar& calendar = request.calendar;
+  const ModelCalendar standard;
+  const bool ownEquinox = calendar.equinox.month != standard.equinox.month ||
+                          calendar.equinox.day != standard.equinox.day ||
+                          calendar.equinoxHour != standard.equinoxHour;
+  if (ownEquinox && calendar.kind == CalendarKind::noleap) {
+    refuse(RequestField::equinox,
+           "the noleap calendar keeps the date rule's equinox, the start of 21 March; "
+           "{calendar=360_day} and {calendar=proleptic_gregorian} take another");
+  }
+  if (ownEquinox) {
+    checkCalendarDate(calendar.equinox.month, calendar.equinox.day, RequestField::equinox,
+                      calendar);
+    if (!(calendar.equinoxHour >= 0.0 && calendar.equinoxHour < 24.0)) {
+      refuse(RequestField::equinox,
+             "expected a time of day from 0 to below 24 hours, got " + text(calendar.equinoxHour));
+    }
+  }
+  const auto last =
+      static_cast<double>(calendar.firstYear) + static_cast<double>(request.epochs.size()) - 1.0;
+  if (calendar.firstYear < 1 || last > static_cast<double>(lastModelYear)) {
+    refuse(RequestField::firstYear, "expected model years from 1 to " +
+                                        std::to_string(lastModelYear) + " (one per epoch), got " +
+                                        std::to_string(calendar.firstYear) + " to " + text(last));
+  }
+}
+
+// What each time axis, the longitude-latitude field and UTC hours take.
+void checkTimeAndLongitudes(const Request& request) {
+  const Quantity quantity = request.quantity;
+  const bool overDays = quantity == Quantity::daily || quantity == Quantity::instantaneous;
+  const bool byDate = !request.dates.empty();
+  const bool calendarIntervals =
+      request.intervals == Intervals::calendarMonths || request.intervals == Intervals::days;
+  const bool calendarAxis = request.timeAxis == TimeAxis::calendar;
+  if (calendarAxis && !(overDays && byDate) && !(quantity == Quantity::mean && calendarIntervals)) {
+    refuse(RequestField::timeAxis,
+           "a calendar time axis takes {dates} of the daily or instantaneous insolation, or "
+           "{intervals=calendarMonths} or {intervals=days} of a mean: its steps are instants of "
+           "each epoch's year");
+  }
+  const bool perEpoch = quantity == Quantity::annual || quantity == Quantity::caloric ||
+                        quantity == Quantity::threshold;
+  if (!request.gridLongitudes.empty() && !calendarAxis && !perEpoch) {
+    refuse(RequestField::gridLongitudes,
+           "applies to fields over time and latitude: those of a calendar time axis "
+           "({timeAxis=calendar}), or one value per epoch ({quantity=annual}, caloric, "
+           "threshold)");
+  }
+  if (!request.utcHours.empty()) {
+    if (quantity != Quantity::instantaneous) {
+      refuse(RequestField::utcHours, "applies to " + quantityMark(Quantity::instantaneous));
+    }
+    if (request.gridLongitudes.empty() || !calendarAxis) {
+      refuse(RequestField::utcHours,
+             "gives the instants of a longitude-latitude field: it takes {gridLongitudes} and "
+             "a calendar time axis ({timeAxis=calendar}) of {dates}");
+    }
+  }
+  if (request.cosZenith && quantity != Quantity::daily) {
+    refuse(RequestField::cosZenith, "applies to " + quantityMark(Quantity::daily));
+  }
+}
+
+// Geographic longitudes: increasing, less than a turn from the first to the last.
+void checkGridLongitudes(const std::vector<double>& longitudes) {
+  checkValues(RequestField::gridLongitudes, longitudes, -halfTurn, fullTurn, "longitudes",
+              "degrees east");
+  for (std::size_t i = 1; i < longitudes.size(); ++i) {
+    if (!(longitudes[i] > longitudes[i - 1])) {
+      refuse(RequestField::gridLongitudes,
+             "expected longitudes in increasing order for the file's longitude coordinate");
+    }
+  }
+  if (!longitudes.empty() && !(longitudes.back() - longitudes.front() < fullTurn)) {
+    refuse(RequestField::gridLongitudes,
+           "expected less than a turn from the first longitude to the last, so that each place "
+           "comes once");
+  }
+}
+
+void checkDayRanges(const std::vector<DayRange>& ranges, const ModelCalendar& calendar) {
+  if (ranges.empty()) refuse(RequestField::dayRanges, "expected at least one range of days");
+  const std::int32_t days = yearLength(calendar, 1);  // every year has at least these
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+  for (const DayRange& range : ranges) {
+    if (range.first < 1 || range.last < range.first || range.last > days) {
+      refuse(RequestField::dayRanges,
+             "expected days A:B of the year with 1 <= A <= B <= " + std::to_string(days) +
+                 ", got " + std::to_string(range.first) + ":" + std::to_string(range.last));
+    }
+    ends.emplace_back(range.first, range.last);
+  }
+  checkAxis(RequestField::dayRanges, ends, [](const std::pair<std::int32_t, std::int32_t>& range) {
+    return std::to_string(range.first) + ":" + std::to_string(range.second);
+  });
+}
+
 // The intervals of a mean, the threshold and the hours of the day: each for its quantity only.
 void checkOptionsOfQuantity(const Request& request) {
   const Quantity quantity = request.quantity;
@@ -189,16 +281,26 @@ void checkOptionsOfQuantity(const Request& request) {
     refuse(RequestField::between,
            "applies to " + quantityMark(Quantity::mean) + " over " + "{intervals=between}");
   }
+  if (request.intervals != Intervals::days && !request.dayRanges.empty()) {
+    refuse(RequestField::dayRanges,
+           "applies to " + quantityMark(Quantity::mean) + " over " + "{intervals=days}");
+  }
   if (request.threshold && quantity != Quantity::threshold) {
     refuse(RequestField::threshold, "applies to " + quantityMark(Quantity::threshold));
   }
   const bool instantaneous = quantity == Quantity::instantaneous;
   const bool times = !request.solarTimes.empty();
   const bool angles = !request.hourAngles.empty();
-  if (instantaneous && !times && !angles) {
-    refuse(
-        RequestField::solarTimes,
-        "expected {solarTimes} (local solar times) or {hourAngles} for " + quantityMark(quantity));
+  const bool utc = !request.utcHours.empty();
+  if (instantaneous && !times && !angles && !utc) {
+    refuse(RequestField::solarTimes,
+           "expected {solarTimes} (local solar times), {hourAngles} or "
+           "{utcHours} for " +
+               quantityMark(quantity));
+  }
+  if (utc && (times || angles)) {
+    refuse(RequestField::utcHours,
+           "expected one of {solarTimes}, {hourAngles} and {utcHours}, not several");
   }
   if (!instantaneous && (times || angles)) {
     refuse(times ? RequestField::solarTimes : RequestField::hourAngles,
@@ -214,9 +316,12 @@ void checkValuesOfFields(const Request& request) {
               "degrees");
   checkValues(RequestField::longitudes, request.longitudes, 0.0, fullTurn, "true longitudes",
               "degrees");
-  checkDates(request.dates);
+  checkDates(request.dates, request.calendar);
   checkValues(RequestField::solarTimes, request.solarTimes, 0.0, 24.0, "local solar times",
               "hours");
+  checkValues(RequestField::utcHours, request.utcHours, 0.0, 24.0, "UTC hours", "hours");
+  checkGridLongitudes(request.gridLongitudes);
+  if (request.intervals == Intervals::days) checkDayRanges(request.dayRanges, request.calendar);
   checkValues(RequestField::hourAngles, request.hourAngles, -halfTurn, halfTurn, "hour angles",
               "degrees");
   if (request.intervals == Intervals::between) checkBetween(request.between);
@@ -230,12 +335,18 @@ void checkValuesOfFields(const Request& request) {
   }
   const double days =
       static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
-  const double hours =
-      static_cast<double>(std::max(request.solarTimes.size(), request.hourAngles.size()));
-  if (days * hours > static_cast<double>(maximumAxisValues)) {
-    refuse(request.solarTimes.empty() ? RequestField::hourAngles : RequestField::solarTimes,
+  const double hours = static_cast<double>(
+      std::max({request.solarTimes.size(), request.hourAngles.size(), request.utcHours.size()}));
+  const double places =
+      request.utcHours.empty()
+          ? 1.0
+          : static_cast<double>(std::max<std::size_t>(1, request.gridLongitudes.size()));
+  if (days * hours * places > static_cast<double>(maximumAxisValues)) {
+    refuse(!request.utcHours.empty()    ? RequestField::utcHours
+           : request.solarTimes.empty() ? RequestField::hourAngles
+                                        : RequestField::solarTimes,
            "expected at most " + std::to_string(maximumAxisValues) +
-               " true longitudes or dates times hours");
+               " true longitudes or dates times hours (times longitudes, at UTC hours)");
   }
 }
 
@@ -273,16 +384,26 @@ std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field) {
-  if (month == 2 && day == 29) {
-    refuse(field,
-           "02-29 is not a date here: the calendar has 365 days, February 28 (give 02-28 "
-           "or 03-01)");
+void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,
+                       const ModelCalendar& calendar) {
+  const bool day360 = calendar.kind == CalendarKind::day360;
+  if (month == 2 && day == 29 && !day360) {
+    refuse(field, calendar.kind == CalendarKind::gregorian
+                      ? "02-29 is not a date of every year: proleptic_gregorian has it in leap "
+                        "years only (give 02-28 or 03-01)"
+                      : "02-29 is not a date here: the calendar has 365 days, February 28 (give "
+                        "02-28 or 03-01)");
   }
-  if (month < 1 || month > 12 || day < 1 ||
-      day > monthLengths[static_cast<std::size_t>(month - 1)]) {
-    refuse(field, "expected dates of the 365-day calendar, got month " + std::to_string(month) +
-                      ", day " + std::to_string(day));
+  const bool valid =
+      month >= 1 && month <= 12 &&
+      isDateOfEveryYear(calendar,
+                        {static_cast<std::int32_t>(month),
+                         static_cast<std::int32_t>(std::clamp<std::int64_t>(day, 0, 99))}) &&
+      day >= 1 && day <= 31;
+  if (!valid) {
+    refuse(field, std::string("expected dates of the ") +
+                      (day360 ? "360_day calendar (months of 30 days)" : "365-day calendar") +
+                      ", got month " + std::to_string(month) + ", day " + std::to_string(day));
   }
 }
 
@@ -308,6 +429,8 @@ unsigned computingThreads(long long requested) {
 Grid::Grid(Request request) : request_(std::move(request)) {
   checkAxesOfQuantity(request_);
   checkOptionsOfQuantity(request_);
+  checkTimeAndLongitudes(request_);
+  checkCalendar(request_);
   checkValuesOfFields(request_);
   checkEpochs(request_);
   hourAngles_ = request_.hourAngles;
@@ -330,6 +453,7 @@ Grid::Grid(Request request) : request_(std::move(request)) {
       intervals_ = request_.between;
       break;
     case Intervals::calendarMonths:
+    case Intervals::days:
     case Intervals::none:
       break;
   }
@@ -348,9 +472,13 @@ std::size_t Grid::columns() const noexcept {
     case Quantity::daily:
       return days();
     case Quantity::instantaneous:
-      return days() * hourAngles_.size();
+      return longitudesComputed()
+                 ? days() * request_.utcHours.size() * request_.gridLongitudes.size()
+                 : days() * hourAngles_.size();
     case Quantity::mean:
-      return request_.intervals == Intervals::calendarMonths ? 12 : intervals_.size();
+      return request_.intervals == Intervals::calendarMonths ? 12
+             : request_.intervals == Intervals::days         ? request_.dayRanges.size()
+                                                             : intervals_.size();
     case Quantity::elements:
       return 0;
     case Quantity::annual:
@@ -364,7 +492,9 @@ std::size_t Grid::columns() const noexcept {
 std::size_t Grid::fields() const noexcept {
   switch (request_.quantity) {
     case Quantity::daily:
+      return request_.cosZenith ? 3 : 2;
     case Quantity::instantaneous:
+      return longitudesComputed() ? 3 : 2;
     case Quantity::threshold:
       return 2;
     case Quantity::caloric:

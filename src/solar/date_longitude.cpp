@@ -19,12 +19,10 @@ std::int64_t dayNumber(std::int32_t MA, std::int32_t JA) {
 }
 
 // d: degrees to radians, in the notation of the formulas.
-double trueLongitudeFromDate(std::int32_t MA, std::int32_t JA, double eccentricity,
-                             double perihelionPlus180, double d) {
+double dateRuleLongitude(double days, double eccentricity, double perihelionPlus180, double d) {
   const double e = eccentricity;
   const double P = perihelionPlus180;
 
-  const std::int64_t N = dayNumber(MA, JA);
   const double omega = P * d;
   const double e2 = e * e;
   const double beta = std::sqrt(1.0 - e2);
@@ -34,12 +32,19 @@ double trueLongitudeFromDate(std::int32_t MA, std::int32_t JA, double eccentrici
   const double T3 = (((e2 * e) * 0.125) * (beta + 0.3333333333333333)) * std::sin(omega * 3.0);
   const double s = (T1 - T2) + T3;
   const double lambda0 = (s + s) / d;
-  const double lambdaM = lambda0 + static_cast<double>(N - vernalEquinoxDay) * meanDailyMotion;
+  const double lambdaM = lambda0 + days * meanDailyMotion;
   const double M = (lambdaM - P) * d;
   const double e3 = e2 * e;
   const double v = M + std::sin(M) * ((e + e) - e3 * 0.25) + std::sin(M + M) * ((e * 1.25) * e) +
                    std::sin(M * 3.0) * (e3 * 1.0833333333333333);
   return v / d + P;
+}
+
+double trueLongitudeFromDate(std::int32_t MA, std::int32_t JA, double eccentricity,
+                             double perihelionPlus180, double d) {
+  const std::int64_t N = dayNumber(MA, JA);
+  return dateRuleLongitude(static_cast<double>(N - vernalEquinoxDay), eccentricity,
+                           perihelionPlus180, d);
 }
 
 }  // namespace insol

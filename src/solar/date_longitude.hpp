@@ -27,4 +27,11 @@ std::int64_t dayNumber(std::int32_t MA, std::int32_t JA);
 double trueLongitudeFromDate(std::int32_t MA, std::int32_t JA, double eccentricity,
                              double perihelionPlus180, double degreesToRadians);
 
+/// The date rule's true longitude `days` days after the start of its equinox day (21 March, day
+/// 80): trueLongitudeFromDate with dayNumber - 80 converted to double replaced by `days`, so that
+/// a whole number of days gives its result bit for bit and a fraction advances the mean longitude
+/// by that fraction of a day's motion.
+double dateRuleLongitude(double days, double eccentricity, double perihelionPlus180,
+                         double degreesToRadians);
+
 }  // namespace insol

@@ -58,13 +58,13 @@ TEST(GridLayout, EachQuantityNamesItsValuesWithUnitsOnce) {
   EXPECT_EQ("270-360", intervalLabel(Grid(request(Quantity::mean)), 3));
 }
 
-// A coordinate out of order gave a file whose xarray selections by slice raise KeyError.
+// A coordinate out of order gave a file whose xarray selections by slice raise KeyError; so did
+// --between 0:90,350:380,100:200, whose middles 45, 365, 150 made the solar_longitude coordinate.
 TEST(GridLayout, CoordinatesOfAFileRunOneWay) {
-  auto refused = [](const Request& r, TimeAxis axis) -> std::string {
-    LayoutOptions options;
-    options.timeAxis = axis;
+  auto refused = [](Request r, TimeAxis axis) -> std::string {
+    r.timeAxis = axis;
     try {
-      checkLayout(Grid(r), options);
+      checkLayout(Grid(r));
     } catch (const RequestError& error) {
       return fieldName(error.field());
     }
@@ -80,15 +80,19 @@ TEST(GridLayout, CoordinatesOfAFileRunOneWay) {
   EXPECT_EQ("longitudes", refused(daily, TimeAxis::epoch));
 
   Request calendar = request(Quantity::daily);
-  calendar.epochs = {Epoch::fromKyr(0)};
   calendar.longitudes.clear();
   calendar.dates = {{12, 21}, {6, 21}};
   EXPECT_EQ("", refused(calendar, TimeAxis::epoch));
   EXPECT_EQ("dates", refused(calendar, TimeAxis::calendar)) << "a time axis only increases";
   calendar.dates = {{6, 21}, {12, 21}};
-  EXPECT_EQ("", refused(calendar, TimeAxis::calendar));
-  calendar.epochs = {Epoch::fromKyr(-1), Epoch::fromKyr(0)};
-  EXPECT_EQ("timeAxis", refused(calendar, TimeAxis::calendar));
+  EXPECT_EQ("", refused(calendar, TimeAxis::calendar)) << "and takes every epoch";
+
+  Request between = request(Quantity::mean);
+  between.intervals = Intervals::between;
+  between.between = {{0.0, 90.0}, {350.0, 380.0}, {100.0, 200.0}};
+  EXPECT_EQ("between", refused(between, TimeAxis::epoch));
+  between.between = {{350.0, 380.0}, {100.0, 200.0}, {0.0, 90.0}};
+  EXPECT_EQ("", refused(between, TimeAxis::epoch)) << "middles 365, 150, 45: one way";
 }
 
 TEST(GridLayout, TheFileSaysWhereItsOrbitCameFrom) {

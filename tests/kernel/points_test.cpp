@@ -156,7 +156,7 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
 
 // Every input of every point quantity is one the request model knows.
 TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
-  ASSERT_EQ(12u, pointQuantities().size());
+  ASSERT_EQ(15u, pointQuantities().size());
   for (const PointQuantityInfo& info : pointQuantities()) {
     EXPECT_STREQ(info.name, pointQuantityInfo(info.quantity).name);
     EXPECT_FALSE(info.inputs.empty()) << info.name;
@@ -198,7 +198,7 @@ TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
   for (const unsigned threads : {1u, 4u}) {
     PointOptions o = options(threads);
     Clock::time_point asked{};
-    o.interrupted = [&] {
+    o.monitor = [&](double) {
       if (asked == Clock::time_point{}) asked = Clock::now() + std::chrono::milliseconds(100);
       return Clock::now() >= asked;
     };
@@ -220,9 +220,9 @@ TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
   EXPECT_THROW(
       computeGrid(
           Grid(request), 2, [](GridPiece&) {}, [&](const GridPiece&) { ++consumed; }, nullptr,
-          [&] {
+          [&](double done) {
             if (asked == Clock::time_point{}) asked = Clock::now();
-            return true;
+            return done >= 0.0 && done < 1.0;
           }),
       Interrupted);
   EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50));

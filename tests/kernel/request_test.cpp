@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -143,8 +144,8 @@ TEST(Request, EachRuleNamesItsFieldAndReason) {
        "between", "between: gives 0:90 twice: an axis holds each value once"},
       {"instantaneous without hours", [](Request& r) { r.quantity = Quantity::instantaneous; },
        "solarTimes",
-       "solarTimes: expected solarTimes (local solar times) or hourAngles for quantity = "
-       "instantaneous"},
+       "solarTimes: expected solarTimes (local solar times), hourAngles or utcHours for "
+       "quantity = instantaneous"},
       {"hours and hour angles",
        [](Request& r) {
          r.quantity = Quantity::instantaneous;
@@ -164,8 +165,8 @@ TEST(Request, EachRuleNamesItsFieldAndReason) {
        "latitudes: expected latitudes within -90 to 90 degrees, got nan"},
       {"no epoch", [](Request& r) { r.epochs.clear(); }, "epochs",
        "epochs: expected at least one epoch"},
-      {"a fraction of a thousand years", [](Request& r) { r.epochs = {Epoch::fromKyr(0.5)}; },
-       "epochs", "epochs: expected whole thousands of years, got 0.5 kyr"},
+      {"an infinite epoch", [](Request& r) { r.epochs = {Epoch::fromKyr(HUGE_VAL)}; }, "epochs",
+       "epochs: expected finite epochs"},
       {"an epoch twice",
        [](Request& r) {
          r.epochs = {Epoch::fromKyr(0), Epoch::fromYears(0)};

@@ -128,8 +128,8 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.true_longitude(1e30, 1, 0), "month", "expected whole numbers, got 1e+30"),
     (lambda: insol.instantaneous_insolation(65, 90, float("nan"), 0), "hour_angle", "got nan"),
     (lambda: insol.grid(latitude=65), "true_longitude", "expected true_longitude"),
-    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=0.5), "epoch_kyr",
-     "expected whole thousands of years, got 0.5 kyr"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=-1000.5), "epoch_kyr",
+     "epoch -1000.5 kyr lies outside the range of the series"),
     (lambda: insol.grid(latitude=65, elements=True), "latitude",
      "not used with elements=True, which gives one row per epoch"),
     # epoch_kyr=[0, 0] gave a grid with a duplicate coordinate.
@@ -255,6 +255,9 @@ def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_a
     assert "insol-grid --coefficients" in theirs.attrs.pop("history")
     xr.testing.assert_identical(mine, theirs)
     for name in mine.variables:
+        if mine[name].dtype.kind == "O":  # dates of the model calendar
+            assert (mine[name].values == theirs[name].values).all(), name
+            continue
         assert same_bits(mine[name].values.astype(np.float64),
                          theirs[name].values.astype(np.float64)), name
 
@@ -303,7 +306,8 @@ def test_the_functions_over_the_year_equal_the_grid_and_broadcast():
     (lambda: insol.grid(latitude=65, quantity="annual", true_longitude=90),
      "true_longitude: not used with quantity='annual', which takes the whole year"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous"),
-     "hours: expected hours (local solar times) or hour_angles for quantity='instantaneous'"),
+     "hours: expected hours (local solar times), hour_angles or utc_hours for "
+     "quantity='instantaneous'"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous", hours=[25]),
      "hours: expected local solar times within 0 to 24 hours, got 25"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous",
@@ -434,8 +438,8 @@ def test_orbits_that_cannot_exist_are_refused(tmp_path):
     assert np.isfinite(insol.annual_mean_insolation(65, -5, orbit_table=path))
     wide = tmp_path / "wide.txt"
     wide.write_text("-3e9 0.01 0.4 1\n3e9 0.01 0.4 1\n")
-    with pytest.raises(insol.RequestError, match="the 32-bit integers of the file's epoch"):
-        insol.grid(latitude=65, true_longitude=90, epoch_kyr=[2.5e9], orbit_table=wide)
+    far = insol.grid(latitude=65, true_longitude=90, epoch_kyr=[2.5e9], orbit_table=wide)
+    assert float(far.epoch) == 2.5e9 and np.isfinite(float(far.insolation))
 
 
 def test_the_readme_example_runs_as_written():

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +35,12 @@ struct OptionTexts {
   std::string dates;
   std::string days;
   std::string timeAxis = "epoch";
+  std::string calendar = "noleap";
+  std::string equinox;
+  std::string referenceYear;
+  std::string gridLongitudes;
+  std::string utcHours;
+  std::string orbit;
   std::string deflate;
   std::string format = "csv";
   std::string solarConstant;
@@ -63,7 +71,13 @@ constexpr const char* flags[] = {"--elements",
                                  "--seasons",
                                  "--wrap-true-longitude",
                                  "--allow-outside-range",
-                                 "--allow-long-run"};
+                                 "--allow-long-run",
+                                 "--cos-zenith"};
+
+// FIRST:LAST without a step takes one hour.
+std::string withHourStep(const std::string& text) {
+  return std::count(text.begin(), text.end(), ':') == 1 ? text + ":1" : text;
+}
 
 // A number of the help, as short as it reads.
 std::string number(double value) {
@@ -128,6 +142,12 @@ void addQuantityOptions(CLI::App& app, OptionTexts& o) {
   app.add_option("--hour-angles", o.hourAngles,
                  "--quantity instantaneous: hour angles of the Sun in degrees (-180 to 180, 0 at\n"
                  "noon), a list or a range. Example: --hour-angles -180:180:15");
+  app.add_option(
+      "--utc-hours", o.utcHours,
+      "--quantity instantaneous: universal times, 0 to 24, at each of --grid-longitudes\n"
+      "(the hour angle from the local mean solar time and the equation of time of the\n"
+      "epoch's orbit), with the Sun's azimuth; on --time-axis calendar. Example:\n"
+      "--utc-hours 0:23 --grid-longitudes 0:357.5:2.5");
   app.add_flag("--elements", o.elements,
                "write the orbital elements per epoch (eccentricity, longitude of perihelion,\n"
                "precession parameter, obliquity) instead of insolation. Example: --epochs "
@@ -151,8 +171,26 @@ void addAxisOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
       "for the orbit of every epoch. Examples: --dates 06-21,12-21 or --dates "
       "01-01:12-31");
   app.add_option("--days", o.days,
-                 "days of the 365-day year (1 January is 1), a list or ranges FIRST:LAST[:STEP],\n"
-                 "instead of --longitudes or --dates. Example: --days 1:365");
+                 "days of the year (1 January is 1), a list or ranges FIRST:LAST[:STEP], instead\n"
+                 "of --longitudes or --dates; with --quantity mean, ranges A:B of days to average\n"
+                 "over. Examples: --days 1:365, or --quantity mean --days 152:243");
+  app.add_option("--grid-longitudes", o.gridLongitudes,
+                 "NetCDF: geographic longitudes in degrees east (-180 to 360, increasing, less\n"
+                 "than a turn), a list or a range: the values as a (time, latitude, longitude)\n"
+                 "field that CDO and models read as a lonlat grid. Example: --grid-longitudes\n"
+                 "0:359:1");
+  app.add_option("--calendar", o.calendar,
+                 "the calendar of the dates and model years: noleap (default, the date rule),\n"
+                 "360_day or proleptic_gregorian (leap years; 02-29 is not a date of every year)");
+  app.add_option("--equinox", o.equinox,
+                 "360_day and proleptic_gregorian: the date and time of the vernal equinox in\n"
+                 "every year (default 03-21T00:00). Example: --equinox 03-20T12:00");
+  app.add_option("--reference-year", o.referenceYear,
+                 "the model year of the first epoch (default 1): epoch after epoch is model year\n"
+                 "after model year of the NetCDF time axis");
+  app.add_flag("--cos-zenith", line.request.cosZenith,
+               "--quantity daily: also the daily mean cosine of the zenith angle, weighted by\n"
+               "the insolation (radiation schemes with a daily step take it)");
   app.add_flag("--wrap-true-longitude", line.request.wrapTrueLongitude,
                "write the true longitudes of the dates in 0 to 360 degrees (the date rule gives\n"
                "negative ones before 21 March); the insolation is the same");
@@ -162,6 +200,11 @@ void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
   app.add_option("--coefficients", line.coefficientFile,
                  "the coefficient file, read as insol reads it (default: INSOL.IN in the current\n"
                  "folder, else the installed copy). Example: --coefficients data/INSOL.IN");
+  app.add_option("--orbit", o.orbit,
+                 "fixed orbital elements ECCENTRICITY,OBLIQUITY,PERIHELION (degrees; the\n"
+                 "longitude of perihelion from the moving vernal equinox, as --elements writes\n"
+                 "it: a protocol's \"longitude of perihelion - 180\" plus 180) at every epoch,\n"
+                 "instead of the series. Example: --orbit 0.018682,24.105,180.87");
   app.add_option("--orbit-table", line.orbitTable,
                  "take the orbital elements from a table instead of the series: the CSV that\n"
                  "--elements writes, or plain text of four numbers per line (time in thousands\n"
@@ -186,10 +229,10 @@ void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
   app.add_option("--format", o.format,
                  "csv or netcdf (default csv). Example: --format netcdf --output grid.nc");
   app.add_option("--time-axis", o.timeAxis,
-                 "NetCDF: epoch (default), or calendar for the dates of one epoch: a CF time axis\n"
-                 "of days since the start of that epoch's year, 365-day calendar, that CDO and\n"
-                 "models read as a time series. Example: --epochs 0 --days 1:365 --time-axis "
-                 "calendar");
+                 "NetCDF: epoch (default: one step per epoch, its model year), or calendar: the\n"
+                 "dates (or instants, or months of a mean) of each epoch's model year in turn,\n"
+                 "each day's value at the middle of the day. Example: --epochs -21:0:0.1 --days\n"
+                 "1:365 --time-axis calendar");
   app.add_flag("--float32", output.storage.float32,
                "NetCDF: store the grid's values as 32-bit floats (7 significant digits)");
   app.add_option("--deflate", o.deflate,
@@ -255,7 +298,33 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
         parseReal("--threshold", o.threshold, "expected a number of W/m2 (for example 300)");
   }
   if (!o.hours.empty()) request.solarTimes = parseHours(o.hours);
+  if (!o.utcHours.empty())
+    request.utcHours = parseNumbers("--utc-hours", withHourStep(o.utcHours), "hours");
   if (!o.hourAngles.empty()) request.hourAngles = parseNumbers("--hour-angles", o.hourAngles);
+}
+
+// The calendar and the time axis, which the dates are read in.
+void readCalendar(const OptionTexts& o, const CLI::App& app, CommandLine& line) {
+  Request& request = line.request;
+  const std::optional<CalendarKind> calendar = calendarNamed(o.calendar);
+  if (!calendar) {
+    throw UsageError("--calendar",
+                     "expected noleap, 360_day or proleptic_gregorian, got '" + o.calendar + "'");
+  }
+  request.calendar.kind = *calendar;
+  if (!o.equinox.empty()) {
+    const auto [date, hours] = parseEquinox(o.equinox, request.calendar);
+    request.calendar.equinox = date;
+    request.calendar.equinoxHour = hours;
+  }
+  if (app.count("--reference-year") > 0) {
+    request.calendar.firstYear = parseWholeNumber("--reference-year", o.referenceYear);
+  }
+  if (o.timeAxis == "calendar") {
+    request.timeAxis = TimeAxis::calendar;
+  } else if (o.timeAxis != "epoch") {
+    throw UsageError("--time-axis", "expected epoch or calendar, got '" + o.timeAxis + "'");
+  }
 }
 
 void readAxes(const OptionTexts& o, CommandLine& line) {
@@ -266,9 +335,59 @@ void readAxes(const OptionTexts& o, CommandLine& line) {
   if (!o.dates.empty() && !o.days.empty()) {
     throw UsageError("--days", "expected either --dates or --days, not both");
   }
-  if (!o.dates.empty()) request.dates = parseDates(o.dates);
-  if (!o.days.empty()) request.dates = parseDays(o.days);
-  line.datesFromDays = !o.days.empty();
+  if (!o.dates.empty()) request.dates = parseDates(o.dates, request.calendar);
+  if (!o.gridLongitudes.empty()) {
+    request.gridLongitudes = parseNumbers("--grid-longitudes", o.gridLongitudes, "degrees east");
+  }
+  if (o.days.empty()) return;
+  if (request.quantity == Quantity::mean) {
+    if (request.intervals != Intervals::none) {
+      throw UsageError("--days",
+                       "expected one of --months, --seasons, --between or --days, not "
+                       "several");
+    }
+    request.intervals = Intervals::days;
+    request.dayRanges = parseDayRanges(o.days, request.calendar);
+    line.intervalsOption = "--days";
+    return;
+  }
+  request.dates = parseDays(o.days, request.calendar);
+  line.datesFromDays = true;
+}
+
+// The format: as given, or as the output's name ends (.nc NetCDF, .csv CSV), and never against
+// that ending.
+void readFormat(const OptionTexts& o, const CLI::App& app, GridOutput& output) {
+  const auto endsWith = [&](std::string_view ending) {
+    const std::string lower = [&] {
+      std::string text = output.path;
+      for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return text;
+    }();
+    return lower.size() > ending.size() &&
+           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  };
+  const std::optional<OutputFormat> named = endsWith(".nc") || endsWith(".nc4")
+                                                ? std::optional(OutputFormat::netcdf)
+                                            : endsWith(".csv") ? std::optional(OutputFormat::csv)
+                                                               : std::nullopt;
+  if (app.count("--format") == 0) {
+    output.format = named.value_or(OutputFormat::csv);
+    return;
+  }
+  if (o.format == "netcdf") {
+    output.format = OutputFormat::netcdf;
+  } else if (o.format == "csv") {
+    output.format = OutputFormat::csv;
+  } else {
+    throw UsageError("--format", "expected csv or netcdf, got '" + o.format + "'");
+  }
+  if (named && *named != output.format) {
+    throw UsageError("--format " + o.format,
+                     "contradicts the name of --output " + output.path + ", which is that of " +
+                         (*named == OutputFormat::netcdf ? "a NetCDF file" : "a CSV file"));
+  }
 }
 
 void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& line) {
@@ -287,17 +406,16 @@ void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& 
                                            "expected a positive number of W/m2 (for example 1361)");
   }
   GridOutput& output = line.output;
-  if (o.timeAxis == "calendar") {
-    output.layout.timeAxis = TimeAxis::calendar;
-  } else if (o.timeAxis != "epoch") {
-    throw UsageError("--time-axis", "expected epoch or calendar, got '" + o.timeAxis + "'");
+  if (!o.orbit.empty()) {
+    if (!line.orbitTable.empty() || !line.coefficientFile.empty()) {
+      throw UsageError("--orbit",
+                       "takes the place of --coefficients and --orbit-table: the "
+                       "elements come from one of them");
+    }
+    line.orbit = parseOrbit(o.orbit);
   }
   if (app.count("--deflate") > 0) output.storage.deflate = parseDeflate(o.deflate);
-  if (o.format == "netcdf") {
-    output.format = OutputFormat::netcdf;
-  } else if (o.format != "csv") {
-    throw UsageError("--format", "expected csv or netcdf, got '" + o.format + "'");
-  }
+  readFormat(o, app, output);
   try {
     output.threads =
         computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);
@@ -373,6 +491,7 @@ CommandLine readCommandLine(int argc, char** argv) {
   }
   refuseEmptyNames(app, line);
   readQuantity(o, app, line);
+  readCalendar(o, app, line);
   readAxes(o, line);
   readOrbitAndOutput(o, app, line);
   return line;
@@ -386,12 +505,13 @@ std::string optionSpelling(RequestField field, std::string_view value, const Com
     if (value == "celestialMonths") return "--months celestial";
     if (value == "seasons") return "--seasons";
     if (value == "between") return "--between";
+    if (value == "days") return "--days";
     if (value.empty()) {
       return line.intervalsOption.empty() ? "--months, --seasons or --between"
                                           : line.intervalsOption;
     }
   }
-  static constexpr std::array<std::pair<F, const char*>, 20> options{{
+  static constexpr std::array<std::pair<F, const char*>, 27> options{{
       {F::quantity, "--quantity"},
       {F::epochs, "--epochs"},
       {F::latitudes, "--latitudes"},
@@ -411,6 +531,13 @@ std::string optionSpelling(RequestField field, std::string_view value, const Com
       {F::allowOutsideRange, "--allow-outside-range"},
       {F::wrapTrueLongitude, "--wrap-true-longitude"},
       {F::timeAxis, "--time-axis"},
+      {F::calendar, "--calendar"},
+      {F::equinox, "--equinox"},
+      {F::firstYear, "--reference-year"},
+      {F::gridLongitudes, "--grid-longitudes"},
+      {F::utcHours, "--utc-hours"},
+      {F::dayRanges, "--days"},
+      {F::cosZenith, "--cos-zenith"},
       {F::threads, "--threads"},
   }};
   std::string text = "--request";
@@ -419,6 +546,7 @@ std::string optionSpelling(RequestField field, std::string_view value, const Com
   }
   if (field == F::dates && line.datesFromDays) text = "--days";
   if (field == F::orbit && !line.orbitTable.empty()) text = "--orbit-table";
+  if (field == F::orbit && line.orbit) text = "--orbit";
   if (field == F::orbit && !line.coefficientFile.empty()) text = "--coefficients";
   if (!value.empty()) text.append(" ").append(value);
   return text;

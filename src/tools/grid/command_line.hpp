@@ -18,9 +18,10 @@ struct CommandLine {
   std::string coefficientFile;  ///< --coefficients (empty: the default places)
   std::string orbitTable;       ///< --orbit-table (empty: the series)
   Interpolation interpolation = Interpolation::linear;
-  bool datesFromDays = false;   ///< the dates came as --days
-  std::string intervalsOption;  ///< the option that gave the intervals of a mean, if any
-  bool allowLongRun = false;    ///< --allow-long-run: no refusal of a grid that takes days
+  std::optional<OrbitalElements> orbit;  ///< --orbit: fixed elements
+  bool datesFromDays = false;            ///< the dates came as --days
+  std::string intervalsOption;           ///< the option that gave the intervals of a mean, if any
+  bool allowLongRun = false;             ///< --allow-long-run: no refusal of a grid that takes days
   /// --help or --version (or no argument) was answered: the exit status.
   std::optional<int> answered;
 };

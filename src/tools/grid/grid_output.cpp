@@ -47,9 +47,9 @@ class Outputs {
       file_.emplace(output.path, netcdf_ ? io::OutputKind::named : io::OutputKind::stream);
     }
     if (netcdf_) {
-      netcdfWriter_ = std::make_unique<NetcdfWriter>(
-          grid, gridLayout(grid, output.layout), output.storage,
-          output.layout.timeAxis == TimeAxis::calendar, output.path, file_->libraryPath());
+      layout_ = gridLayout(grid, output.layout);
+      netcdfWriter_ = std::make_unique<NetcdfWriter>(grid, layout_, output.storage, output.path,
+                                                     file_->libraryPath());
     }
     if (csv_) emit(csvHeader(grid));
   }
@@ -103,6 +103,7 @@ class Outputs {
   std::optional<GridPlot> picture_;
   std::optional<io::OutputFile> pictureFile_;
   std::optional<io::OutputFile> file_;
+  GridLayout layout_;  // the writer keeps pointers into it
   std::unique_ptr<NetcdfWriter> netcdfWriter_;
   std::size_t netcdfBytes_ = 0;
 };
@@ -124,10 +125,14 @@ void checkOutput(const Grid& grid, const GridOutput& output) {
   if (output.storage.deflate != 0 && !netcdf) {
     throw UsageError("--deflate", "is a storage option of --format netcdf");
   }
-  if (output.layout.timeAxis == TimeAxis::calendar && !netcdf) {
+  if (grid.calendarAxis() && !netcdf) {
     throw UsageError("--time-axis", "calendar is a time axis of --format netcdf");
   }
-  if (netcdf) checkLayout(grid, output.layout);
+  if (!grid.request().gridLongitudes.empty() && !netcdf) {
+    throw UsageError("--grid-longitudes",
+                     "a longitude-latitude field is a layout of --format netcdf");
+  }
+  if (netcdf) checkLayout(grid);
   checkPlot(grid, output.plot);
 }
 

@@ -57,6 +57,13 @@ void warnOfAnOrbitTable(const std::string& path, std::string_view title) {
 // and the check that no output overwrites it. Throws FileError.
 OrbitSource loadOrbit(CommandLine& line) {
   GridOutput& output = line.output;
+  if (line.orbit) {
+    try {
+      return OrbitSource(*line.orbit);
+    } catch (const RequestError& error) {
+      throw usageErrorOf(error, line);
+    }
+  }
   if (!line.orbitTable.empty()) {
     OrbitTable table = loadOrbitTable(line.orbitTable, line.interpolation);
     output.input = line.orbitTable;

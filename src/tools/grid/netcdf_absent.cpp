@@ -9,8 +9,8 @@ bool netcdfAvailable() noexcept {
 }
 
 NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout&, NetcdfStorage storage,
-                           bool calendar, const std::string& path, const std::string&)
-    : grid_(grid), storage_(storage), calendar_(calendar), path_(path) {
+                           const std::string& path, const std::string&)
+    : grid_(grid), storage_(storage), path_(path) {
   throw UsageError("--format netcdf", "this insol-grid was built without NetCDF (libnetcdf-dev)");
 }
 

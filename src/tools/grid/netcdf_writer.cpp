@@ -1,5 +1,7 @@
 #include "tools/grid/netcdf_writer.hpp"
 
+#include "insol/grid_values.hpp"
+
 #include <netcdf.h>
 
 #include <algorithm>
@@ -37,8 +39,8 @@ void NetcdfWriter::putAttributes(int variable, const std::vector<Attribute>& att
 }
 
 NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage,
-                           bool calendar, const std::string& path, const std::string& libraryPath)
-    : grid_(grid), storage_(storage), calendar_(calendar), path_(path) {
+                           const std::string& path, const std::string& libraryPath)
+    : grid_(grid), storage_(storage), path_(path) {
   call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
   Dimensions dimensions;
   for (const auto& [name, length] : layout.dimensions) {
@@ -48,13 +50,21 @@ NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfSto
   std::vector<std::pair<int, const Variable*>> fixed;
   for (const Variable& variable : layout.variables) {
     const int id = defineVariable(variable, dimensions);
-    if (variable.source == ValueSource::fixed) fixed.emplace_back(id, &variable);
+    if (variable.source == ValueSource::fixed) {
+      fixed.emplace_back(id, &variable);
+      continue;
+    }
+    Written written;
+    written.id = id;
+    written.variable = &variable;
+    for (const std::string& dimension : variable.dimensions)
+      written.lengths.push_back(dimensions.lengths.at(dimension));
+    (variable.bulk ? bulk_ : perEpoch_).push_back(std::move(written));
   }
   putAttributes(NC_GLOBAL, layout.globals);
   call(nc_enddef, file_);
   for (const auto& [id, variable] : fixed)
     writeFixed(id, *variable);
-  writeEpochs();
 }
 
 int NetcdfWriter::defineVariable(const Variable& variable, const Dimensions& known) {
@@ -72,29 +82,6 @@ int NetcdfWriter::defineVariable(const Variable& variable, const Dimensions& kno
        dimensions.data(), &id);
   putAttributes(id, variable.attributes);
   if (variable.bulk) defineStorage(id, variable, lengths);
-  switch (variable.source) {
-    case ValueSource::fixed:
-      break;
-    case ValueSource::epoch:
-      epoch_ = id;
-      break;
-    case ValueSource::age:
-      age_ = id;
-      break;
-    case ValueSource::element:
-      elementIds_[variable.index] = id;
-      break;
-    case ValueSource::field:
-    case ValueSource::columnValue: {
-      Bulk bulk;
-      bulk.id = id;
-      bulk.index = variable.index;
-      bulk.stride = variable.stride;
-      bulk.lengths = lengths;
-      (variable.source == ValueSource::field ? fields_ : columnValues_).push_back(bulk);
-      break;
-    }
-  }
   return id;
 }
 
@@ -107,10 +94,10 @@ void NetcdfWriter::defineStorage(int variable, const Variable& description,
     call(nc_def_var_fill, file_, variable, NC_NOFILL, nullptr);
     return;
   }
-  // Chunks of whole epochs: one epoch of every latitude and column.
+  // Chunks of whole epochs: one epoch's steps of every latitude and column.
   std::vector<std::size_t> chunk = lengths;
-  for (std::size_t i = 0; i < chunk.size(); ++i) {
-    if (description.dimensions[i] == "epoch") chunk[i] = 1;
+  if (!description.dimensions.empty() && description.dimensions[0] == "time") {
+    chunk[0] = std::max<std::size_t>(1, stepsPerEpoch(grid_));
   }
   call(nc_def_var_chunking, file_, variable, NC_CHUNKED, chunk.data());
   call(nc_def_var_fill, file_, variable, NC_NOFILL, nullptr);
@@ -128,178 +115,88 @@ void NetcdfWriter::writeFixed(int variable, const Variable& description) {
   }
 }
 
-void NetcdfWriter::writeEpochs() {
-  const std::size_t epochs = grid_.epochs();
-  // The epochs and their ages, in blocks, so that memory stays bounded for long axes.
-  std::vector<int> block;
-  std::vector<int> ages;
-  for (std::size_t start = 0; start < epochs; start += block.size()) {
-    block.clear();
-    ages.clear();
-    for (std::size_t i = start; i < epochs && block.size() < 65536; ++i) {
-      const auto kyr = static_cast<int>(grid_.request().epochs[i].kyr());
-      block.push_back(kyr);
-      ages.push_back(-kyr);
-    }
-    const std::size_t count = block.size();
-    if (calendar_) {
-      call(nc_put_var_int, file_, epoch_, block.data());
-      call(nc_put_var_int, file_, age_, ages.data());
-    } else {
-      call(nc_put_vara_int, file_, epoch_, &start, &count, block.data());
-      call(nc_put_vara_int, file_, age_, &start, &count, ages.data());
-    }
-  }
-}
-
 NetcdfWriter::~NetcdfWriter() {
   // Not closed: a failure came first. After a failed write the HDF5 layer underneath cannot be
   // trusted to close the file (it crashes, here and again at exit), so the file is left to the
   // process's end, which then must not run the library's exit handlers (see NetcdfFailure).
 }
 
-void NetcdfWriter::flushElements() {
-  if (elements_.empty()) return;
-  const std::size_t count = elements_.size();
-  const std::size_t start = elementsStart_;
-  std::vector<double> values(count);
-  double (OrbitalElements::*const fields[])()
+void NetcdfWriter::put(int id, const std::vector<std::size_t>& start,
+                       const std::vector<std::size_t>& count, const double* values) {
+  call(nc_put_vara_double, file_, id, start.data(), count.data(), values);
+}
+
+void NetcdfWriter::flush(Written& written) {
+  if (written.block.empty()) return;
+  put(written.id, written.start, written.count, written.block.data());
+  written.block.clear();
+}
+
+void NetcdfWriter::add(Written& written, const ValueBox& box) {
+  std::size_t values = 1;
+  for (const std::size_t count : box.count)
+    values *= count;
+  // A block that covers the whole of every dimension but time follows the waiting one when it
+  // starts where that one ends: the two are written as one.
+  bool whole = true;
+  for (std::size_t d = 1; d < box.count.size(); ++d)
+    whole = whole && box.start[d] == 0 && box.count[d] == written.lengths[d];
+  const bool follows =
+      whole && !written.block.empty() && box.start[0] == written.start[0] + written.count[0];
+  if (!follows) flush(written);
+  if (!whole) {
+    put(written.id, box.start, box.count, box.values);
+    return;
+  }
+  if (written.block.empty()) {
+    written.start = box.start;
+    written.count = box.count;
+    written.count[0] = 0;
+  }
+  written.block.insert(written.block.end(), box.values, box.values + values);
+  written.count[0] += box.count[0];
+  // Blocks of about a megabyte: large writes go straight to the file.
+  if (written.block.size() * sizeof(double) >= (std::size_t{1} << 20)) flush(written);
+}
+
+void NetcdfWriter::writeEpoch(const GridPiece& piece) {
+  const std::size_t steps = stepsPerEpoch(grid_);
+  double (OrbitalElements::*const elements[])()
       const noexcept = {&OrbitalElements::eccentricity, &OrbitalElements::perihelionLongitude,
                         &OrbitalElements::precessionParameter, &OrbitalElements::obliquity};
-  for (std::size_t element = 0; element < 4; ++element) {
-    for (std::size_t i = 0; i < count; ++i)
-      values[i] = (elements_[i].*fields[element])();
-    if (calendar_) {
-      call(nc_put_var_double, file_, elementIds_[element], values.data());  // scalars
+  for (Written& written : perEpoch_) {
+    const Variable& variable = *written.variable;
+    if (variable.source == ValueSource::element) {
+      values_.assign(steps, (piece.orbit.*elements[variable.index])());
     } else {
-      call(nc_put_vara_double, file_, elementIds_[element], &start, &count, values.data());
+      epochValues(grid_, variable, piece.epochIndex, values_);
     }
-  }
-  elementsStart_ += count;
-  elements_.clear();
-}
-
-void NetcdfWriter::writeField(const Bulk& field, std::size_t firstEpoch, std::size_t epochs,
-                              std::size_t firstRow, std::size_t rows, std::size_t firstColumn,
-                              std::size_t columns, const double* values) {
-  if (calendar_) {
-    // One epoch, over (time, latitude): the columns (the dates) first.
-    transposed_.resize(rows * columns);
-    for (std::size_t r = 0; r < rows; ++r) {
-      for (std::size_t c = 0; c < columns; ++c)
-        transposed_[c * rows + r] = values[r * columns + c];
+    ValueBox box;
+    box.start = {piece.epochIndex * steps};
+    box.count = {steps};
+    for (std::size_t d = 1; d < written.lengths.size(); ++d) {
+      box.start.push_back(0);
+      box.count.push_back(written.lengths[d]);
     }
-    const std::size_t start[2] = {firstColumn, firstRow};
-    const std::size_t count[2] = {columns, rows};
-    call(nc_put_vara_double, file_, field.id, start, count, transposed_.data());
-    return;
+    box.values = values_.data();
+    add(written, box);
   }
-  // (epoch, latitude) and then the columns' dimensions: none, one, or the days and the hours.
-  const std::size_t dimensions = field.lengths.size();
-  const std::size_t allColumns = grid_.columns();
-  if (dimensions <= 3 || (firstColumn == 0 && columns == allColumns)) {
-    std::vector<std::size_t> start{firstEpoch, firstRow};
-    std::vector<std::size_t> count{epochs, rows};
-    for (std::size_t d = 2; d < dimensions; ++d) {
-      const bool last = d + 1 == dimensions;
-      start.push_back(last ? firstColumn : 0);
-      count.push_back(dimensions == 3 ? columns : field.lengths[d]);
-    }
-    call(nc_put_vara_double, file_, field.id, start.data(), count.data(), values);
-    return;
-  }
-  // A run of the columns (day, hour) of one latitude: written day by day.
-  const std::size_t hours = field.lengths[3];
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < columns;) {
-      const std::size_t column = firstColumn + c;
-      const std::size_t run = std::min(columns - c, hours - column % hours);
-      const std::size_t start[4] = {firstEpoch, firstRow + r, column / hours, column % hours};
-      const std::size_t count[4] = {1, 1, 1, run};
-      call(nc_put_vara_double, file_, field.id, start, count, values + r * columns + c);
-      c += run;
-    }
-  }
-}
-
-void NetcdfWriter::writeColumnValues(const Bulk& values, std::size_t epoch, std::size_t epochs,
-                                     std::size_t first, std::size_t count, const double* data) {
-  if (calendar_) {
-    call(nc_put_vara_double, file_, values.id, &first, &count, data);
-    return;
-  }
-  const std::size_t start[2] = {epoch, first};
-  const std::size_t counts[2] = {epochs, count};
-  call(nc_put_vara_double, file_, values.id, start, counts, data);
-}
-
-void NetcdfWriter::flushGrid() {
-  if (blockEpochs_ == 0) return;
-  const std::size_t columns = grid_.columns();
-  const std::size_t rows = grid_.rows();
-  for (Bulk& field : fields_) {
-    writeField(field, blockStart_, blockEpochs_, 0, rows, 0, columns, field.block.data());
-    field.block.clear();
-  }
-  for (Bulk& values : columnValues_) {
-    writeColumnValues(values, blockStart_, blockEpochs_, 0, values.lengths.back(),
-                      values.block.data());
-    values.block.clear();
-  }
-  blockStart_ += blockEpochs_;
-  blockEpochs_ = 0;
 }
 
 void NetcdfWriter::write(const GridPiece& piece) {
-  if (piece.firstOfEpoch) {
-    elements_.push_back(piece.orbit);
-    if (elements_.size() == elementBlock) flushElements();
-  }
+  if (piece.firstOfEpoch) writeEpoch(piece);
   if (grid_.elements()) return;
-  // The values per column of the piece that a variable keeps: every stride-th, as written.
-  auto kept = [&](const Bulk& values, std::vector<double>& into) {
-    const std::vector<double>& all = piece.columnValues[values.index];
-    for (std::size_t c = 0; c < piece.columns; ++c) {
-      if ((piece.firstColumn + c) % values.stride != 0) continue;
-      into.push_back(grid_.overDays() ? grid_.writtenTrueLongitude(all[c]) : all[c]);
-    }
-  };
-  if (piece.wholeEpoch()) {
-    std::size_t bytes = 0;
-    for (Bulk& field : fields_) {
-      const std::vector<double>& values = piece.values[field.index];
-      field.block.insert(field.block.end(), values.begin(), values.end());
-      bytes += field.block.size() * sizeof(double);
-    }
-    for (Bulk& values : columnValues_)
-      kept(values, values.block);
-    ++blockEpochs_;
-    // Blocks of about a megabyte: large writes go straight to the file.
-    if (bytes >= (1u << 20)) flushGrid();
-    return;
+  for (Written& written : bulk_) {
+    forEachBox(grid_, *written.variable, piece, scratch_,
+               [&](const ValueBox& box) { add(written, box); });
   }
-  // A piece of a larger epoch, itself large enough for one write of its own.
-  flushGrid();
-  for (const Bulk& field : fields_) {
-    writeField(field, piece.epochIndex, 1, piece.firstRow, piece.rows, piece.firstColumn,
-               piece.columns, piece.values[field.index].data());
-  }
-  if (piece.firstRow == 0) {
-    for (const Bulk& values : columnValues_) {
-      std::vector<double> written;
-      kept(values, written);
-      const std::size_t first = (piece.firstColumn + values.stride - 1) / values.stride;
-      if (!written.empty()) {
-        writeColumnValues(values, piece.epochIndex, 1, first, written.size(), written.data());
-      }
-    }
-  }
-  blockStart_ = piece.epochIndex + 1;
 }
 
 void NetcdfWriter::close() {
-  flushElements();
-  if (!grid_.elements()) flushGrid();
+  for (Written& written : perEpoch_)
+    flush(written);
+  for (Written& written : bulk_)
+    flush(written);
   const int file = file_;
   file_ = -1;
   call(nc_close, file);

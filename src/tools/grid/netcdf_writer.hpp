@@ -9,6 +9,7 @@
 
 #include "insol/grid.hpp"
 #include "insol/grid_layout.hpp"
+#include "insol/grid_values.hpp"
 #include "io/errors.hpp"
 
 namespace insol::grid {
@@ -32,14 +33,15 @@ class NetcdfFailure : public OutputError {
 
 /// Writes one grid as NetCDF-4, piece by piece, in its layout (insol/grid_layout.hpp). The grid's
 /// values are stored contiguously as doubles, or, with 32-bit floats or deflate, in chunks of
-/// whole epochs, compressed with the shuffle filter and deflate. Fixed
-/// variables (the axes) are written when the file is defined, the rest as the pieces come. The
-/// library creates and writes the file `libraryPath` itself. Failures throw NetcdfFailure, which
-/// names the file as the user gave it (`path`) and the cause: the system's when the library met one
-/// (a full disk, a file size limit), the library's otherwise.
+/// whole epochs, compressed with the shuffle filter and deflate. Fixed variables (the axes) are
+/// written when the file is defined, the values per epoch and the pieces' values as the pieces
+/// come, in blocks of whole epochs where they can be. The library creates and writes the file
+/// `libraryPath` itself. Failures throw NetcdfFailure, which names the file as the user gave it
+/// (`path`) and the cause: the system's when the library met one (a full disk, a file size
+/// limit), the library's otherwise.
 class NetcdfWriter {
  public:
-  NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage, bool calendar,
+  NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage,
                const std::string& path, const std::string& libraryPath);
   ~NetcdfWriter();
   NetcdfWriter(const NetcdfWriter&) = delete;
@@ -52,58 +54,44 @@ class NetcdfWriter {
   void close();
 
  private:
-  // A variable written from the pieces: a field of the grid, or a value per epoch and column.
-  struct Bulk {
+  // A variable written as the pieces come, and the block of whole epochs waiting for it.
+  struct Written {
     int id = -1;
-    std::size_t index = 0;             // GridPiece::values or ::columnValues
-    std::size_t stride = 1;            // column values: every stride-th column of a piece
+    const Variable* variable = nullptr;
     std::vector<std::size_t> lengths;  // the lengths of its dimensions
-    std::vector<double> block;         // whole epochs waiting to be written
+    std::vector<std::size_t> start;    // where the waiting block starts
+    std::vector<std::size_t> count;    // and how far it runs
+    std::vector<double> block;         // its values
   };
   // The file's dimensions: their ids and lengths, by name.
   struct Dimensions {
     std::map<std::string, int> ids;
     std::map<std::string, std::size_t> lengths;
   };
-  // Defines one variable of the layout and returns its id.
   int defineVariable(const Variable& variable, const Dimensions& known);
-  // The orbital elements are written in blocks of epochs.
-  static constexpr std::size_t elementBlock = 4096;
-  void flushElements();
-  // The grid values of whole epochs are written in blocks of several epochs.
-  void flushGrid();
   template <typename Function, typename... Arguments>
   void call(Function function, Arguments... arguments) const;
   void putAttributes(int variable, const std::vector<Attribute>& attributes) const;
   void defineStorage(int variable, const Variable& description,
                      const std::vector<std::size_t>& lengths) const;
   void writeFixed(int variable, const Variable& description);
-  void writeEpochs();
-  // Writes a field's values of `rows` latitudes from `firstRow` and `columns` columns from
-  // `firstColumn` of the epochs from `firstEpoch`, held as [epoch][row][column].
-  void writeField(const Bulk& field, std::size_t firstEpoch, std::size_t epochs,
-                  std::size_t firstRow, std::size_t rows, std::size_t firstColumn,
-                  std::size_t columns, const double* values);
-  // Writes a value per epoch and column: `count` of them from column `first` of epoch `epoch`
-  // (or of `epochs` whole epochs from `epoch`).
-  void writeColumnValues(const Bulk& values, std::size_t epoch, std::size_t epochs,
-                         std::size_t first, std::size_t count, const double* data);
+  // The values of one epoch of the variables known epoch by epoch, and its orbital elements.
+  void writeEpoch(const GridPiece& piece);
+  // Adds a block of values to the variable's waiting block, or writes the waiting one first when
+  // the two do not follow each other along the time axis over the whole of the other dimensions.
+  void add(Written& written, const ValueBox& box);
+  void flush(Written& written);
+  void put(int id, const std::vector<std::size_t>& start, const std::vector<std::size_t>& count,
+           const double* values);
 
   const Grid& grid_;
   NetcdfStorage storage_;
-  bool calendar_ = false;  // the calendar time axis: one epoch, time then latitude
-  std::vector<double> transposed_;
   std::string path_;
   int file_ = -1;
-  int epoch_ = -1;
-  int age_ = -1;
-  std::array<int, 4> elementIds_{-1, -1, -1, -1};
-  std::vector<Bulk> fields_;
-  std::vector<Bulk> columnValues_;
-  std::vector<OrbitalElements> elements_;
-  std::size_t elementsStart_ = 0;
-  std::size_t blockStart_ = 0;
-  std::size_t blockEpochs_ = 0;
+  std::vector<Written> perEpoch_;  // the values per epoch and the orbital elements
+  std::vector<Written> bulk_;      // the fields and the values per column
+  std::vector<double> scratch_;
+  std::vector<double> values_;
 };
 
 }  // namespace insol::grid

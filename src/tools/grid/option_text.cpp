@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "insol/constants.hpp"
+#include "insol/model_calendar.hpp"
 #include "io/errors.hpp"
 
 namespace insol::grid {
@@ -84,19 +87,6 @@ void refuseCount(std::string_view option, std::string_view text) {
          "expected at most " + std::to_string(maximumAxisValues) + " values, got " + quoted(text));
 }
 
-constexpr std::int32_t daysInYear = 365;
-constexpr std::int32_t monthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The date of day `day` (1 to 365) of the 365-day calendar.
-CalendarDate dateOfDay(std::int32_t day) {
-  CalendarDate date{1, day};
-  while (date.day > monthLengths[date.month - 1]) {
-    date.day -= monthLengths[date.month - 1];
-    ++date.month;
-  }
-  return date;
-}
-
 std::string dateName(const CalendarDate& date) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d", date.month, date.day);
@@ -104,7 +94,7 @@ std::string dateName(const CalendarDate& date) {
 }
 
 // One date MM-DD; the end of a range must be a date of the calendar.
-CalendarDate readDate(std::string_view text, bool checked) {
+CalendarDate readDate(std::string_view text, bool checked, const ModelCalendar& calendar) {
   const std::vector<std::string_view> fields = split(text, '-');
   auto twoDigits = [](std::string_view field) {
     return !field.empty() && field.size() <= 2 && std::all_of(field.begin(), field.end(), isDigit);
@@ -113,11 +103,11 @@ CalendarDate readDate(std::string_view text, bool checked) {
   if (fields.size() != 2 || !twoDigits(fields[0]) || !twoDigits(fields[1]) ||
       !readWhole(fields[0], date.month) || !readWhole(fields[1], date.day)) {
     refuse("--dates",
-           "expected calendar dates MM-DD of the 365-day calendar, as a list (06-21,12-21) or a "
-           "range FIRST:LAST[:DAYS] (01-01:12-31), got " +
+           "expected calendar dates MM-DD, as a list (06-21,12-21) or a range "
+           "FIRST:LAST[:DAYS] (01-01:12-31), got " +
                quoted(text));
   }
-  if (checked) checkCalendarDate(date.month, date.day, RequestField::dates);
+  if (checked) checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
   return date;
 }
 
@@ -141,58 +131,147 @@ std::vector<std::int32_t> dayRange(std::string_view option, std::string_view tex
   return days;
 }
 
+// The dates of days of a common year of the calendar.
 std::vector<CalendarDate> datesOfDays(std::string_view option,
-                                      const std::vector<std::int32_t>& days) {
+                                      const std::vector<std::int32_t>& days,
+                                      const ModelCalendar& calendar) {
   if (days.size() > maximumAxisValues) refuse(option, "expected fewer dates");
   std::vector<CalendarDate> dates;
   for (const std::int32_t day : days)
-    dates.push_back(dateOfDay(day));
+    dates.push_back(dateOfDay(calendar, 1, day));
   return dates;
+}
+
+// Days of a common year of the calendar, FIRST:LAST[:STEP] ranges and single days, as read for
+// `option`: 1 to the year's length.
+std::vector<std::vector<std::int32_t>> dayParts(std::string_view option, std::string_view text,
+                                                const ModelCalendar& calendar) {
+  const std::int32_t length = yearLength(calendar, 1);
+  const std::string expected =
+      "expected days of the year, 1 to " + std::to_string(length) +
+      ", as a list (172,355) or a range FIRST:LAST[:STEP] (1:" + std::to_string(length) + "), got ";
+  auto day = [&](std::string_view field, std::string_view part) {
+    std::int32_t value = 0;
+    if (!std::all_of(field.begin(), field.end(), isDigit) || !readWhole(field, value) ||
+        value < 1 || value > length) {
+      refuse(option, expected + quoted(part));
+    }
+    return value;
+  };
+  std::vector<std::vector<std::int32_t>> parts;
+  std::size_t total = 0;
+  for (const std::string_view part : split(text, ',')) {
+    const std::vector<std::string_view> range = split(part, ':');
+    if (range.size() > 3) refuse(option, expected + quoted(part));
+    const std::int32_t first = day(range[0], part);
+    if (range.size() == 1) {
+      parts.push_back({first});
+    } else {
+      parts.push_back(dayRange(option, part, first, day(range[1], part),
+                               range.size() == 3 ? range[2] : std::string_view{},
+                               [](std::int32_t value) { return "day " + std::to_string(value); }));
+    }
+    total += parts.back().size();
+    if (total > maximumAxisValues) refuse(option, "expected fewer days");
+  }
+  return parts;
+}
+
+// A plain decimal, digits with at most one point and no exponent, as units of 10^-scale: "-0.25"
+// is -25 units of 10^-2. Empty when the text is not one, or holds more than 15 digits.
+struct Decimal {
+  std::int64_t units = 0;
+  int scale = 0;
+};
+
+std::optional<Decimal> readDecimal(std::string_view text) {
+  bool negative = false;
+  const std::string_view rest = withoutSign(text, negative);
+  const std::size_t point = rest.find('.');
+  const std::string_view whole = rest.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : rest.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), isDigit);
+  };
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
+      whole.size() + fraction.size() > 15) {
+    return std::nullopt;
+  }
+  Decimal decimal;
+  for (const char c : whole)
+    decimal.units = decimal.units * 10 + (c - '0');
+  for (const char c : fraction)
+    decimal.units = decimal.units * 10 + (c - '0');
+  decimal.scale = static_cast<int>(fraction.size());
+  if (negative) decimal.units = -decimal.units;
+  return decimal;
+}
+
+// `decimal` in units of 10^-scale, scale at least its own; empty beyond 15 digits.
+std::optional<std::int64_t> unitsAt(const Decimal& decimal, int scale) {
+  std::int64_t units = decimal.units;
+  for (int k = decimal.scale; k < scale; ++k) {
+    if (std::llabs(units) > 99999999999999) return std::nullopt;
+    units *= 10;
+  }
+  return units;
+}
+
+// A range of plain decimals, computed in whole units of their finest decimal place, so that
+// each value is the double nearest its decimal (-21:0:0.01 gives -20.99, not -20.990000000000002)
+// and the steps reach LAST exactly or not at all. Empty when a part is not a plain decimal of at
+// most 15 digits in those units (the range is then computed in doubles).
+std::optional<std::vector<double>> decimalRange(std::string_view option, std::string_view text,
+                                                std::string_view firstText,
+                                                std::string_view lastText,
+                                                std::string_view stepText) {
+  const std::optional<Decimal> first = readDecimal(firstText);
+  const std::optional<Decimal> last = readDecimal(lastText);
+  const std::optional<Decimal> step = readDecimal(stepText);
+  if (!first || !last || !step) return std::nullopt;
+  const int scale = std::max({first->scale, last->scale, step->scale});
+  const std::optional<std::int64_t> a = unitsAt(*first, scale);
+  const std::optional<std::int64_t> b = unitsAt(*last, scale);
+  const std::optional<std::int64_t> h = unitsAt(*step, scale);
+  if (!a || !b || !h || *h <= 0) return std::nullopt;
+  double power = 1.0;  // exact: 10^scale for scale <= 15
+  for (int k = 0; k < scale; ++k)
+    power *= 10.0;
+  const auto value = [power](std::int64_t units) { return static_cast<double>(units) / power; };
+  const std::int64_t steps = (*b - *a) / *h;
+  if (steps + 1 > static_cast<std::int64_t>(maximumAxisValues)) refuseCount(option, text);
+  const std::int64_t reached = *a + steps * *h;
+  if (reached != *b) {
+    refuse(option, "the steps of " + quoted(text) + " reach " + number(value(reached)) + ", not " +
+                       number(value(*b)) + ": give " + std::string(firstText) + ":" +
+                       number(value(reached)) + ":" + std::string(stepText) +
+                       ", or a step that reaches " + number(value(*b)));
+  }
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(steps + 1));
+  for (std::int64_t i = 0; i <= steps; ++i)
+    values.push_back(value(*a + i * *h));
+  return values;
 }
 
 }  // namespace
 
 std::vector<Epoch> parseEpochs(std::string_view text) {
-  constexpr const char* option = "--epochs";
-  const std::string expected =
-      "expected FIRST:LAST[:STEP] in whole thousands of years, FIRST <= LAST and STEP > 0 (for "
-      "example -1000:0 or -1000:0:10), got ";
-  const std::vector<std::string_view> parts = split(text, ':');
-  if (parts.size() > 3) refuse(option, expected + quoted(text));
-  std::int64_t first = 0;
-  std::int64_t last = 0;
-  std::int64_t step = 1;
-  if (!readWhole(parts[0], first)) refuse(option, expected + quoted(text));
-  last = first;
-  if (parts.size() >= 2 && !readWhole(parts[1], last)) refuse(option, expected + quoted(text));
-  if (parts.size() == 3 && !readWhole(parts[2], step)) refuse(option, expected + quoted(text));
-  if (step <= 0) refuse(option, "expected a STEP of 1 or more, got " + quoted(text));
-  if (last < first) refuse(option, "expected FIRST <= LAST, got " + quoted(text));
-  constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-  if (first < lowest || last > highest) {
-    refuse(option,
-           "expected epochs within the 32-bit range of thousands of years, got " + quoted(text));
-  }
-  const std::int64_t count = (last - first) / step + 1;
-  const std::int64_t reached = first + (count - 1) * step;
-  if (reached != last) {
-    refuse(option, "the steps of " + quoted(text) + " reach " + std::to_string(reached) + ", not " +
-                       std::to_string(last) + ": give " + std::to_string(first) + ":" +
-                       std::to_string(reached) + ":" + std::to_string(step) +
-                       ", or a step that reaches " + std::to_string(last));
-  }
-  if (count > static_cast<std::int64_t>(maximumAxisValues)) refuseCount(option, text);
+  // FIRST:LAST without a step takes one thousand years.
+  const std::string withStep = split(text, ':').size() == 2 ? std::string(text) + ":1" : "";
   std::vector<Epoch> epochs;
-  epochs.reserve(static_cast<std::size_t>(count));
-  for (std::int64_t i = 0; i < count; ++i)
-    epochs.push_back(Epoch::fromKyr(static_cast<double>(first + i * step)));
+  for (const double kyr : parseNumbers("--epochs", withStep.empty() ? text : withStep,
+                                       "thousands of years", "0,-6,-21 or -21:0:0.1")) {
+    epochs.push_back(Epoch::fromKyr(kyr));
+  }
   return epochs;
 }
 
-std::vector<double> parseNumbers(std::string_view option, std::string_view text, const char* unit) {
+std::vector<double> parseNumbers(std::string_view option, std::string_view text, const char* unit,
+                                 const char* examples) {
   const std::string expected = std::string("expected ") + unit +
-                               " as a list (65,45) or a range FIRST:LAST:STEP (-90:90:5), got " +
+                               " as a list or a range FIRST:LAST:STEP (" + examples + "), got " +
                                quoted(text);
   std::vector<double> values;
   if (text.find(':') == std::string_view::npos) {
@@ -215,6 +294,10 @@ std::vector<double> parseNumbers(std::string_view option, std::string_view text,
   }
   if (!(step > 0.0)) refuse(option, "expected a STEP above 0, got " + quoted(text));
   if (last < first) refuse(option, "expected FIRST <= LAST, got " + quoted(text));
+  if (const std::optional<std::vector<double>> exact =
+          decimalRange(option, text, parts[0], parts[1], parts[2])) {
+    return *exact;
+  }
   const double steps = std::floor((last - first) / step + 1e-9);
   if (!(steps + 1.0 <= static_cast<double>(maximumAxisValues))) refuseCount(option, text);
   // The last step must land on LAST, within a billionth of a step.
@@ -240,9 +323,8 @@ std::vector<double> parseHours(std::string_view text) {
   return parseNumbers("--hours", text, "hours");
 }
 
-std::vector<CalendarDate> parseDates(std::string_view text) {
+std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar& calendar) {
   constexpr const char* option = "--dates";
-  std::vector<std::int32_t> days;
   std::vector<CalendarDate> dates;
   for (const std::string_view part : split(text, ',')) {
     const std::vector<std::string_view> range = split(part, ':');
@@ -250,52 +332,76 @@ std::vector<CalendarDate> parseDates(std::string_view text) {
       refuse(option, "expected MM-DD or FIRST:LAST[:DAYS], got " + quoted(part));
     }
     if (range.size() == 1) {
-      dates.push_back(readDate(range[0], false));
+      dates.push_back(readDate(range[0], false, calendar));
       if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");
       continue;
     }
-    const auto first = static_cast<std::int32_t>(dayOfYear(readDate(range[0], true)));
-    const auto last = static_cast<std::int32_t>(dayOfYear(readDate(range[1], true)));
+    const auto first =
+        static_cast<std::int32_t>(dayOfYear(calendar, 1, readDate(range[0], true, calendar)));
+    const auto last =
+        static_cast<std::int32_t>(dayOfYear(calendar, 1, readDate(range[1], true, calendar)));
     const std::vector<std::int32_t> run =
         dayRange(option, part, first, last, range.size() == 3 ? range[2] : std::string_view{},
-                 [](std::int32_t day) { return dateName(dateOfDay(day)); });
-    const std::vector<CalendarDate> runDates = datesOfDays(option, run);
+                 [&](std::int32_t day) { return dateName(dateOfDay(calendar, 1, day)); });
+    const std::vector<CalendarDate> runDates = datesOfDays(option, run, calendar);
     dates.insert(dates.end(), runDates.begin(), runDates.end());
     if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");
   }
   return dates;
 }
 
-std::vector<CalendarDate> parseDays(std::string_view text) {
-  constexpr const char* option = "--days";
-  const std::string expected =
-      "expected days of the 365-day year, 1 to 365, as a list (172,355) or a range "
-      "FIRST:LAST[:STEP] (1:365), got ";
+std::vector<CalendarDate> parseDays(std::string_view text, const ModelCalendar& calendar) {
   std::vector<std::int32_t> days;
-  auto day = [&](std::string_view field, std::string_view part) {
-    std::int32_t value = 0;
-    if (!std::all_of(field.begin(), field.end(), isDigit) || !readWhole(field, value) ||
-        value < 1 || value > daysInYear) {
-      refuse(option, expected + quoted(part));
-    }
-    return value;
-  };
+  for (const std::vector<std::int32_t>& part : dayParts("--days", text, calendar))
+    days.insert(days.end(), part.begin(), part.end());
+  return datesOfDays("--days", days, calendar);
+}
+
+std::vector<DayRange> parseDayRanges(std::string_view text, const ModelCalendar& calendar) {
+  std::vector<DayRange> ranges;
   for (const std::string_view part : split(text, ',')) {
-    const std::vector<std::string_view> range = split(part, ':');
-    if (range.size() > 3) refuse(option, expected + quoted(part));
-    const std::int32_t first = day(range[0], part);
-    if (range.size() == 1) {
-      days.push_back(first);
-    } else {
-      const std::vector<std::int32_t> run =
-          dayRange(option, part, first, day(range[1], part),
-                   range.size() == 3 ? range[2] : std::string_view{},
-                   [](std::int32_t value) { return "day " + std::to_string(value); });
-      days.insert(days.end(), run.begin(), run.end());
+    if (split(part, ':').size() > 2) {
+      refuse("--days",
+             "expected ranges A:B of days for a mean (the mean from the start of day "
+             "A to the end of day B), got " +
+                 quoted(part));
     }
-    if (days.size() > maximumAxisValues) refuse(option, "expected fewer dates");
+    const std::vector<std::vector<std::int32_t>> days = dayParts("--days", part, calendar);
+    ranges.push_back({days[0].front(), days[0].back()});
   }
-  return datesOfDays(option, days);
+  return ranges;
+}
+
+std::pair<CalendarDate, double> parseEquinox(std::string_view text, const ModelCalendar& calendar) {
+  const std::size_t at = text.find('T');
+  const CalendarDate date = readDate(text.substr(0, at), true, calendar);
+  double hours = 0.0;
+  if (at != std::string_view::npos) {
+    const std::vector<std::string_view> clock = split(text.substr(at + 1), ':');
+    std::int32_t hour = 0;
+    std::int32_t minute = 0;
+    if (clock.size() > 2 || !readWhole(clock[0], hour) ||
+        (clock.size() == 2 && !readWhole(clock[1], minute)) || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59) {
+      refuse("--equinox", "expected MM-DD or MM-DDTHH:MM (03-20T12:00), got " + quoted(text));
+    }
+    hours = hour + minute / 60.0;
+  }
+  return std::make_pair(date, hours);
+}
+
+OrbitalElements parseOrbit(std::string_view text) {
+  const std::vector<std::string_view> parts = split(text, ',');
+  const char* expected =
+      "expected ECCENTRICITY,OBLIQUITY,PERIHELION (degrees; the longitude of "
+      "perihelion from the moving vernal equinox), for example "
+      "0.018682,24.105,180.87, got ";
+  double values[3] = {};
+  if (parts.size() != 3) refuse("--orbit", expected + quoted(text));
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!readReal(parts[k], values[k])) refuse("--orbit", expected + quoted(text));
+  }
+  return OrbitalElements(values[0], values[2], values[1]);
 }
 
 std::vector<LongitudeInterval> parseBetween(std::string_view text) {

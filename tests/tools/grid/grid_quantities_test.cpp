@@ -163,8 +163,8 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
        "--threshold: applies to --quantity threshold"},
       {{"--quantity", "threshold", "--threshold", "lots"}, "--threshold: expected a number"},
       {{"--quantity", "instantaneous", "--longitudes", "90"},
-       "--hours: expected --hours (local solar times) or --hour-angles for --quantity "
-       "instantaneous"},
+       "--hours: expected --hours (local solar times), --hour-angles or --utc-hours for "
+       "--quantity instantaneous"},
       {{"--quantity", "instantaneous", "--hours", "0:25", "--longitudes", "90"},
        "--hours: expected local solar times within 0 to 24 hours, got 25"},
       {{"--quantity", "instantaneous", "--hours", "6", "--hour-angles", "0", "--longitudes", "90"},
@@ -174,7 +174,8 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
       {{"--quantity", "annual", "--elements"}, "--elements: writes the orbital elements"},
       {{"--quantity", "annual", "--time-axis", "calendar", "--format", "netcdf", "--output",
         "a.nc"},
-       "--time-axis: a calendar time axis takes one epoch and calendar dates (--dates)"},
+       "--time-axis: a calendar time axis takes --dates of the daily or instantaneous "
+       "insolation, or --months calendar or --days of a mean"},
       {{"--quantity", "instantaneous", "--longitudes", "90", "--hours", "12", "--plot", "i.svg"},
        "--plot: draws the daily insolation and the quantities over the year"},
   };

@@ -27,17 +27,24 @@ std::vector<double> kyr(const std::vector<Epoch>& epochs) {
   return values;
 }
 
-TEST(OptionText, ReadsEpochRanges) {
+TEST(OptionText, ReadsEpochListsAndRangesAtAnyDecimalStep) {
   EXPECT_EQ((std::vector<double>{0.0}), kyr(parseEpochs("0:0")));
   EXPECT_EQ(1001u, parseEpochs("-1000:0").size());
   EXPECT_EQ(101u, parseEpochs("-1000:0:10").size());
   EXPECT_EQ((std::vector<double>{-10, -7, -4, -1}), kyr(parseEpochs("-10:-1:3")));
   EXPECT_EQ((std::vector<double>{5}), kyr(parseEpochs("+5")));
   EXPECT_EQ((std::vector<double>{2, 3, 4}), kyr(parseEpochs("+2:+4")));
-  EXPECT_EQ((std::vector<double>{-2147483648.0, -1.0, 2147483646.0}),
-            kyr(parseEpochs("-2147483648:2147483646:2147483647")));
-  for (const char* text : {"", "1:", ":1", "1:2:3:4", "1.5:2", "a", "0:10:0", "0:10:-1", "10:0",
-                           "0:3000000000", "1e3", "+-5", "-+5:0", "0x10", " 5"}) {
+  EXPECT_EQ((std::vector<double>{0, -6, -21, -127}), kyr(parseEpochs("0,-6,-21,-127")));
+  // Epochs took whole thousands of years only; a transient run needs yearly or decadal ones.
+  // Each is the double nearest its decimal, not an accumulation of rounded steps.
+  const std::vector<double> decades = kyr(parseEpochs("-21:0:0.01"));
+  ASSERT_EQ(2101u, decades.size());
+  EXPECT_EQ(-20.99, decades[1]);
+  EXPECT_EQ(-0.07, decades[2093]);
+  EXPECT_EQ(0.0, decades.back());
+  EXPECT_EQ((std::vector<double>{-0.3, -0.2, -0.1}), kyr(parseEpochs("-0.3:-0.1:0.1")));
+  for (const char* text : {"", "1:", ":1", "1:2:3:4", "a", "0:10:0", "0:10:-1", "10:0", "+-5",
+                           "-+5:0", "0x10", " 5", "nan", "inf"}) {
     EXPECT_NE("", refusal([&] { parseEpochs(text); })) << text;
   }
   // `--epochs -10:0:3` stopped at -1 without a word.
@@ -45,6 +52,10 @@ TEST(OptionText, ReadsEpochRanges) {
       "--epochs: the steps of '-10:0:3' reach -1, not 0: give -10:-1:3, or a step that "
       "reaches 0",
       refusal([] { parseEpochs("-10:0:3"); }));
+  EXPECT_EQ(
+      "--epochs: the steps of '-1:0:0.3' reach -0.1, not 0: give -1:-0.1:0.3, or a step that "
+      "reaches 0",
+      refusal([] { parseEpochs("-1:0:0.3"); }));
   // A range of four billion epochs was an axis of four billion epochs.
   EXPECT_EQ(0u,
             refusal([] { parseEpochs("-2000000:2000000"); }).find("--epochs: expected at most"));

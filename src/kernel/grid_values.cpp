@@ -1,0 +1,246 @@
+// Where a grid's values go in its file, for every writer alike.
+#include "insol/grid_values.hpp"
+
+#include "insol/model_calendar.hpp"
+
+namespace insol {
+namespace {
+
+constexpr double hoursPerDay = 24.0;
+
+// What a step of the calendar axis is: the date or interval, and the time into its day.
+struct Step {
+  CalendarDate date;
+  double start = 0.0;  // days from the start of the model year
+  double end = 0.0;    // the end of its interval (its day, month or range of days)
+  double stamp = 0.0;  // the instant it is stamped at
+};
+
+Step stepOf(const Grid& grid, std::int64_t year, std::size_t s) {
+  const Request& request = grid.request();
+  const ModelCalendar& calendar = request.calendar;
+  Step step;
+  if (grid.quantity() == Quantity::mean) {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    if (request.intervals == Intervals::calendarMonths) {
+      const auto month = static_cast<std::int32_t>(s) + 1;
+      first = dayOfYear(calendar, year, {month, 1});
+      last = first + monthLength(calendar, year, month) - 1;
+    } else {
+      first = request.dayRanges[s].first;
+      last = request.dayRanges[s].last;
+    }
+    step.date = dateOfDay(calendar, year, first);
+    step.start = static_cast<double>(first - 1);
+    step.end = static_cast<double>(last);
+    step.stamp = 0.5 * (step.start + step.end);
+    return step;
+  }
+  // The daily insolation: one step a date; the instantaneous: each date's hours in turn.
+  const bool instants = grid.quantity() == Quantity::instantaneous;
+  const std::vector<double>& hours =
+      request.utcHours.empty() ? grid.solarTimes() : request.utcHours;
+  const std::size_t perDay = instants ? hours.size() : 1;
+  step.date = request.dates[s / perDay];
+  step.start = static_cast<double>(dayOfYear(calendar, year, step.date) - 1);
+  step.end = step.start + 1.0;
+  step.stamp = instants ? step.start + hours[s % perDay] / hoursPerDay : step.start + 0.5;
+  return step;
+}
+
+// The epoch's value of an epoch or age variable.
+double epochValue(const Grid& grid, EpochValue which, std::size_t epoch) {
+  const double kyr = grid.request().epochs[epoch].kyr();
+  if (which == EpochValue::epoch) return kyr;
+  return kyr == 0.0 ? 0.0 : -kyr;
+}
+
+// A piece's values of `field` at row r and column c.
+double valueAt(const GridPiece& piece, const std::vector<double>& values, std::size_t r,
+               std::size_t c) {
+  return values[r * piece.columns + c];
+}
+
+void fieldBoxesOnEpochAxis(const Grid& grid, const Variable& variable, const GridPiece& piece,
+                           std::vector<double>& scratch,
+                           const std::function<void(const ValueBox&)>& write) {
+  const std::vector<double>& values = piece.values[variable.index];
+  const std::size_t longitudes = grid.request().gridLongitudes.empty() ? 0 : grid.longitudes();
+  ValueBox box;
+  if (longitudes > 0) {
+    // One value per epoch and latitude (the columns are one), repeated along the longitudes.
+    scratch.clear();
+    for (std::size_t r = 0; r < piece.rows; ++r)
+      scratch.insert(scratch.end(), longitudes, values[r]);
+    box.start = {piece.epochIndex, piece.firstRow, 0};
+    box.count = {1, piece.rows, longitudes};
+    box.values = scratch.data();
+    write(box);
+    return;
+  }
+  const std::size_t dimensions = variable.dimensions.size();
+  if (dimensions <= 3 || piece.columns == grid.columns()) {
+    box.start = {piece.epochIndex, piece.firstRow};
+    box.count = {1, piece.rows};
+    if (dimensions == 3) {
+      box.start.push_back(piece.firstColumn);
+      box.count.push_back(piece.columns);
+    } else if (dimensions == 4) {
+      box.start.insert(box.start.end(), {0, 0});
+      box.count.insert(box.count.end(), {grid.days(), grid.hourAngles().size()});
+    }
+    box.values = values.data();
+    write(box);
+    return;
+  }
+  // A run of the (day, hour) columns of one latitude: day by day.
+  const std::size_t hours = grid.hourAngles().size();
+  for (std::size_t c = 0; c < piece.columns;) {
+    const std::size_t column = piece.firstColumn + c;
+    const std::size_t run = std::min(piece.columns - c, hours - column % hours);
+    box.start = {piece.epochIndex, piece.firstRow, column / hours, column % hours};
+    box.count = {1, 1, 1, run};
+    box.values = values.data() + c;
+    write(box);
+    c += run;
+  }
+}
+
+// Along the calendar axis: (time, latitude[, longitude]), a step's columns being its longitudes
+// at UTC hours, or one column repeated along them.
+void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const GridPiece& piece,
+                              std::vector<double>& scratch,
+                              const std::function<void(const ValueBox&)>& write) {
+  const std::vector<double>& values = piece.values[variable.index];
+  const bool withLongitudes = !grid.request().gridLongitudes.empty();
+  const std::size_t longitudes = grid.longitudes();
+  const std::size_t computed = grid.longitudesComputed() ? longitudes : 1;
+  const std::size_t firstStep = piece.epochIndex * grid.instants();
+  ValueBox box;
+  if (piece.firstColumn % computed == 0 && piece.columns % computed == 0) {
+    // Whole steps: transposed to (step, latitude, longitude).
+    const std::size_t steps = piece.columns / computed;
+    scratch.clear();
+    scratch.reserve(steps * piece.rows * longitudes);
+    for (std::size_t s = 0; s < steps; ++s) {
+      for (std::size_t r = 0; r < piece.rows; ++r) {
+        if (computed > 1) {
+          for (std::size_t l = 0; l < computed; ++l)
+            scratch.push_back(valueAt(piece, values, r, s * computed + l));
+        } else {
+          scratch.insert(scratch.end(), withLongitudes ? longitudes : 1,
+                         valueAt(piece, values, r, s));
+        }
+      }
+    }
+    box.start = {firstStep + piece.firstColumn / computed, piece.firstRow};
+    box.count = {steps, piece.rows};
+    if (withLongitudes) {
+      box.start.push_back(0);
+      box.count.push_back(longitudes);
+    }
+    box.values = scratch.data();
+    write(box);
+    return;
+  }
+  // Part of the longitudes of one latitude's steps: a run for each step.
+  for (std::size_t c = 0; c < piece.columns;) {
+    const std::size_t column = piece.firstColumn + c;
+    const std::size_t run = std::min(piece.columns - c, computed - column % computed);
+    box.start = {firstStep + column / computed, piece.firstRow, column % computed};
+    box.count = {1, 1, run};
+    box.values = values.data() + c;
+    write(box);
+    c += run;
+  }
+}
+
+void columnValueBoxes(const Grid& grid, const Variable& variable, const GridPiece& piece,
+                      std::vector<double>& scratch,
+                      const std::function<void(const ValueBox&)>& write) {
+  if (piece.firstRow != 0) return;  // the same for every latitude: written once
+  const std::vector<double>& all = piece.columnValues[variable.index];
+  scratch.clear();
+  std::size_t first = 0;
+  for (std::size_t c = 0; c < piece.columns; ++c) {
+    const std::size_t column = piece.firstColumn + c;
+    if (column % variable.stride != 0) continue;
+    if (scratch.empty()) first = column / variable.stride;
+    scratch.push_back(grid.overDays() ? grid.writtenTrueLongitude(all[c]) : all[c]);
+  }
+  if (scratch.empty()) return;
+  ValueBox box;
+  if (variable.dimensions.size() == 1) {
+    box.start = {piece.epochIndex * grid.instants() + first};
+    box.count = {scratch.size()};
+  } else {
+    box.start = {piece.epochIndex, first};
+    box.count = {1, scratch.size()};
+  }
+  box.values = scratch.data();
+  write(box);
+}
+
+}  // namespace
+
+std::size_t stepsPerEpoch(const Grid& grid) noexcept {
+  return grid.calendarAxis() ? grid.instants() : 1;
+}
+
+void epochValues(const Grid& grid, const Variable& variable, std::size_t epoch,
+                 std::vector<double>& values) {
+  values.clear();
+  const ModelCalendar& calendar = grid.request().calendar;
+  const std::int64_t year = grid.modelYear(epoch);
+  const double before = daysBeforeYear(calendar, year);
+  const EpochValue which = variable.epochValue;
+  const std::size_t steps = stepsPerEpoch(grid);
+  if (which == EpochValue::epoch || which == EpochValue::age) {
+    values.assign(steps, epochValue(grid, which, epoch));
+    return;
+  }
+  if (!grid.calendarAxis()) {
+    const auto length = static_cast<double>(yearLength(calendar, year));
+    if (which == EpochValue::time) values = {before + 0.5 * length};
+    if (which == EpochValue::timeBounds) values = {before, before + length};
+    return;
+  }
+  for (std::size_t s = 0; s < steps; ++s) {
+    const Step step = stepOf(grid, year, s);
+    switch (which) {
+      case EpochValue::time:
+        values.push_back(before + step.stamp);
+        break;
+      case EpochValue::timeBounds:
+        values.push_back(before + step.start);
+        values.push_back(before + step.end);
+        break;
+      case EpochValue::dayOfYear:
+        values.push_back(step.start + 1.0);
+        break;
+      case EpochValue::month:
+        values.push_back(step.date.month);
+        break;
+      case EpochValue::day:
+        values.push_back(step.date.day);
+        break;
+      case EpochValue::epoch:
+      case EpochValue::age:
+        break;
+    }
+  }
+}
+
+void forEachBox(const Grid& grid, const Variable& variable, const GridPiece& piece,
+                std::vector<double>& scratch, const std::function<void(const ValueBox&)>& write) {
+  if (variable.source == ValueSource::columnValue) {
+    columnValueBoxes(grid, variable, piece, scratch, write);
+  } else if (grid.calendarAxis()) {
+    fieldBoxesOnCalendarAxis(grid, variable, piece, scratch, write);
+  } else {
+    fieldBoxesOnEpochAxis(grid, variable, piece, scratch, write);
+  }
+}
+
+}  // namespace insol

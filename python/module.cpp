@@ -304,8 +304,9 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
         }
         break;
       case insol::ValueSource::element:
-        for (const insol::OrbitalElements& orbit : orbits)
-          values.insert(values.end(), variable.repeat, (orbit.*elements[variable.index])());
+        for (std::size_t e = 0; e < orbits.size(); ++e) {
+          values.insert(values.end(), grid.timeSteps(e), (orbits[e].*elements[variable.index])());
+        }
         break;
       case insol::ValueSource::field:
       case insol::ValueSource::columnValue:
@@ -378,6 +379,16 @@ void defineOrbitSource(py::module_& module) {
                              })
       .def_property_readonly(
           "name", [](const insol::OrbitSource& s) { return s.table() ? s.table()->name() : ""; })
+      .def_property_readonly("coarse_perihelion_step",
+                             [](const insol::OrbitSource& s) -> py::object {
+                               if (s.table() == nullptr) return py::none();
+                               const auto step = s.table()->coarsePerihelionStep();
+                               if (!step) return py::none();
+                               const auto& rows = s.table()->rows();
+                               return py::make_tuple(rows[*step].epoch.kyr(),
+                                                     rows[*step + 1].epoch.kyr(), rows[*step].line,
+                                                     rows[*step + 1].line);
+                             })
       .def_property_readonly("rows",
                              [](const insol::OrbitSource& s) {
                                return s.table() ? s.table()->rows().size() : std::size_t{0};

@@ -65,7 +65,8 @@ enum class ValueSource {
   fixed,        ///< known before the grid is computed: Variable::values
   perEpoch,     ///< known from the request, epoch by epoch: epochValues(grid, variable, epoch)
   element,      ///< an orbital element per epoch: Variable::index 0 eccentricity, 1 perihelion
-                ///< longitude, 2 precession parameter, 3 obliquity (Variable::repeat times)
+                ///< longitude, 2 precession parameter, 3 obliquity (once per step of the time
+                ///< axis: Grid::timeSteps of each epoch)
   field,        ///< the grid's values: GridPiece::values[index]
   columnValue,  ///< per epoch and column: GridPiece::columnValues[index], every stride-th column
 };
@@ -95,7 +96,6 @@ struct Variable {
   EpochValue epochValue = EpochValue::time;  ///< ValueSource::perEpoch: which
   std::size_t index = 0;
   std::size_t stride = 1;
-  std::size_t repeat = 1;      ///< ValueSource::element: steps of the time axis per epoch
   std::vector<double> values;  ///< ValueSource::fixed: the values in C order
 };
 

@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,6 +145,12 @@ class OrbitTable {
   Epoch lastEpoch() const noexcept { return rows_.back().epoch; }
 
   const std::vector<OrbitTableRow>& rows() const noexcept { return rows_; }
+
+  /// The first two consecutive rows between which the longitude of perihelion turns by more
+  /// than a quarter turn (90 degrees, unwrapped), or nothing: a step too coarse for the
+  /// perihelion to be followed, where either interpolation may err by tens of degrees (a table
+  /// every 10 kyr errs up to 180 degrees). The index of the first of the two.
+  std::optional<std::size_t> coarsePerihelionStep() const noexcept;
   Interpolation interpolation() const noexcept { return interpolation_; }
   const std::string& name() const noexcept { return name_; }
   /// What the table holds; for a table read from a file, the text of its first comment line

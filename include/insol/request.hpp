@@ -181,6 +181,16 @@ class Grid {
   std::size_t instants() const noexcept {
     return longitudesComputed() ? columns() / longitudes() : columns();
   }
+  /// The steps of the time axis that epoch `index` holds: one on the epoch axis; on the calendar
+  /// axis its instants, less those of 29 February in the common years of a Gregorian calendar
+  /// whose dates hold it.
+  std::size_t timeSteps(std::size_t index) const noexcept;
+  /// The first step of epoch `index` along the time axis (Grid::epochs() for the length).
+  std::size_t firstTimeStep(std::size_t index) const noexcept;
+  /// The step along the time axis of instant `instant` (a column, or a column over the
+  /// longitudes at UTC hours) of epoch `index`, or nothing for 29 February of a common year.
+  std::optional<std::size_t> timeStep(std::size_t index, std::size_t instant) const noexcept;
+
   /// Where in the day a date's true longitude is taken: 0 at its start (the date rule), 0.5 at
   /// its middle (the calendar time axis, for the daily insolation).
   double dayFraction() const noexcept {
@@ -188,6 +198,11 @@ class Grid {
   }
 
  private:
+  // The instants of each date, and the place of 02-29 among the dates (or none), on a Gregorian
+  // calendar time axis.
+  std::size_t instantsPerDate() const noexcept;
+  std::optional<std::size_t> leapDay_;
+
   Request request_;
   std::vector<double> hourAngles_;
   std::vector<double> solarTimes_;

@@ -35,6 +35,7 @@ import functools
 import inspect
 import os
 import sys
+import warnings
 
 import numpy as np
 
@@ -183,14 +184,23 @@ def load_orbit_table(path, interpolation="linear"):
     starting with # are comments), rows in strictly increasing time. The elements are
     interpolated between the rows, `interpolation` "linear" or "cubic" (a natural cubic spline);
     at a row's epoch they are the row's own. Raises OrbitTableError with the line at fault."""
-    return _cached(path, interpolation, lambda name: _insol.load_orbit_table(name, interpolation))
+    table = _cached(path, interpolation,
+                    lambda name: _insol.load_orbit_table(name, interpolation))
+    coarse = table.coarse_perihelion_step
+    if coarse is not None:
+        warnings.warn(f"{table.name}: the longitude of perihelion turns by more than 90 degrees "
+                      f"between the rows at {coarse[0]:g} and {coarse[1]:g} kyr (lines "
+                      f"{coarse[2]} and {coarse[3]}): the table is too coarse for the perihelion "
+                      f"to be followed", stacklevel=2)
+    return table
 
 
 def _fixed_orbit(orbit):
-    """orbit=(eccentricity, obliquity, perihelion): fixed elements, degrees."""
+    """orbit=(eccentricity, obliquity, perihelion): fixed elements, degrees; the longitude of
+    perihelion as orbital_elements gives it, PMIP's "longitude of perihelion - 180"."""
     if isinstance(orbit, (str, bytes)) or not hasattr(orbit, "__len__") or len(orbit) != 3:
         raise TypeError(f"orbit must be (eccentricity, obliquity, longitude of perihelion) in "
-                        f"degrees, such as (0.018682, 24.105, 180.87), got {orbit!r}")
+                        f"degrees, such as (0.018682, 24.105, 0.87), got {orbit!r}")
     e, obliquity, perihelion = (float(_numbers("orbit", x)) for x in orbit)
     return _insol.fixed_source(e, obliquity, perihelion)
 

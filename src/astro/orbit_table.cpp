@@ -238,4 +238,11 @@ void OrbitTable::refuseOvershoot(double epochKyr, const std::string& value, std:
           "); linear interpolation stays within the rows' values");
 }
 
+std::optional<std::size_t> OrbitTable::coarsePerihelionStep() const noexcept {
+  for (std::size_t i = 1; i < perihelion_.size(); ++i) {
+    if (std::fabs(perihelion_[i] - perihelion_[i - 1]) > 90.0) return i - 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace insol

@@ -65,12 +65,7 @@ struct Builder {
     variable.source = source;
     variable.index = index;
     variable.stride = stride;
-    variable.repeat = stepsPerEpochOf(grid);
     return variable;
-  }
-
-  static std::size_t stepsPerEpochOf(const Grid& grid) {
-    return grid.calendarAxis() ? grid.instants() : 1;
   }
 };
 
@@ -95,7 +90,7 @@ bool hasTimeBounds(const Grid& grid) {
 void addDimensions(Builder& b) {
   const Grid& grid = b.grid;
   auto& dimensions = b.layout.dimensions;
-  dimensions.emplace_back("time", grid.epochs() * Builder::stepsPerEpochOf(grid));
+  dimensions.emplace_back("time", grid.firstTimeStep(grid.epochs()));
   const bool boundedIntervals = grid.quantity() == Quantity::mean && !b.calendar &&
                                 grid.request().intervals != Intervals::calendarMonths;
   if (hasTimeBounds(grid) || boundedIntervals) dimensions.emplace_back("bounds", 2);
@@ -527,9 +522,10 @@ void checkLayout(const Grid& grid) {
                        "expected less than a day from the first time to the last for a time "
                        "axis, so that each instant comes once");
   }
+  // The order of the year: that of a leap year, which holds every date a request may give.
   std::vector<double> days;
   for (const CalendarDate& date : request.dates)
-    days.push_back(static_cast<double>(dayOfYear(request.calendar, 1, date)));
+    days.push_back(static_cast<double>(dayOfYear(request.calendar, 4, date)));
   if (!oneWay(days, calendar)) {
     throw RequestError(RequestField::dates,
                        calendar ? "expected dates in the order of the year for a time axis"

@@ -1,6 +1,8 @@
 // Where a grid's values go in its file, for every writer alike.
 #include "insol/grid_values.hpp"
 
+#include <optional>
+
 #include "insol/model_calendar.hpp"
 
 namespace insol {
@@ -108,7 +110,8 @@ void fieldBoxesOnEpochAxis(const Grid& grid, const Variable& variable, const Gri
 }
 
 // Along the calendar axis: (time, latitude[, longitude]), a step's columns being its longitudes
-// at UTC hours, or one column repeated along them.
+// at UTC hours, or one column repeated along them. Steps that the epoch's year does not hold (29
+// February of a common year) are left out, which cuts the piece's steps into runs.
 void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const GridPiece& piece,
                               std::vector<double>& scratch,
                               const std::function<void(const ValueBox&)>& write) {
@@ -116,42 +119,57 @@ void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const 
   const bool withLongitudes = !grid.request().gridLongitudes.empty();
   const std::size_t longitudes = grid.longitudes();
   const std::size_t computed = grid.longitudesComputed() ? longitudes : 1;
-  const std::size_t firstStep = piece.epochIndex * grid.instants();
   ValueBox box;
   if (piece.firstColumn % computed == 0 && piece.columns % computed == 0) {
-    // Whole steps: transposed to (step, latitude, longitude).
-    const std::size_t steps = piece.columns / computed;
-    scratch.clear();
-    scratch.reserve(steps * piece.rows * longitudes);
-    for (std::size_t s = 0; s < steps; ++s) {
-      for (std::size_t r = 0; r < piece.rows; ++r) {
-        if (computed > 1) {
-          for (std::size_t l = 0; l < computed; ++l)
-            scratch.push_back(valueAt(piece, values, r, s * computed + l));
-        } else {
-          scratch.insert(scratch.end(), withLongitudes ? longitudes : 1,
-                         valueAt(piece, values, r, s));
+    // Runs of whole steps, transposed to (step, latitude, longitude).
+    const std::size_t firstInstant = piece.firstColumn / computed;
+    const std::size_t instants = piece.columns / computed;
+    for (std::size_t i = 0; i < instants;) {
+      const std::optional<std::size_t> start = grid.timeStep(piece.epochIndex, firstInstant + i);
+      if (!start) {
+        ++i;
+        continue;
+      }
+      std::size_t run = 1;
+      while (i + run < instants &&
+             grid.timeStep(piece.epochIndex, firstInstant + i + run) == *start + run) {
+        ++run;
+      }
+      scratch.clear();
+      scratch.reserve(run * piece.rows * longitudes);
+      for (std::size_t s = i; s < i + run; ++s) {
+        for (std::size_t r = 0; r < piece.rows; ++r) {
+          if (computed > 1) {
+            for (std::size_t l = 0; l < computed; ++l)
+              scratch.push_back(valueAt(piece, values, r, s * computed + l));
+          } else {
+            scratch.insert(scratch.end(), withLongitudes ? longitudes : 1,
+                           valueAt(piece, values, r, s));
+          }
         }
       }
+      box.start = {*start, piece.firstRow};
+      box.count = {run, piece.rows};
+      if (withLongitudes) {
+        box.start.push_back(0);
+        box.count.push_back(longitudes);
+      }
+      box.values = scratch.data();
+      write(box);
+      i += run;
     }
-    box.start = {firstStep + piece.firstColumn / computed, piece.firstRow};
-    box.count = {steps, piece.rows};
-    if (withLongitudes) {
-      box.start.push_back(0);
-      box.count.push_back(longitudes);
-    }
-    box.values = scratch.data();
-    write(box);
     return;
   }
   // Part of the longitudes of one latitude's steps: a run for each step.
   for (std::size_t c = 0; c < piece.columns;) {
     const std::size_t column = piece.firstColumn + c;
     const std::size_t run = std::min(piece.columns - c, computed - column % computed);
-    box.start = {firstStep + column / computed, piece.firstRow, column % computed};
-    box.count = {1, 1, run};
-    box.values = values.data() + c;
-    write(box);
+    if (const std::optional<std::size_t> step = grid.timeStep(piece.epochIndex, column / computed)) {
+      box.start = {*step, piece.firstRow, column % computed};
+      box.count = {1, 1, run};
+      box.values = values.data() + c;
+      write(box);
+    }
     c += run;
   }
 }
@@ -161,25 +179,34 @@ void columnValueBoxes(const Grid& grid, const Variable& variable, const GridPiec
                       const std::function<void(const ValueBox&)>& write) {
   if (piece.firstRow != 0) return;  // the same for every latitude: written once
   const std::vector<double>& all = piece.columnValues[variable.index];
+  const bool alongTime = variable.dimensions.size() == 1;
+  ValueBox box;
+  const auto flush = [&](std::size_t first) {
+    if (scratch.empty()) return;
+    box.start = alongTime ? std::vector<std::size_t>{first}
+                          : std::vector<std::size_t>{piece.epochIndex, first};
+    box.count = alongTime ? std::vector<std::size_t>{scratch.size()}
+                          : std::vector<std::size_t>{1, scratch.size()};
+    box.values = scratch.data();
+    write(box);
+    scratch.clear();
+  };
+  // The kept columns (every stride-th), each at its place along the time axis or the columns'
+  // dimension; a place that does not follow the one before starts a new block.
   scratch.clear();
   std::size_t first = 0;
   for (std::size_t c = 0; c < piece.columns; ++c) {
     const std::size_t column = piece.firstColumn + c;
     if (column % variable.stride != 0) continue;
-    if (scratch.empty()) first = column / variable.stride;
+    const std::size_t kept = column / variable.stride;
+    std::optional<std::size_t> place = kept;
+    if (alongTime) place = grid.timeStep(piece.epochIndex, kept);
+    if (!place) continue;
+    if (!scratch.empty() && *place != first + scratch.size()) flush(first);
+    if (scratch.empty()) first = *place;
     scratch.push_back(grid.overDays() ? grid.writtenTrueLongitude(all[c]) : all[c]);
   }
-  if (scratch.empty()) return;
-  ValueBox box;
-  if (variable.dimensions.size() == 1) {
-    box.start = {piece.epochIndex * grid.instants() + first};
-    box.count = {scratch.size()};
-  } else {
-    box.start = {piece.epochIndex, first};
-    box.count = {1, scratch.size()};
-  }
-  box.values = scratch.data();
-  write(box);
+  flush(first);
 }
 
 }  // namespace
@@ -195,9 +222,8 @@ void epochValues(const Grid& grid, const Variable& variable, std::size_t epoch,
   const std::int64_t year = grid.modelYear(epoch);
   const double before = daysBeforeYear(calendar, year);
   const EpochValue which = variable.epochValue;
-  const std::size_t steps = stepsPerEpoch(grid);
   if (which == EpochValue::epoch || which == EpochValue::age) {
-    values.assign(steps, epochValue(grid, which, epoch));
+    values.assign(grid.timeSteps(epoch), epochValue(grid, which, epoch));
     return;
   }
   if (!grid.calendarAxis()) {
@@ -206,7 +232,8 @@ void epochValues(const Grid& grid, const Variable& variable, std::size_t epoch,
     if (which == EpochValue::timeBounds) values = {before, before + length};
     return;
   }
-  for (std::size_t s = 0; s < steps; ++s) {
+  for (std::size_t s = 0; s < stepsPerEpoch(grid); ++s) {
+    if (!grid.timeStep(epoch, s)) continue;  // 29 February of a common year
     const Step step = stepOf(grid, year, s);
     switch (which) {
       case EpochValue::time:

@@ -100,11 +100,15 @@ void checkEpochs(const Request& request) {
     (void)request.orbit.at(epoch);
 }
 
-void checkDates(const std::vector<CalendarDate>& dates, const ModelCalendar& calendar) {
+void checkDates(const std::vector<CalendarDate>& dates, const ModelCalendar& calendar,
+                bool calendarAxis) {
   std::vector<std::int64_t> days;
   days.reserve(dates.size());
   for (const CalendarDate& date : dates) {
-    checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
+    // A Gregorian calendar time axis holds 29 February in the leap years only.
+    const bool leapDay = date.month == 2 && date.day == 29 &&
+                         calendar.kind == CalendarKind::gregorian && calendarAxis;
+    if (!leapDay) checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
     days.push_back(std::int64_t{100} * date.month + date.day);
   }
   checkAxis(RequestField::dates, days,
@@ -316,7 +320,7 @@ void checkValuesOfFields(const Request& request) {
               "degrees");
   checkValues(RequestField::longitudes, request.longitudes, 0.0, fullTurn, "true longitudes",
               "degrees");
-  checkDates(request.dates, request.calendar);
+  checkDates(request.dates, request.calendar, request.timeAxis == TimeAxis::calendar);
   checkValues(RequestField::solarTimes, request.solarTimes, 0.0, 24.0, "local solar times",
               "hours");
   checkValues(RequestField::utcHours, request.utcHours, 0.0, 24.0, "UTC hours", "hours");
@@ -390,7 +394,8 @@ void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,
   if (month == 2 && day == 29 && !day360) {
     refuse(field, calendar.kind == CalendarKind::gregorian
                       ? "02-29 is not a date of every year: proleptic_gregorian has it in leap "
-                        "years only (give 02-28 or 03-01)"
+                        "years only, which a calendar time axis ({timeAxis=calendar}) follows "
+                        "(otherwise give 02-28 or 03-01)"
                       : "02-29 is not a date here: the calendar has 365 days, February 28 (give "
                         "02-28 or 03-01)");
   }
@@ -457,6 +462,43 @@ Grid::Grid(Request request) : request_(std::move(request)) {
     case Intervals::none:
       break;
   }
+  if (calendarAxis() && request_.calendar.kind == CalendarKind::gregorian) {
+    for (std::size_t d = 0; d < request_.dates.size(); ++d) {
+      if (request_.dates[d].month == 2 && request_.dates[d].day == 29) leapDay_ = d;
+    }
+  }
+}
+
+std::size_t Grid::instantsPerDate() const noexcept {
+  if (request_.quantity != Quantity::instantaneous) return 1;
+  return longitudesComputed() ? request_.utcHours.size() : hourAngles_.size();
+}
+
+std::size_t Grid::timeSteps(std::size_t index) const noexcept {
+  if (!calendarAxis()) return 1;
+  const bool common = leapDay_ && !isGregorianLeapYear(modelYear(index));
+  return instants() - (common ? instantsPerDate() : 0);
+}
+
+std::size_t Grid::firstTimeStep(std::size_t index) const noexcept {
+  if (!calendarAxis()) return index;
+  std::size_t steps = index * instants();
+  if (leapDay_) {
+    // The common years among the model years before this epoch's: their days beyond 365 each.
+    const auto leaps = static_cast<std::size_t>(daysBeforeYear(request_.calendar, modelYear(index)) -
+                                                365.0 * static_cast<double>(index));
+    steps -= (index - leaps) * instantsPerDate();
+  }
+  return steps;
+}
+
+std::optional<std::size_t> Grid::timeStep(std::size_t index, std::size_t instant) const noexcept {
+  const std::size_t first = firstTimeStep(index);
+  if (!leapDay_ || isGregorianLeapYear(modelYear(index))) return first + instant;
+  const std::size_t perDate = instantsPerDate();
+  const std::size_t date = instant / perDate;
+  if (date == *leapDay_) return std::nullopt;
+  return first + instant - (date > *leapDay_ ? perDate : 0);
 }
 
 bool Grid::overDays() const noexcept {

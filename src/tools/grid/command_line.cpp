@@ -202,9 +202,9 @@ void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                  "folder, else the installed copy). Example: --coefficients data/INSOL.IN");
   app.add_option("--orbit", o.orbit,
                  "fixed orbital elements ECCENTRICITY,OBLIQUITY,PERIHELION (degrees; the\n"
-                 "longitude of perihelion from the moving vernal equinox, as --elements writes\n"
-                 "it: a protocol's \"longitude of perihelion - 180\" plus 180) at every epoch,\n"
-                 "instead of the series. Example: --orbit 0.018682,24.105,180.87");
+                 "longitude of perihelion as --elements writes it, which is the \"longitude of\n"
+                 "perihelion - 180\" of PMIP's protocols) at every epoch, instead of the series.\n"
+                 "Example (PMIP4 midHolocene): --orbit 0.018682,24.105,0.87");
   app.add_option("--orbit-table", line.orbitTable,
                  "take the orbital elements from a table instead of the series: the CSV that\n"
                  "--elements writes, or plain text of four numbers per line (time in thousands\n"
@@ -335,7 +335,13 @@ void readAxes(const OptionTexts& o, CommandLine& line) {
   if (!o.dates.empty() && !o.days.empty()) {
     throw UsageError("--days", "expected either --dates or --days, not both");
   }
-  if (!o.dates.empty()) request.dates = parseDates(o.dates, request.calendar);
+  // On a Gregorian calendar time axis the dates run through a leap year, 29 February included,
+  // which the common years leave out.
+  const std::int64_t year = request.calendar.kind == CalendarKind::gregorian &&
+                                    request.timeAxis == TimeAxis::calendar
+                                ? 4
+                                : 1;
+  if (!o.dates.empty()) request.dates = parseDates(o.dates, request.calendar, year);
   if (!o.gridLongitudes.empty()) {
     request.gridLongitudes = parseNumbers("--grid-longitudes", o.gridLongitudes, "degrees east");
   }
@@ -351,7 +357,7 @@ void readAxes(const OptionTexts& o, CommandLine& line) {
     line.intervalsOption = "--days";
     return;
   }
-  request.dates = parseDays(o.days, request.calendar);
+  request.dates = parseDays(o.days, request.calendar, year);
   line.datesFromDays = true;
 }
 
@@ -416,6 +422,7 @@ void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& 
   }
   if (app.count("--deflate") > 0) output.storage.deflate = parseDeflate(o.deflate);
   readFormat(o, app, output);
+  if (output.plot == "-") output.plot = "/dev/stdout";
   try {
     output.threads =
         computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);

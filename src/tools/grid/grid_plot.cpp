@@ -1,5 +1,8 @@
 #include "tools/grid/grid_plot.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -111,11 +114,17 @@ bool picturesAvailable() noexcept {
 
 void checkPlot(const Grid& grid, const std::string& plot) {
   if (plot.empty()) return;
+  // The name of a regular file (or a new one) says what it holds; a device, a FIFO or standard
+  // output is written as it is.
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(plot, ignored);
+  const bool named = !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
   const std::string ending = ".svg";
-  if (plot.size() <= ending.size() ||
-      plot.compare(plot.size() - ending.size(), ending.size(), ending) != 0) {
+  if (named && (plot.size() <= ending.size() ||
+                plot.compare(plot.size() - ending.size(), ending.size(), ending) != 0)) {
     throw UsageError("--plot " + plot,
-                     "expected a name ending in .svg: the picture is an SVG document");
+                     "expected a name ending in .svg: the picture is an SVG document (a device, "
+                     "a FIFO or - for standard output take it as they are)");
   }
   if (grid.quantity() == Quantity::instantaneous) {
     throw UsageError("--plot",

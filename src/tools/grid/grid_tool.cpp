@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,29 @@ void warnOfAnOrbitTable(const std::string& path, std::string_view title) {
                                  path + "?");
 }
 
+// An epoch as the messages write it: as short as it reads.
+std::string epochText(double kyr) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", kyr);
+  return text;
+}
+
+// A table whose perihelion turns by more than a quarter turn between rows: interpolated, it may
+// be wrong by tens of degrees there. Said once, naming the rows.
+void warnOfCoarseSteps(const OrbitTable& table) {
+  const std::optional<std::size_t> step = table.coarsePerihelionStep();
+  if (!step) return;
+  const OrbitTableRow& first = table.rows()[*step];
+  const OrbitTableRow& second = table.rows()[*step + 1];
+  io::complain("insol-grid",
+               "warning: " + table.name() + ": the longitude of perihelion turns by more than 90 "
+               "degrees between the rows at " + epochText(first.epoch.kyr()) + " and " +
+                   epochText(second.epoch.kyr()) + " kyr (lines " +
+                   std::to_string(first.line) + " and " + std::to_string(second.line) +
+                   "): the table is too coarse for the perihelion to be followed, and values "
+                   "between such rows may be wrong by tens of degrees of perihelion");
+}
+
 // The source of the orbital elements: the orbit table, or the series of the coefficient file
 // (found in the default places when none is named). Records the file, for the file's attributes
 // and the check that no output overwrites it. Throws FileError.
@@ -66,6 +90,7 @@ OrbitSource loadOrbit(CommandLine& line) {
   }
   if (!line.orbitTable.empty()) {
     OrbitTable table = loadOrbitTable(line.orbitTable, line.interpolation);
+    warnOfCoarseSteps(table);
     output.input = line.orbitTable;
     output.layout.references = table.description();
     return OrbitSource(std::move(table));

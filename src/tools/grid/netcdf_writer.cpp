@@ -160,7 +160,7 @@ void NetcdfWriter::add(Written& written, const ValueBox& box) {
 }
 
 void NetcdfWriter::writeEpoch(const GridPiece& piece) {
-  const std::size_t steps = stepsPerEpoch(grid_);
+  const std::size_t steps = grid_.timeSteps(piece.epochIndex);
   double (OrbitalElements::*const elements[])()
       const noexcept = {&OrbitalElements::eccentricity, &OrbitalElements::perihelionLongitude,
                         &OrbitalElements::precessionParameter, &OrbitalElements::obliquity};
@@ -172,7 +172,7 @@ void NetcdfWriter::writeEpoch(const GridPiece& piece) {
       epochValues(grid_, variable, piece.epochIndex, values_);
     }
     ValueBox box;
-    box.start = {piece.epochIndex * steps};
+    box.start = {grid_.firstTimeStep(piece.epochIndex)};
     box.count = {steps};
     for (std::size_t d = 1; d < written.lengths.size(); ++d) {
       box.start.push_back(0);

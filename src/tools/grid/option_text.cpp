@@ -131,22 +131,23 @@ std::vector<std::int32_t> dayRange(std::string_view option, std::string_view tex
   return days;
 }
 
-// The dates of days of a common year of the calendar.
+// The dates of days of `year` of the calendar.
 std::vector<CalendarDate> datesOfDays(std::string_view option,
                                       const std::vector<std::int32_t>& days,
-                                      const ModelCalendar& calendar) {
+                                      const ModelCalendar& calendar, std::int64_t year) {
   if (days.size() > maximumAxisValues) refuse(option, "expected fewer dates");
   std::vector<CalendarDate> dates;
   for (const std::int32_t day : days)
-    dates.push_back(dateOfDay(calendar, 1, day));
+    dates.push_back(dateOfDay(calendar, year, day));
   return dates;
 }
 
-// Days of a common year of the calendar, FIRST:LAST[:STEP] ranges and single days, as read for
+// Days of `year` of the calendar, FIRST:LAST[:STEP] ranges and single days, as read for
 // `option`: 1 to the year's length.
 std::vector<std::vector<std::int32_t>> dayParts(std::string_view option, std::string_view text,
-                                                const ModelCalendar& calendar) {
-  const std::int32_t length = yearLength(calendar, 1);
+                                                const ModelCalendar& calendar,
+                                                std::int64_t year = 1) {
+  const std::int32_t length = yearLength(calendar, year);
   const std::string expected =
       "expected days of the year, 1 to " + std::to_string(length) +
       ", as a list (172,355) or a range FIRST:LAST[:STEP] (1:" + std::to_string(length) + "), got ";
@@ -323,7 +324,8 @@ std::vector<double> parseHours(std::string_view text) {
   return parseNumbers("--hours", text, "hours");
 }
 
-std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar& calendar) {
+std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar& calendar,
+                                     std::int64_t year) {
   constexpr const char* option = "--dates";
   std::vector<CalendarDate> dates;
   for (const std::string_view part : split(text, ',')) {
@@ -337,24 +339,25 @@ std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar&
       continue;
     }
     const auto first =
-        static_cast<std::int32_t>(dayOfYear(calendar, 1, readDate(range[0], true, calendar)));
+        static_cast<std::int32_t>(dayOfYear(calendar, year, readDate(range[0], true, calendar)));
     const auto last =
-        static_cast<std::int32_t>(dayOfYear(calendar, 1, readDate(range[1], true, calendar)));
+        static_cast<std::int32_t>(dayOfYear(calendar, year, readDate(range[1], true, calendar)));
     const std::vector<std::int32_t> run =
         dayRange(option, part, first, last, range.size() == 3 ? range[2] : std::string_view{},
-                 [&](std::int32_t day) { return dateName(dateOfDay(calendar, 1, day)); });
-    const std::vector<CalendarDate> runDates = datesOfDays(option, run, calendar);
+                 [&](std::int32_t day) { return dateName(dateOfDay(calendar, year, day)); });
+    const std::vector<CalendarDate> runDates = datesOfDays(option, run, calendar, year);
     dates.insert(dates.end(), runDates.begin(), runDates.end());
     if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");
   }
   return dates;
 }
 
-std::vector<CalendarDate> parseDays(std::string_view text, const ModelCalendar& calendar) {
+std::vector<CalendarDate> parseDays(std::string_view text, const ModelCalendar& calendar,
+                                    std::int64_t year) {
   std::vector<std::int32_t> days;
-  for (const std::vector<std::int32_t>& part : dayParts("--days", text, calendar))
+  for (const std::vector<std::int32_t>& part : dayParts("--days", text, calendar, year))
     days.insert(days.end(), part.begin(), part.end());
-  return datesOfDays("--days", days, calendar);
+  return datesOfDays("--days", days, calendar, year);
 }
 
 std::vector<DayRange> parseDayRanges(std::string_view text, const ModelCalendar& calendar) {
@@ -393,9 +396,9 @@ std::pair<CalendarDate, double> parseEquinox(std::string_view text, const ModelC
 OrbitalElements parseOrbit(std::string_view text) {
   const std::vector<std::string_view> parts = split(text, ',');
   const char* expected =
-      "expected ECCENTRICITY,OBLIQUITY,PERIHELION (degrees; the longitude of "
-      "perihelion from the moving vernal equinox), for example "
-      "0.018682,24.105,180.87, got ";
+      "expected ECCENTRICITY,OBLIQUITY,PERIHELION (degrees; the longitude of perihelion from "
+      "the moving vernal equinox, PMIP's \"longitude of perihelion - 180\"), for example "
+      "0.018682,24.105,0.87, got ";
   double values[3] = {};
   if (parts.size() != 3) refuse("--orbit", expected + quoted(text));
   for (std::size_t k = 0; k < 3; ++k) {

@@ -3,6 +3,7 @@
 // rule (insol/request.hpp). Each parser throws UsageError naming its option.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -34,13 +35,15 @@ std::vector<double> parseNumbers(std::string_view option, std::string_view text,
 std::vector<double> parseHours(std::string_view text);
 
 /// Calendar dates: a list of `MM-DD` and ranges `MM-DD:MM-DD[:DAYS]` (`06-21,12-21`,
-/// `01-01:12-31`, `01-01:12-31:7`). The ends of a range must be dates of `calendar`, whose common
-/// year the range runs through.
-std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar& calendar = {});
+/// `01-01:12-31`, `01-01:12-31:7`). The ends of a range must be dates of `calendar`, whose `year`
+/// the range runs through (a leap year, 4, takes 29 February in).
+std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar& calendar = {},
+                                     std::int64_t year = 1);
 
-/// Days of a common year of `calendar` (1 to 365, or 360), as a list and ranges
-/// `FIRST:LAST[:STEP]` (`1:365`, `172,355`), as dates.
-std::vector<CalendarDate> parseDays(std::string_view text, const ModelCalendar& calendar = {});
+/// Days of `year` of `calendar` (1 to 365, 366 or 360), as a list and ranges `FIRST:LAST[:STEP]`
+/// (`1:365`, `172,355`), as dates.
+std::vector<CalendarDate> parseDays(std::string_view text, const ModelCalendar& calendar = {},
+                                    std::int64_t year = 1);
 
 /// Ranges of days `A:B[,C:D...]` (or single days) of a common year of `calendar`, for a mean.
 std::vector<DayRange> parseDayRanges(std::string_view text, const ModelCalendar& calendar);

@@ -202,7 +202,11 @@ def _fixed_orbit(orbit):
         raise TypeError(f"orbit must be (eccentricity, obliquity, longitude of perihelion) in "
                         f"degrees, such as (0.018682, 24.105, 0.87), got {orbit!r}")
     e, obliquity, perihelion = (float(_numbers("orbit", x)) for x in orbit)
-    return _insol.fixed_source(e, obliquity, perihelion)
+    try:
+        return _insol.fixed_source(e, obliquity, perihelion)
+    except RequestError as error:
+        error.names = _names(_NAMES, None, None, orbit)
+        raise
 
 
 def _source(coefficients, orbit_table, interpolation, orbit=None):
@@ -212,7 +216,8 @@ def _source(coefficients, orbit_table, interpolation, orbit=None):
     if orbit is not None:
         if coefficients is not None or orbit_table is not None or interpolation is not None:
             raise RequestError("orbit", "orbit= takes the place of coefficients= and "
-                                        "orbit_table=: give one of them")
+                                        "orbit_table=: give one of them",
+                               names=_names(_NAMES, None, None, orbit))
         return _fixed_orbit(orbit), ""
     if orbit_table is None:
         if interpolation is not None:
@@ -619,7 +624,8 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
 def _dataset(result):
     """The xarray.Dataset of a grid's layout and values, as xarray reads the NetCDF file: built
     from the file's variables and attributes and decoded by xarray's CF decoding (the time axis
-    as dates of its calendar, the coordinates that the data variables name as coordinates)."""
+    as cftime dates of its calendar, the coordinates that the data variables name as
+    coordinates)."""
     import xarray as xr
 
     sizes = dict(result["dimensions"])
@@ -627,7 +633,9 @@ def _dataset(result):
     for name, dimensions, attributes, values in result["variables"]:
         shape = tuple(sizes[d] for d in dimensions)
         variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
-    return xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]))
+    # Model years in cftime's dates, as xarray takes them for every model calendar; numpy's
+    # cannot hold the years of a proleptic Gregorian axis from year 1.
+    return xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]), use_cftime=True)
 
 
 def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, elements=False,

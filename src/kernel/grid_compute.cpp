@@ -142,26 +142,35 @@ void computeInstantaneous(const Grid& grid, GridPiece& piece) {
   }
 }
 
-// The true longitudes where interval `c` of a mean starts and ends, for the piece's epoch.
+// The true longitudes where interval `c` of a mean starts and ends, for the piece's epoch. On the
+// epoch axis a year's months tile one turn of the orbit (December ends at 1 January's longitude
+// plus a turn); on the calendar axis an interval is its days, from the start of the first to the
+// end of the last, as its time bounds say, and so the same days that a daily file holds.
 LongitudeInterval intervalOf(const Grid& grid, const GridPiece& piece, std::size_t c) {
   const Request& request = grid.request();
   const std::int64_t year = grid.modelYear(piece.epochIndex);
+  std::int64_t first = 0;
+  std::int64_t last = 0;
   switch (request.intervals) {
     case Intervals::calendarMonths: {
       const auto month = static_cast<std::int32_t>(c) + 1;
-      const std::int64_t first = dayOfYear(request.calendar, year, {month, 1});
-      return {dayStartLongitude(piece.orbit, request.calendar, year, first),
-              dayStartLongitude(piece.orbit, request.calendar, year,
-                                first + monthLength(request.calendar, year, month))};
+      first = dayOfYear(request.calendar, year, {month, 1});
+      last = first + monthLength(request.calendar, year, month) - 1;
+      break;
     }
-    case Intervals::days: {
-      const DayRange& range = request.dayRanges[c];
-      return {dayStartLongitude(piece.orbit, request.calendar, year, range.first),
-              dayStartLongitude(piece.orbit, request.calendar, year, range.last + 1)};
-    }
+    case Intervals::days:
+      first = request.dayRanges[c].first;
+      last = request.dayRanges[c].last;
+      break;
     default:
       return grid.fixedIntervals()[c];
   }
+  const double start = dayStartLongitude(piece.orbit, request.calendar, year, first);
+  if (!grid.calendarAxis()) {
+    return {start, dayStartLongitude(piece.orbit, request.calendar, year, last + 1)};
+  }
+  return {start, trueLongitudeAt(piece.orbit, request.calendar, year,
+                                 dateOfDay(request.calendar, year, last), 1.0)};
 }
 
 // The intervals of a mean over one latitude row.

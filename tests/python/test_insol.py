@@ -215,9 +215,12 @@ def test_the_default_coefficient_file_is_found_where_the_tools_find_it(tmp_path,
 
 def run_grid(tmp_path, *arguments):
     path = tmp_path / "grid.nc"
-    subprocess.run([os.environ["INSOL_GRID"], "--coefficients", COEFFICIENTS, "--format",
-                    "netcdf", "--output", str(path), *arguments], check=True)
-    return xr.open_dataset(path)
+    source = [] if "--orbit" in arguments else ["--coefficients", COEFFICIENTS]
+    subprocess.run([os.environ["INSOL_GRID"], *source, "--format", "netcdf", "--output",
+                    str(path), *arguments], check=True)
+    with xr.open_dataset(path, decode_times=False) as raw:
+        gregorian = raw.time.attrs.get("calendar") == "proleptic_gregorian"
+    return xr.open_dataset(path, use_cftime=gregorian or None)
 
 
 @pytest.mark.parametrize("python_arguments, grid_arguments", [
@@ -244,15 +247,46 @@ def run_grid(tmp_path, *arguments):
           hours=[6, 12, 18]),
      ["--epochs", "0", "--latitudes", "65", "--dates", "06-21", "--quantity", "instantaneous",
       "--hours", "6,12,18"]),
+    # The forcing files: decimal epochs, a calendar time axis in each calendar, a longitude-
+    # latitude field, UTC hours, means over days, fixed orbits.
+    (dict(latitude=[65.0], true_longitude=[90.0], epoch_kyr=[-0.5, -0.25, 0]),
+     ["--epochs", "-0.5:0:0.25", "--latitudes", "65", "--longitudes", "90"]),
+    (dict(latitude=[-60.0, 0.0, 65.0], dates=["01-01", "06-21", "12-30"], epoch_kyr=[-21, 0],
+          time_axis="calendar", calendar="360_day", equinox="03-20T12:00", reference_year=5),
+     ["--epochs", "-21,0", "--latitudes", "-60,0,65", "--dates", "01-01,06-21,12-30",
+      "--time-axis", "calendar", "--calendar", "360_day", "--equinox", "03-20T12:00",
+      "--reference-year", "5"]),
+    (dict(latitude=[65.0], dates=["02-28", "02-29", "03-01"], epoch_kyr=range(-4, 1),
+          time_axis="calendar", calendar="proleptic_gregorian"),
+     ["--epochs", "-4:0", "--latitudes", "65", "--dates", "02-28,02-29,03-01", "--time-axis",
+      "calendar", "--calendar", "proleptic_gregorian"]),
+    (dict(latitude=[0.0, 65.0], epoch_kyr=[-6, 0], quantity="annual",
+          grid_longitudes=[0, 120, 240]),
+     ["--epochs", "-6,0", "--latitudes", "0,65", "--quantity", "annual", "--grid-longitudes",
+      "0,120,240"]),
+    (dict(latitude=[0.0, 65.0], dates=["06-21"], epoch_kyr=[0], quantity="instantaneous",
+          utc_hours=[0, 6, 12, 18], grid_longitudes=[0, 90, 180, 270], time_axis="calendar"),
+     ["--epochs", "0", "--latitudes", "0,65", "--dates", "06-21", "--quantity", "instantaneous",
+      "--utc-hours", "0,6,12,18", "--grid-longitudes", "0:270:90", "--time-axis", "calendar"]),
+    (dict(latitude=[65.0], epoch_kyr=[-6, 0], quantity="mean", days=[(1, 31), (152, 243)],
+          time_axis="calendar"),
+     ["--epochs", "-6,0", "--latitudes", "65", "--quantity", "mean", "--days", "1:31,152:243",
+      "--time-axis", "calendar"]),
+    (dict(latitude=[65.0], dates=["06-21"], orbit=(0.018682, 24.105, 0.87), cos_zenith=True),
+     ["--orbit", "0.018682,24.105,0.87", "--latitudes", "65", "--dates", "06-21",
+      "--cos-zenith"]),
 ])
 def test_grid_equals_the_netcdf_of_insol_grid(tmp_path, python_arguments, grid_arguments):
-    mine = insol.grid(coefficients=COEFFICIENTS, threads=3, **python_arguments)
+    source = {} if "orbit" in python_arguments else dict(coefficients=COEFFICIENTS)
+    mine = insol.grid(threads=3, **source, **python_arguments)
     theirs = run_grid(tmp_path, *grid_arguments)
     # Only the making of each differs: its program, and when and how it was asked for.
     assert mine.attrs.pop("source").startswith("insol Python module ")
     assert theirs.attrs.pop("source").startswith("insol-grid ")
     assert "insol.grid" in mine.attrs.pop("history")
-    assert "insol-grid --coefficients" in theirs.attrs.pop("history")
+    assert ": insol-grid --" in theirs.attrs.pop("history")
+    if "age" in mine.indexes and "age" not in theirs.indexes:
+        theirs = theirs.set_xindex("age")
     xr.testing.assert_identical(mine, theirs)
     for name in mine.variables:
         if mine[name].dtype.kind == "O":  # dates of the model calendar
@@ -286,7 +320,8 @@ def test_the_functions_over_the_year_equal_the_grid_and_broadcast():
                      duration[1, 2, 6])
 
     caloric = insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="caloric", **kw)
-    summer, winter, threshold = insol.caloric_half_years(latitudes, np.array(epochs)[:, None], **kw)
+    summer, winter, threshold = insol.caloric_half_years(latitudes, np.array(epochs)[:, None],
+                                                         **kw)
     assert same_bits(summer, caloric.caloric_summer_energy.values)
     assert same_bits(threshold, caloric.caloric_threshold.values)
     energy, days = insol.insolation_above(65, [[250], [300]], [-10, 0], **kw)
@@ -532,7 +567,8 @@ def test_threads_that_cannot_start_raise_an_exception_not_an_abort():
     # an active exception" and SIGABRT.
     result = run_python(
         "import numpy as np, insol\n"
-        "for f in (insol.annual_mean_insolation, lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)):\n"
+        "daily = lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)\n"
+        "for f in (insol.annual_mean_insolation, daily):\n"
         "    try:\n"
         "        f(np.zeros(2_000_000), 0.0, threads=256)\n"
         "        print('computed')\n"
@@ -544,3 +580,56 @@ def test_threads_that_cannot_start_raise_an_exception_not_an_abort():
     assert len(lines) == 2, result.stdout
     for line in lines:
         assert line == "computed" or line.startswith("refused: cannot start 256 threads"), line
+
+
+def test_the_functions_a_model_needs_follow_the_sun_through_the_day():
+    # The equation of time of today's orbit, as the almanac gives it: about -14.2 minutes on 11
+    # February and +16.4 on 3 November.
+    days = insol.true_longitude(np.array([2, 11]), np.array([11, 3]), 0.07)
+    assert np.allclose(insol.equation_of_time(days, 0.07), [-14.2, 16.4], atol=0.3)
+    # At a universal time and a longitude, the hour angle is the local mean time made apparent.
+    at = insol.insolation_at_utc(52.0, 15.0, 6, 21, 11.0, 0)
+    longitude = at["true_longitude"]
+    hour_angle = insol.equation_of_time(longitude, 0) / 4.0
+    expected, cos_z = insol.instantaneous_insolation(52.0, longitude, hour_angle, 0)
+    assert np.isclose(at["insolation"], expected, rtol=1e-12) and np.isclose(at["cos_zenith"],
+                                                                              cos_z, rtol=1e-12)
+    assert abs(at["azimuth"] - 180.0) < 1.0
+    # The daily mean cosine of the zenith angle weighted by the insolation, by a quadrature.
+    angles = np.linspace(-180, 180, 200001)
+    _, mu = insol.instantaneous_insolation(45.0, 100.0, angles, -6)
+    mu = np.maximum(mu, 0)
+    assert np.isclose(insol.daily_mean_cos_zenith(45.0, 100.0, -6), (mu**2).sum() / mu.sum(),
+                      rtol=1e-6)
+
+
+def test_fixed_orbits_are_checked_and_named():
+    # PMIP's midHolocene orbit is the series' at 6 ka, to the digits the protocol gives.
+    fixed, _ = insol.daily_insolation(65, 90, 0, orbit=(0.018682, 24.105, 0.87))
+    series, _ = insol.daily_insolation(65, 90, -6)
+    assert abs(fixed - series) < 0.01
+    with pytest.raises(insol.RequestError, match="expected an eccentricity in") as raised:
+        insol.daily_insolation(65, 90, 0, orbit=(1.0, 24.0, 0.0))
+    assert raised.value.field == "orbit"
+    with pytest.raises(insol.RequestError, match="takes the place of"):
+        insol.daily_insolation(65, 90, 0, orbit=(0.01, 24.0, 0.0), coefficients=COEFFICIENTS)
+    with pytest.raises(TypeError):
+        insol.daily_insolation(65, 90, 0, orbit="0.01,24,0")
+
+
+def test_long_calls_report_their_progress_only_when_asked(capfd):
+    shares = []
+    insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
+                             progress=shares.append)
+    assert shares and all(0 <= a <= b <= 1 for a, b in zip(shares, shares[1:]))
+    grid_shares = []
+    insol.grid(latitude=np.linspace(-90, 90, 181), epoch_kyr=range(-40, 1), quantity="caloric",
+               progress=grid_shares.append)
+    assert grid_shares and grid_shares == sorted(grid_shares)
+    capfd.readouterr()
+    insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0))
+    assert capfd.readouterr().err == "", "silent by default"
+    insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
+                             progress=True)
+    assert "%" in capfd.readouterr().err
+

@@ -94,8 +94,8 @@ TEST(SolarPosition, TheDailyMeanCosineOfTheZenithAngleIsTheRatioOfItsIntegrals) 
         }
       }
       const double expected = first > 0.0 ? second / first : 0.0;
-      EXPECT_NEAR(dailyMeanCosZenith(orbit, Latitude(latitude), TrueLongitude(longitude)),
-                  expected, 1e-6)
+      EXPECT_NEAR(dailyMeanCosZenith(orbit, Latitude(latitude), TrueLongitude(longitude)), expected,
+                  1e-6)
           << latitude << " " << longitude;
     }
   }

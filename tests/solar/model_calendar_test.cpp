@@ -27,7 +27,8 @@ TEST(ModelCalendar, YearsAndMonthsOfEachCalendar) {
   EXPECT_EQ(yearLength(noleap, 2000), 365);
   EXPECT_EQ(yearLength(day360, 2000), 360);
   EXPECT_EQ(monthLength(day360, 7, 2), 30);
-  for (const auto& [year, leap] : {std::pair{2000, true}, {1900, false}, {2024, true}, {1, false}}) {
+  for (const auto& [year, leap] :
+       {std::pair{2000, true}, {1900, false}, {2024, true}, {1, false}}) {
     EXPECT_EQ(isGregorianLeapYear(year), leap) << year;
     EXPECT_EQ(monthLength(gregorian, year, 2), leap ? 29 : 28) << year;
   }
@@ -76,9 +77,9 @@ TEST(ModelCalendar, KeplerCalendarsTakeTheTimeAlongTheOrbit) {
     const double december = trueLongitudeAt(today, calendar, 2023, {12, 1}, 0.75);
     const double january = trueLongitudeAt(today, calendar, 2023, {1, 1}, 0.0);
     EXPECT_LT(january, 0.0) << "before the equinox, negative as in the date rule";
-    const double days =
-        static_cast<double>(dayOfYear(calendar, 2023, {12, 1}) - dayOfYear(calendar, 2023, {7, 1})) +
-        0.5;
+    const double days = static_cast<double>(dayOfYear(calendar, 2023, {12, 1}) -
+                                            dayOfYear(calendar, 2023, {7, 1})) +
+                        0.5;
     const double orbit = orbitalDurationDays(today, TrueLongitude(july), TrueLongitude(december)) *
                          (year / yearLengthDays);
     EXPECT_NEAR(orbit, days, 1e-9);

@@ -115,10 +115,12 @@ bool picturesAvailable() noexcept {
 void checkPlot(const Grid& grid, const std::string& plot) {
   if (plot.empty()) return;
   // The name of a regular file (or a new one) says what it holds; a device, a FIFO or standard
-  // output is written as it is.
+  // output (/dev/stdout, whatever it is connected to) is written as it is.
   std::error_code ignored;
   const std::filesystem::file_status status = std::filesystem::status(plot, ignored);
-  const bool named = !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+  const bool stream = plot.rfind("/dev/", 0) == 0 || plot.rfind("/proc/self/fd/", 0) == 0;
+  const bool named =
+      !stream && (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status));
   const std::string ending = ".svg";
   if (named && (plot.size() <= ending.size() ||
                 plot.compare(plot.size() - ending.size(), ending.size(), ending) != 0)) {

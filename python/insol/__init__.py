@@ -67,7 +67,7 @@ YEAR_LENGTH_DAYS = _insol.year_length_days
 _NAMES = {
     "quantity": "quantity", "epochs": "epoch_kyr", "latitudes": "latitude",
     "longitudes": "true_longitude", "dates": "dates", "month": "month", "day": "day",
-    "intervals": "months, seasons or between", "between": "between", "start": "start",
+    "intervals": "months, seasons, between or days", "between": "between", "start": "start",
     "end": "end", "threshold": "threshold", "solarTimes": "hours", "hourAngles": "hour_angles",
     "orbit": "coefficients or orbit_table", "solarConstant": "solar_constant",
     "allowOutsideRange": "allow_outside_range", "wrapTrueLongitude": "wrap_true_longitude",

@@ -72,6 +72,17 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
        r.quantity = Quantity::mean;
        r.longitudes.clear();
      }},
+    {"an-equinox-in-the-noleap-calendar",
+     [](Request& r) {
+       r.calendar.equinox = {3, 20};
+     }},
+    {"utc-hours-without-a-longitude-latitude-field",
+     [](Request& r) {
+       r.quantity = Quantity::instantaneous;
+       r.longitudes.clear();
+       r.dates = {{6, 21}};
+       r.utcHours = {12.0};
+     }},
 };
 
 TEST(Request, EveryFrontEndsCaseIsRefusedWithItsFieldAndReason) {

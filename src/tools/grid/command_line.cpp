@@ -337,10 +337,10 @@ void readAxes(const OptionTexts& o, CommandLine& line) {
   }
   // On a Gregorian calendar time axis the dates run through a leap year, 29 February included,
   // which the common years leave out.
-  const std::int64_t year = request.calendar.kind == CalendarKind::gregorian &&
-                                    request.timeAxis == TimeAxis::calendar
-                                ? 4
-                                : 1;
+  const std::int64_t year =
+      request.calendar.kind == CalendarKind::gregorian && request.timeAxis == TimeAxis::calendar
+          ? 4
+          : 1;
   if (!o.dates.empty()) request.dates = parseDates(o.dates, request.calendar, year);
   if (!o.gridLongitudes.empty()) {
     request.gridLongitudes = parseNumbers("--grid-longitudes", o.gridLongitudes, "degrees east");
@@ -514,7 +514,7 @@ std::string optionSpelling(RequestField field, std::string_view value, const Com
     if (value == "between") return "--between";
     if (value == "days") return "--days";
     if (value.empty()) {
-      return line.intervalsOption.empty() ? "--months, --seasons or --between"
+      return line.intervalsOption.empty() ? "--months, --seasons, --between or --days"
                                           : line.intervalsOption;
     }
   }

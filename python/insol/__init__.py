@@ -468,7 +468,7 @@ def _months(arguments):
     months = arguments["months"]
     if months not in _MONTHS:
         raise RequestError("intervals", f"expected months 'calendar', 'celestial' or 'seasons', "
-                                        f"got {months!r}")
+                                        f"got {months!r}", names=dict(_NAMES, intervals="months"))
     return _MONTHS[months]
 
 

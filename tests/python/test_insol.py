@@ -334,10 +334,11 @@ def test_the_functions_over_the_year_equal_the_grid_and_broadcast():
 
 
 @pytest.mark.parametrize("call, message", [
-    (lambda: insol.monthly_insolation(65, 0, months="lunar"), "months, seasons or between: "
-     "expected months 'calendar', 'celestial' or 'seasons'"),
+    (lambda: insol.monthly_insolation(65, 0, months="lunar"),
+     "months: expected months 'calendar', 'celestial' or 'seasons'"),
     (lambda: insol.annual_mean_insolation(95, 0), "latitude: expected latitudes within"),
-    (lambda: insol.grid(latitude=65, quantity="mean"), "months, seasons or between: expected one"),
+    (lambda: insol.grid(latitude=65, quantity="mean"),
+     "months, seasons, between or days: expected one"),
     (lambda: insol.grid(latitude=65, quantity="annual", true_longitude=90),
      "true_longitude: not used with quantity='annual', which takes the whole year"),
     (lambda: insol.grid(latitude=65, true_longitude=90, quantity="instantaneous"),

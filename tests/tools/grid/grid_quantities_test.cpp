@@ -147,7 +147,7 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
   } rows[] = {
       {{"--quantity", "monthly"}, "--quantity: expected daily, annual, mean"},
       {{"--quantity", "mean"},
-       "--months, --seasons or --between: expected one of them for --quantity mean"},
+       "--months, --seasons, --between or --days: expected one of them for --quantity mean"},
       {{"--quantity", "mean", "--months", "lunar"}, "--months: expected calendar or celestial"},
       {{"--quantity", "mean", "--seasons", "--between", "0:90"},
        "--seasons: expected one of --months, --seasons or --between"},

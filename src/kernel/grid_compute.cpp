@@ -286,30 +286,39 @@ void computePiece(const Grid& grid, const PieceLayout& layout,
 namespace {
 
 // Pieces in flight: a ring of slots, each holding one piece from its computation to its
-// consumption. Pieces are claimed with one atomic counter; each slot's state says which piece it
-// holds, so a computing thread waits only when the ring is full and the consumer only for the
-// piece it needs next, without a lock shared by all.
+// consumption. Pieces are claimed with one atomic counter; each slot says which piece may take it
+// next and which piece it holds, so a computing thread waits only for its own slot, and is woken
+// only when that slot is freed, and the consumer waits only for the piece it needs next, and is
+// woken only by that piece. No lock is shared by all, and no hand-off wakes a thread that cannot
+// go on: the workers beyond what the consumer can take sleep on their slots.
 class PieceRing {
  public:
-  PieceRing(std::size_t slots, std::size_t total) : pieces_(slots), states_(slots), total_(total) {}
+  PieceRing(std::size_t slots, std::size_t total)
+      : pieces_(slots), free_(slots), states_(slots), total_(total) {
+    for (std::size_t s = 0; s < slots; ++s) free_[s].store(s, std::memory_order_relaxed);
+  }
 
   // The next piece to compute, once its slot is free; false when there is none or work stopped.
   bool claim(std::size_t& index) {
     index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= total_) return false;
-    for (std::size_t done = consumed_.load(std::memory_order_acquire);
-         done + pieces_.size() <= index; done = consumed_.load(std::memory_order_acquire)) {
-      if (stopped_.load(std::memory_order_acquire)) return false;
-      consumed_.wait(done, std::memory_order_acquire);
+    std::atomic<std::size_t>& free = free_[index % pieces_.size()];
+    for (std::size_t next = free.load(std::memory_order_acquire); next != index;
+         next = free.load(std::memory_order_acquire)) {
+      if (next == stoppedState) return false;
+      free.wait(next, std::memory_order_acquire);
     }
     return !stopped_.load(std::memory_order_acquire);
   }
 
   GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
 
+  // The consumer, waiting for `index`, says so before it looks at the slot; a publisher stores
+  // the slot's state before it looks at what the consumer waits for. One of the two sees the
+  // other's store (both sequentially consistent), so no wake-up is lost and none is spent.
   void publish(std::size_t index) {
-    states_[index % pieces_.size()].store(index + 1, std::memory_order_release);
-    wakeConsumer();
+    states_[index % pieces_.size()].store(index + 1, std::memory_order_seq_cst);
+    if (awaited_.load(std::memory_order_seq_cst) == index) wakeConsumer();
   }
 
   // Waits for the piece `index`, asking `poll` whenever a question is due, also while pieces
@@ -317,8 +326,9 @@ class PieceRing {
   bool await(std::size_t index, MonitorPoll& poll) {
     const std::atomic<std::size_t>& state = states_[index % pieces_.size()];
     std::unique_lock lock(consumerMutex_);
+    awaited_.store(index, std::memory_order_seq_cst);
     for (;;) {
-      const std::size_t held = state.load(std::memory_order_acquire);
+      const std::size_t held = state.load(std::memory_order_seq_cst);
       if (held == stoppedState) return false;
       if (poll.active() && MonitorPoll::Clock::now() >= poll.next()) {
         lock.unlock();
@@ -338,9 +348,11 @@ class PieceRing {
     }
   }
 
+  // The piece `index` is consumed: its slot is free for the piece that many slots later.
   void release(std::size_t index) {
-    consumed_.store(index + 1, std::memory_order_release);
-    consumed_.notify_all();
+    std::atomic<std::size_t>& free = free_[index % pieces_.size()];
+    free.store(index + pieces_.size(), std::memory_order_release);
+    free.notify_one();
   }
 
   void stop(std::exception_ptr failure) {
@@ -349,10 +361,12 @@ class PieceRing {
       if (!failure_) failure_ = failure;
     }
     stopped_.store(true, std::memory_order_release);
-    consumed_.store(stoppedConsumed, std::memory_order_release);
-    consumed_.notify_all();
+    for (std::atomic<std::size_t>& free : free_) {
+      free.store(stoppedState, std::memory_order_release);
+      free.notify_all();
+    }
     for (std::atomic<std::size_t>& state : states_)
-      state.store(stoppedState, std::memory_order_release);
+      state.store(stoppedState, std::memory_order_seq_cst);
     wakeConsumer();
   }
 
@@ -370,13 +384,13 @@ class PieceRing {
   }
 
   static constexpr std::size_t stoppedState = ~std::size_t{0};
-  static constexpr std::size_t stoppedConsumed = ~std::size_t{0} / 2;
 
   std::vector<GridPiece> pieces_;
+  std::vector<std::atomic<std::size_t>> free_;    // the piece that may take the slot next
   std::vector<std::atomic<std::size_t>> states_;  // piece + 1 held by the slot, 0 for none
   std::size_t total_;
   std::atomic<std::size_t> next_{0};
-  std::atomic<std::size_t> consumed_{0};
+  std::atomic<std::size_t> awaited_{~std::size_t{0}};  // the piece the consumer waits for
   std::atomic<bool> stopped_{false};
   std::mutex failureMutex_;
   std::exception_ptr failure_;

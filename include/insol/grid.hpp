@@ -58,6 +58,10 @@ struct GridPiece {
   std::array<std::vector<double>, 3> values;
   std::vector<DayInsolation> days;  ///< room for one column while it is computed
   std::string text;                 ///< room for a writer to format the piece in a worker
+  /// Room for a writer to encode each field of the piece in a worker (NetCDF's compressed
+  /// chunks), and where each goes in its variable.
+  std::array<std::vector<unsigned char>, 3> encoded;
+  std::array<std::vector<unsigned long long>, 3> encodedAt;
 
   /// Whether the block is the whole epoch.
   bool wholeEpoch() const { return firstOfEpoch && lastOfEpoch; }

@@ -295,7 +295,8 @@ class PieceRing {
  public:
   PieceRing(std::size_t slots, std::size_t total)
       : pieces_(slots), free_(slots), states_(slots), total_(total) {
-    for (std::size_t s = 0; s < slots; ++s) free_[s].store(s, std::memory_order_relaxed);
+    for (std::size_t s = 0; s < slots; ++s)
+      free_[s].store(s, std::memory_order_relaxed);
   }
 
   // The next piece to compute, once its slot is free; false when there is none or work stopped.

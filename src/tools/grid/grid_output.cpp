@@ -15,6 +15,7 @@
 #include "io/output_file.hpp"
 #include "tools/grid/csv_writer.hpp"
 #include "tools/grid/grid_plot.hpp"
+#include "tools/grid/netcdf_chunks.hpp"
 #include "tools/grid/progress.hpp"
 
 namespace insol::grid {
@@ -48,14 +49,47 @@ class Outputs {
     }
     if (netcdf_) {
       layout_ = gridLayout(grid, output.layout);
+      storage_ = output.storage;
+      chunked_ = chunksFromWorkers(grid, output.storage);
       netcdfWriter_ = std::make_unique<NetcdfWriter>(grid, layout_, output.storage, output.path,
-                                                     file_->libraryPath());
+                                                     file_->libraryPath(), chunked_);
+      for (const Variable& variable : layout_.variables) {
+        if (variable.source != ValueSource::field) continue;
+        fields_.push_back(&variable);
+        std::vector<std::size_t> lengths;
+        for (const std::string& dimension : variable.dimensions)
+          lengths.push_back(layout_.length(dimension));
+        fieldLengths_.push_back(lengths);
+      }
     }
     if (csv_) emit(csvHeader(grid));
   }
 
-  // On a computing thread: the piece's text.
+  // Whether the fields are compressed by the computing threads: the file then takes its other
+  // variables first, from a grid of the first latitude alone (every value but the fields', at a
+  // share of the work), and the fields' chunks as the pieces come.
+  bool chunked() const { return chunked_; }
+
+  // The variables other than the fields, from the pieces of the grid of the first latitude;
+  // then the file is ready for the fields' chunks.
+  void writeOtherVariables(const GridPiece& piece) { netcdfWriter_->write(piece); }
+  void startChunks(const std::string& path) {
+    netcdfWriter_->close();
+    std::vector<std::string> names;
+    for (const Variable* field : fields_)
+      names.push_back(field->name);
+    chunkWriter_.emplace(file_->libraryPath(), names, path);
+  }
+
+  // On a computing thread: the piece's text, or its compressed chunks.
   void prepare(GridPiece& piece) const {
+    if (chunked_) {
+      for (std::size_t f = 0; f < fields_.size(); ++f) {
+        compressChunk(grid_, *fields_[f], fieldLengths_[f], piece, storage_, piece.encoded[f],
+                      piece.encodedAt[f]);
+      }
+      return;
+    }
     if (!csv_) return;
     piece.text.clear();
     appendCsvRows(grid_, piece, piece.text);
@@ -65,6 +99,15 @@ class Outputs {
   void consume(const GridPiece& piece) {
     if (csv_) {
       emit(piece.text);
+    } else if (chunkWriter_) {
+      for (std::size_t f = 0; f < fields_.size(); ++f) {
+        chunkWriter_->write(f, piece.encodedAt[f], piece.encoded[f]);
+        netcdfBytes_ += piece.encoded[f].size();
+      }
+      if (netcdfBytes_ >= (std::size_t{4} << 20)) {
+        file_->startStoring();
+        netcdfBytes_ = 0;
+      }
     } else if (netcdfWriter_) {
       netcdfWriter_->write(piece);
       // Every 4 MB of numbers, the system starts storing what the library wrote.
@@ -79,7 +122,11 @@ class Outputs {
   }
 
   void finish() {
-    if (netcdfWriter_) netcdfWriter_->close();
+    if (chunkWriter_) {
+      chunkWriter_->close();
+    } else if (netcdfWriter_) {
+      netcdfWriter_->close();
+    }
     if (file_) file_->commit();
     if (picture_) {
       pictureFile_->write(picture_->svg());
@@ -105,8 +152,20 @@ class Outputs {
   std::optional<io::OutputFile> file_;
   GridLayout layout_;  // the writer keeps pointers into it
   std::unique_ptr<NetcdfWriter> netcdfWriter_;
+  NetcdfStorage storage_;
+  bool chunked_ = false;
+  std::vector<const Variable*> fields_;
+  std::vector<std::vector<std::size_t>> fieldLengths_;
+  std::optional<ChunkWriter> chunkWriter_;
   std::size_t netcdfBytes_ = 0;
 };
+
+// The grid of the first latitude alone, whose pieces hold every value but the fields'.
+Grid firstLatitude(const Grid& grid) {
+  Request request = grid.request();
+  request.latitudes.resize(1);
+  return Grid(std::move(request));
+}
 
 }  // namespace
 
@@ -138,6 +197,12 @@ void checkOutput(const Grid& grid, const GridOutput& output) {
 
 void writeGrid(const Grid& grid, const GridOutput& output) {
   Outputs outputs(grid, output);
+  if (outputs.chunked()) {
+    computeGrid(
+        firstLatitude(grid), output.threads, [](GridPiece&) {},
+        [&](const GridPiece& piece) { outputs.writeOtherVariables(piece); });
+    outputs.startChunks(output.path);
+  }
   Progress progress(grid.epochs(), grid.elements() ? 1 : grid.rows() * grid.columns());
   Clock::duration writing{};
   const Clock::time_point start = Clock::now();

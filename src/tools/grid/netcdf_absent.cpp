@@ -9,7 +9,7 @@ bool netcdfAvailable() noexcept {
 }
 
 NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout&, NetcdfStorage storage,
-                           const std::string& path, const std::string&)
+                           const std::string& path, const std::string&, bool)
     : grid_(grid), storage_(storage), path_(path) {
   throw UsageError("--format netcdf", "this insol-grid was built without NetCDF (libnetcdf-dev)");
 }

@@ -1,6 +1,7 @@
 #include "tools/grid/netcdf_writer.hpp"
 
 #include "insol/grid_values.hpp"
+#include "tools/grid/netcdf_chunks.hpp"
 
 #include <netcdf.h>
 
@@ -39,8 +40,9 @@ void NetcdfWriter::putAttributes(int variable, const std::vector<Attribute>& att
 }
 
 NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage,
-                           const std::string& path, const std::string& libraryPath)
-    : grid_(grid), storage_(storage), path_(path) {
+                           const std::string& path, const std::string& libraryPath,
+                           bool fieldsAsChunks)
+    : grid_(grid), storage_(storage), fieldsAsChunks_(fieldsAsChunks), path_(path) {
   call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
   Dimensions dimensions;
   for (const auto& [name, length] : layout.dimensions) {
@@ -54,6 +56,7 @@ NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfSto
       fixed.emplace_back(id, &variable);
       continue;
     }
+    if (fieldsAsChunks_ && variable.source == ValueSource::field) continue;
     Written written;
     written.id = id;
     written.variable = &variable;
@@ -94,9 +97,12 @@ void NetcdfWriter::defineStorage(int variable, const Variable& description,
     call(nc_def_var_fill, file_, variable, NC_NOFILL, nullptr);
     return;
   }
-  // Chunks of whole epochs: one epoch's steps of every latitude and column.
+  // Chunks of whole epochs: one epoch's steps of every latitude and column; or one piece each,
+  // when the computing threads compress them.
   std::vector<std::size_t> chunk = lengths;
-  if (!description.dimensions.empty() && description.dimensions[0] == "time") {
+  if (fieldsAsChunks_ && description.source == ValueSource::field) {
+    chunk = pieceChunk(grid_, lengths);
+  } else if (!description.dimensions.empty() && description.dimensions[0] == "time") {
     chunk[0] = std::max<std::size_t>(1, stepsPerEpoch(grid_));
   }
   call(nc_def_var_chunking, file_, variable, NC_CHUNKED, chunk.data());

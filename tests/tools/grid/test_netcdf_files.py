@@ -26,8 +26,8 @@ EPOCH_LIST = ",".join(str(e) for e in EPOCHS)
 LATITUDES = "-90:90:2"
 CALENDARS = {"noleap": "1:365", "360_day": "1:360", "proleptic_gregorian": "1:366"}
 # What CDO says of every file: it places auxiliary coordinates along horizontal axes only.
-CDO_NOTICE = re.compile(r"Warning \(cdfInqContents\): Coordinates variable (epoch|age) can't be "
-                        r"assigned!")
+CDO_NOTICE = re.compile(r"Warning \(cdfInqContents\): Coordinates variable "
+                        r"(epoch|age|month|day|local_solar_time) can't be assigned!")
 
 
 def run(*command, folder):
@@ -44,8 +44,8 @@ def csv_rows(folder, *arguments):
 
 
 def cdo(folder, *arguments):
-    """CDO's output; it may say nothing on standard error but that it reads the epoch and age
-    as plain variables."""
+    """CDO's output; it may say nothing on standard error but that it reads the auxiliary
+    coordinates (the epoch and age, the months and days of dates) as plain variables."""
     result = run("cdo", "-s", *arguments, folder=folder)
     said = [line for line in result.stderr.splitlines() if line and not CDO_NOTICE.match(line)]
     assert not said, (arguments, said)
@@ -304,3 +304,33 @@ def test_a_file_is_read_as_cdo_and_xarray_read_forcing(folder):
     assert yearly.insolation.shape == (211, 37, 36)
     equator = float(yearly.insolation.isel(time=-1).sel(latitude=0, longitude=0))
     assert math.isclose(equator, 418.4, abs_tol=1), equator
+
+
+@pytest.mark.parametrize("layout", [
+    # Epochs cut into pieces of whole rows, the last of them short: a chunk each.
+    ["--epochs", "-1:0", "--latitudes", "-90:90:0.1", "--days", "1:365:7"],
+    ["--epochs", "-6,0", "--latitudes", "-90:90:10", "--days", "1:365", "--time-axis", "calendar",
+     "--grid-longitudes", "0:300:60"],
+    ["--epochs", "-1000:1000:100", "--latitudes", "-90:90:3", "--quantity", "mean", "--months",
+     "calendar"],
+    ["--epochs", "-2:0", "--latitudes", "65", "--dates", "02-28,02-29,03-01", "--time-axis",
+     "calendar", "--calendar", "proleptic_gregorian"],
+])
+def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
+    # Compression ran on the writing thread, 4.55 times the float64 time; the computing threads
+    # now compress the chunks (where a chunk is one piece), and the values are the same.
+    insol_grid(folder, *layout, "--output", "plain.nc")
+    for storage in (["--deflate", "1"], ["--float32", "--deflate", "6"]):
+        insol_grid(folder, *layout, *storage, "--output", "packed.nc")
+        check_units(os.path.join(folder, "packed.nc"))
+        plain = open_quietly(os.path.join(folder, "plain.nc"))
+        packed = open_quietly(os.path.join(folder, "packed.nc"))
+        assert packed.insolation.encoding["zlib"] and packed.insolation.encoding["shuffle"]
+        for name in plain.data_vars:
+            if plain[name].dtype.kind != "f":
+                continue
+            # Each variable as stored: the grid's own values in 32-bit floats with --float32.
+            expected = plain[name].values.astype(packed[name].dtype).astype(np.float64)
+            assert np.array_equal(packed[name].values.astype(np.float64), expected), name
+        cdo(folder, "-timmean", "-selname,insolation", "packed.nc", "mean.nc")
+        run("ncks", "-m", "packed.nc", folder=folder)

@@ -15,7 +15,7 @@
 #include "io/output_file.hpp"
 #include "tools/grid/csv_writer.hpp"
 #include "tools/grid/grid_plot.hpp"
-#include "tools/grid/netcdf_chunks.hpp"
+#include "tools/grid/netcdf_fields.hpp"
 #include "tools/grid/progress.hpp"
 
 namespace insol::grid {
@@ -50,9 +50,10 @@ class Outputs {
     if (netcdf_) {
       layout_ = gridLayout(grid, output.layout);
       storage_ = output.storage;
-      chunked_ = chunksFromWorkers(grid, output.storage);
+      fieldStorage_ = fieldStorageOf(grid, output.storage);
       netcdfWriter_ = std::make_unique<NetcdfWriter>(grid, layout_, output.storage, output.path,
-                                                     file_->libraryPath(), chunked_);
+                                                     file_->libraryPath(),
+                                                     fieldStorage_ != FieldStorage::library);
       for (const Variable& variable : layout_.variables) {
         if (variable.source != ValueSource::field) continue;
         fields_.push_back(&variable);
@@ -65,29 +66,24 @@ class Outputs {
     if (csv_) emit(csvHeader(grid));
   }
 
-  // Whether the fields are compressed by the computing threads: the file then takes its other
+  // Whether the fields are stored by the computing threads: the file then takes its other
   // variables first, from a grid of the first latitude alone (every value but the fields', at a
-  // share of the work), and the fields' chunks as the pieces come.
-  bool chunked() const { return chunked_; }
+  // share of the work), and the fields as the pieces come.
+  bool ownFields() const { return fieldStorage_ != FieldStorage::library; }
 
   // The variables other than the fields, from the pieces of the grid of the first latitude;
-  // then the file is ready for the fields' chunks.
+  // then the file is ready for the fields.
   void writeOtherVariables(const GridPiece& piece) { netcdfWriter_->write(piece); }
-  void startChunks(const std::string& path) {
+  void startFields(const std::string& path) {
     netcdfWriter_->close();
-    std::vector<std::string> names;
-    for (const Variable* field : fields_)
-      names.push_back(field->name);
-    chunkWriter_.emplace(file_->libraryPath(), names, path);
+    fieldWriter_.emplace(fieldStorage_, storage_, file_->libraryPath(), fields_, fieldLengths_,
+                         path);
   }
 
-  // On a computing thread: the piece's text, or its compressed chunks.
+  // On a computing thread: the piece's text, or its fields compressed or written.
   void prepare(GridPiece& piece) const {
-    if (chunked_) {
-      for (std::size_t f = 0; f < fields_.size(); ++f) {
-        compressChunk(grid_, *fields_[f], fieldLengths_[f], piece, storage_, piece.encoded[f],
-                      piece.encodedAt[f]);
-      }
+    if (fieldWriter_) {
+      fieldWriter_->prepare(grid_, piece);
       return;
     }
     if (!csv_) return;
@@ -99,11 +95,8 @@ class Outputs {
   void consume(const GridPiece& piece) {
     if (csv_) {
       emit(piece.text);
-    } else if (chunkWriter_) {
-      for (std::size_t f = 0; f < fields_.size(); ++f) {
-        chunkWriter_->write(f, piece.encodedAt[f], piece.encoded[f]);
-        netcdfBytes_ += piece.encoded[f].size();
-      }
+    } else if (fieldWriter_) {
+      netcdfBytes_ += fieldWriter_->consume(piece);
       if (netcdfBytes_ >= (std::size_t{4} << 20)) {
         file_->startStoring();
         netcdfBytes_ = 0;
@@ -122,8 +115,8 @@ class Outputs {
   }
 
   void finish() {
-    if (chunkWriter_) {
-      chunkWriter_->close();
+    if (fieldWriter_) {
+      fieldWriter_->close();
     } else if (netcdfWriter_) {
       netcdfWriter_->close();
     }
@@ -153,10 +146,10 @@ class Outputs {
   GridLayout layout_;  // the writer keeps pointers into it
   std::unique_ptr<NetcdfWriter> netcdfWriter_;
   NetcdfStorage storage_;
-  bool chunked_ = false;
+  FieldStorage fieldStorage_ = FieldStorage::library;
   std::vector<const Variable*> fields_;
   std::vector<std::vector<std::size_t>> fieldLengths_;
-  std::optional<ChunkWriter> chunkWriter_;
+  std::optional<FieldWriter> fieldWriter_;
   std::size_t netcdfBytes_ = 0;
 };
 
@@ -197,11 +190,11 @@ void checkOutput(const Grid& grid, const GridOutput& output) {
 
 void writeGrid(const Grid& grid, const GridOutput& output) {
   Outputs outputs(grid, output);
-  if (outputs.chunked()) {
+  if (outputs.ownFields()) {
     computeGrid(
         firstLatitude(grid), output.threads, [](GridPiece&) {},
         [&](const GridPiece& piece) { outputs.writeOtherVariables(piece); });
-    outputs.startChunks(output.path);
+    outputs.startFields(output.path);
   }
   Progress progress(grid.epochs(), grid.elements() ? 1 : grid.rows() * grid.columns());
   Clock::duration writing{};

@@ -1,7 +1,7 @@
 #include "tools/grid/netcdf_writer.hpp"
 
 #include "insol/grid_values.hpp"
-#include "tools/grid/netcdf_chunks.hpp"
+#include "tools/grid/netcdf_fields.hpp"
 
 #include <netcdf.h>
 
@@ -40,9 +40,8 @@ void NetcdfWriter::putAttributes(int variable, const std::vector<Attribute>& att
 }
 
 NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage,
-                           const std::string& path, const std::string& libraryPath,
-                           bool fieldsAsChunks)
-    : grid_(grid), storage_(storage), fieldsAsChunks_(fieldsAsChunks), path_(path) {
+                           const std::string& path, const std::string& libraryPath, bool ownFields)
+    : grid_(grid), storage_(storage), ownFields_(ownFields), path_(path) {
   call(nc_create, libraryPath.c_str(), NC_CLOBBER | NC_NETCDF4, &file_);
   Dimensions dimensions;
   for (const auto& [name, length] : layout.dimensions) {
@@ -50,13 +49,17 @@ NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfSto
     dimensions.lengths[name] = length;
   }
   std::vector<std::pair<int, const Variable*>> fixed;
+  std::vector<int> own;
   for (const Variable& variable : layout.variables) {
     const int id = defineVariable(variable, dimensions);
     if (variable.source == ValueSource::fixed) {
       fixed.emplace_back(id, &variable);
       continue;
     }
-    if (fieldsAsChunks_ && variable.source == ValueSource::field) continue;
+    if (ownFields_ && variable.source == ValueSource::field) {
+      own.push_back(id);
+      continue;
+    }
     Written written;
     written.id = id;
     written.variable = &variable;
@@ -68,6 +71,15 @@ NetcdfWriter::NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfSto
   call(nc_enddef, file_);
   for (const auto& [id, variable] : fixed)
     writeFixed(id, *variable);
+  // A contiguous field written by its own writer gets its space now, at its first value, so that
+  // the writer finds where it lies.
+  if (storage_.deflate == 0 && !storage_.float32) {
+    for (const int id : own) {
+      const std::vector<std::size_t> first(8, 0);
+      const double zero = 0.0;
+      call(nc_put_var1_double, file_, id, first.data(), &zero);
+    }
+  }
 }
 
 int NetcdfWriter::defineVariable(const Variable& variable, const Dimensions& known) {
@@ -100,7 +112,7 @@ void NetcdfWriter::defineStorage(int variable, const Variable& description,
   // Chunks of whole epochs: one epoch's steps of every latitude and column; or one piece each,
   // when the computing threads compress them.
   std::vector<std::size_t> chunk = lengths;
-  if (fieldsAsChunks_ && description.source == ValueSource::field) {
+  if (ownFields_ && description.source == ValueSource::field) {
     chunk = pieceChunk(grid_, lengths);
   } else if (!description.dimensions.empty() && description.dimensions[0] == "time") {
     chunk[0] = std::max<std::size_t>(1, stepsPerEpoch(grid_));
@@ -150,7 +162,9 @@ void NetcdfWriter::add(Written& written, const ValueBox& box) {
   const bool follows =
       whole && !written.block.empty() && box.start[0] == written.start[0] + written.count[0];
   if (!follows) flush(written);
-  if (!whole) {
+  // A block large enough for a write of its own goes straight from the piece to the library.
+  constexpr std::size_t large = std::size_t{256} << 10;
+  if (!whole || (written.block.empty() && values * sizeof(double) >= large)) {
     put(written.id, box.start, box.count, box.values);
     return;
   }

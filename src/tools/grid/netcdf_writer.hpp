@@ -41,11 +41,11 @@ class NetcdfFailure : public OutputError {
 /// limit), the library's otherwise.
 class NetcdfWriter {
  public:
-  /// With `fieldsAsChunks`, the fields are defined in chunks of one piece each and not written
-  /// here: a ChunkWriter stores them once this writer is closed.
+  /// With `ownFields`, the fields are defined for a FieldWriter (in chunks of one piece each,
+  /// or contiguous and given their space) and not written here: the FieldWriter stores them
+  /// once this writer is closed.
   NetcdfWriter(const Grid& grid, const GridLayout& layout, NetcdfStorage storage,
-               const std::string& path, const std::string& libraryPath,
-               bool fieldsAsChunks = false);
+               const std::string& path, const std::string& libraryPath, bool ownFields = false);
   ~NetcdfWriter();
   NetcdfWriter(const NetcdfWriter&) = delete;
   NetcdfWriter& operator=(const NetcdfWriter&) = delete;
@@ -89,7 +89,7 @@ class NetcdfWriter {
 
   const Grid& grid_;
   NetcdfStorage storage_;
-  bool fieldsAsChunks_ = false;
+  bool ownFields_ = false;
   std::string path_;
   int file_ = -1;
   std::vector<Written> perEpoch_;  // the values per epoch and the orbital elements

@@ -1,0 +1,248 @@
+#include "tools/grid/netcdf_fields.hpp"
+
+#include <fcntl.h>
+#include <hdf5.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "insol/grid_values.hpp"
+#include "kernel/grid_compute.hpp"
+
+namespace insol::grid {
+namespace {
+
+// The values of a box in the file's type, appended.
+template <typename Value>
+void appendAs(const ValueBox& box, std::vector<unsigned char>& bytes) {
+  std::size_t count = 1;
+  for (const std::size_t n : box.count)
+    count *= n;
+  const std::size_t start = bytes.size();
+  bytes.resize(start + count * sizeof(Value));
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto value = static_cast<Value>(box.values[i]);
+    std::memcpy(bytes.data() + start + i * sizeof(Value), &value, sizeof(Value));
+  }
+}
+
+// HDF5's shuffle filter: byte j of element i goes to j * n + i.
+void shuffle(const std::vector<unsigned char>& in, std::size_t size,
+             std::vector<unsigned char>& out) {
+  const std::size_t n = in.size() / size;
+  out.resize(in.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < size; ++j)
+      out[j * n + i] = in[i * size + j];
+  }
+}
+
+[[noreturn]] void fail(const std::string& path, const char* what) {
+  const int cause = errno;
+  throw NetcdfFailure(path, cause != 0 ? std::strerror(cause) : what);
+}
+
+// The chunk of field `field` of `piece`, as HDF5 stores it: the values in the file's order and
+// type, padded to the whole chunk, byte shuffled and deflated (HDF5's shuffle and deflate
+// filters, in this order), and where it starts in the variable.
+void compressChunk(const Grid& grid, const Variable& field, const std::vector<std::size_t>& lengths,
+                   const GridPiece& piece, const NetcdfStorage& options,
+                   std::vector<unsigned char>& chunk, std::vector<unsigned long long>& offset) {
+  thread_local std::vector<double> scratch;
+  thread_local std::vector<unsigned char> plain;
+  thread_local std::vector<unsigned char> shuffled;
+  plain.clear();
+  offset.clear();
+  forEachBox(grid, field, piece, scratch, [&](const ValueBox& box) {
+    offset.assign(box.start.begin(), box.start.end());
+    if (options.float32) {
+      appendAs<float>(box, plain);
+    } else {
+      appendAs<double>(box, plain);
+    }
+  });
+  // The last rows of a grid cut into pieces fill only part of their chunk.
+  const std::size_t size = options.float32 ? sizeof(float) : sizeof(double);
+  std::size_t whole = size;
+  for (const std::size_t n : pieceChunk(grid, lengths))
+    whole *= n;
+  plain.resize(whole, 0);
+  shuffle(plain, size, shuffled);
+  uLongf compressed = compressBound(static_cast<uLong>(shuffled.size()));
+  chunk.resize(compressed);
+  if (compress2(chunk.data(), &compressed, shuffled.data(), static_cast<uLong>(shuffled.size()),
+                options.deflate) != Z_OK) {
+    throw OutputError("a chunk", "zlib could not compress it");
+  }
+  chunk.resize(compressed);
+}
+
+// Writes all of `size` bytes at `offset`.
+void writeAt(int descriptor, const double* values, std::size_t count, unsigned long long offset,
+             const std::string& path) {
+  const auto* bytes = reinterpret_cast<const char*>(values);
+  std::size_t size = count * sizeof(double);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw OutputError(path, std::strerror(written < 0 ? errno : ENOSPC));
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += static_cast<unsigned long long>(written);
+  }
+}
+
+// The box's values at their place in a contiguous C-order variable that starts at `start`:
+// one write for a box whose dimensions after the first it spans are whole, one per run of its
+// last dimension otherwise.
+void writeBox(int descriptor, unsigned long long start, const std::vector<std::size_t>& lengths,
+              const ValueBox& box, const std::string& path) {
+  const std::size_t dimensions = lengths.size();
+  std::vector<unsigned long long> strides(dimensions, 1);
+  for (std::size_t d = dimensions; d-- > 1;)
+    strides[d - 1] = strides[d] * lengths[d];
+  std::size_t first = 0;  // the first dimension the box runs along by more than one
+  while (first + 1 < dimensions && box.count[first] == 1)
+    ++first;
+  bool whole = true;
+  for (std::size_t d = first + 1; d < dimensions; ++d)
+    whole = whole && box.count[d] == lengths[d];
+  std::size_t count = 1;
+  for (const std::size_t n : box.count)
+    count *= n;
+  const auto placeOf = [&](const std::vector<std::size_t>& at) {
+    unsigned long long place = 0;
+    for (std::size_t d = 0; d < dimensions; ++d)
+      place += at[d] * strides[d];
+    return start + place * sizeof(double);
+  };
+  if (whole) {
+    writeAt(descriptor, box.values, count, placeOf(box.start), path);
+    return;
+  }
+  const std::size_t run = box.count.back();
+  std::vector<std::size_t> at = box.start;
+  for (std::size_t k = 0; k < count / run; ++k) {
+    std::size_t rest = k;
+    for (std::size_t d = dimensions - 1; d-- > 0;) {
+      at[d] = box.start[d] + rest % box.count[d];
+      rest /= box.count[d];
+    }
+    writeAt(descriptor, box.values + k * run, run, placeOf(at), path);
+  }
+}
+
+}  // namespace
+
+FieldStorage fieldStorageOf(const Grid& grid, const NetcdfStorage& storage) {
+  if (grid.elements() || grid.fields() == 0) return FieldStorage::library;
+  if (storage.float32 && storage.deflate == 0) return FieldStorage::library;
+  if (pieceLayout(grid).piecesPerRow > 1) return FieldStorage::library;
+  for (std::size_t e = 0; e < grid.epochs(); ++e) {
+    if (grid.timeSteps(e) != stepsPerEpoch(grid)) return FieldStorage::library;
+  }
+  return storage.deflate > 0 ? FieldStorage::chunks : FieldStorage::raw;
+}
+
+std::vector<std::size_t> pieceChunk(const Grid& grid, const std::vector<std::size_t>& lengths) {
+  std::vector<std::size_t> chunk = lengths;
+  chunk[0] = stepsPerEpoch(grid);
+  if (chunk.size() > 1) chunk[1] = std::min(pieceLayout(grid).rowsPerPiece, lengths[1]);
+  return chunk;
+}
+
+FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
+                         const std::string& libraryPath, const std::vector<const Variable*>& fields,
+                         const std::vector<std::vector<std::size_t>>& lengths, std::string path)
+    : storage_(storage),
+      options_(options),
+      fields_(fields),
+      lengths_(lengths),
+      path_(std::move(path)) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported here, once
+  errno = 0;
+  file_ = H5Fopen(libraryPath.c_str(),
+                  storage_ == FieldStorage::raw ? H5F_ACC_RDONLY : H5F_ACC_RDWR, H5P_DEFAULT);
+  if (file_ < 0) fail(path_, "HDF5 cannot open the file again to store its fields");
+  for (const Variable* field : fields_) {
+    const hid_t dataset = H5Dopen2(file_, field->name.c_str(), H5P_DEFAULT);
+    if (dataset < 0) fail(path_, "HDF5 cannot open a variable of the file");
+    datasets_.push_back(dataset);
+    if (storage_ == FieldStorage::raw) {
+      const haddr_t offset = H5Dget_offset(dataset);
+      if (offset == HADDR_UNDEF) fail(path_, "HDF5 has no place for a variable of the file");
+      offsets_.push_back(offset);
+    }
+  }
+  if (storage_ != FieldStorage::raw) return;
+  // Where the fields lie is known: HDF5 lets go of the file, which the computing threads write.
+  for (const long long dataset : datasets_)
+    H5Dclose(dataset);
+  datasets_.clear();
+  H5Fclose(file_);
+  file_ = -1;
+  descriptor_ = ::open(libraryPath.c_str(), O_WRONLY | O_CLOEXEC);
+  if (descriptor_ < 0) fail(path_, "the file cannot be opened again to store its fields");
+}
+
+FieldWriter::~FieldWriter() {
+  // The HDF5 file is not closed after a failure, as after a failed write of the NetCDF library:
+  // it is left to the process's end.
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void FieldWriter::prepare(const Grid& grid, GridPiece& piece) const {
+  if (storage_ == FieldStorage::chunks) {
+    for (std::size_t f = 0; f < fields_.size(); ++f) {
+      compressChunk(grid, *fields_[f], lengths_[f], piece, options_, piece.encoded[f],
+                    piece.encodedAt[f]);
+    }
+    return;
+  }
+  thread_local std::vector<double> scratch;
+  for (std::size_t f = 0; f < fields_.size(); ++f) {
+    forEachBox(grid, *fields_[f], piece, scratch, [&](const ValueBox& box) {
+      writeBox(descriptor_, offsets_[f], lengths_[f], box, path_);
+    });
+  }
+}
+
+std::size_t FieldWriter::consume(const GridPiece& piece) {
+  std::size_t bytes = 0;
+  for (std::size_t f = 0; f < fields_.size(); ++f) {
+    if (storage_ == FieldStorage::raw) {
+      bytes += piece.values[f].size() * sizeof(double);
+      continue;
+    }
+    std::vector<hsize_t> start(piece.encodedAt[f].begin(), piece.encodedAt[f].end());
+    errno = 0;
+    if (H5Dwrite_chunk(datasets_[f], H5P_DEFAULT, 0, start.data(), piece.encoded[f].size(),
+                       piece.encoded[f].data()) < 0) {
+      fail(path_, "HDF5 cannot store a chunk");
+    }
+    bytes += piece.encoded[f].size();
+  }
+  return bytes;
+}
+
+void FieldWriter::close() {
+  errno = 0;
+  if (descriptor_ >= 0) {
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::close(descriptor) != 0) fail(path_, "the file cannot be closed");
+    return;
+  }
+  for (const long long dataset : datasets_) {
+    if (H5Dclose(dataset) < 0) fail(path_, "HDF5 cannot close a variable");
+  }
+  datasets_.clear();
+  const hid_t file = file_;
+  file_ = -1;
+  if (H5Fclose(file) < 0) fail(path_, "HDF5 cannot close the file");
+}
+
+}  // namespace insol::grid

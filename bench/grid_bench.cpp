@@ -11,6 +11,7 @@
 
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
+#include "insol/points.hpp"
 
 namespace {
 
@@ -53,6 +54,47 @@ BENCHMARK(computeTheGrid)
     ->Arg(4)
     ->Arg(8)
     ->Arg(12)
+    ->Arg(static_cast<int>(cores))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+
+// The same points as the Python module takes them from numpy's broadcasting: the latitudes, the
+// longitudes and the epochs as three short arrays read through strides (0 where they do not
+// vary), the results written in place into arrays of the grid's shape (kept from run to run, so
+// that no page is faulted in).
+void computeBroadcastPoints(benchmark::State& state) {
+  static const Grid grid = benchmarkGrid();
+  const Request& request = grid.request();
+  std::vector<double> kyr;
+  for (const Epoch& epoch : request.epochs)
+    kyr.push_back(epoch.kyr());
+  const std::vector<std::size_t> shape{kyr.size(), request.latitudes.size(),
+                                       request.longitudes.size()};
+  const auto columns = static_cast<std::ptrdiff_t>(shape[2]);
+  const auto plane = static_cast<std::ptrdiff_t>(shape[1] * shape[2]);
+  std::vector<double> insolation(shape[0] * shape[1] * shape[2]);
+  std::vector<double> dayLength(insolation.size());
+  PointOptions options;
+  options.orbit = request.orbit;
+  options.threads = static_cast<unsigned>(state.range(0));
+  const std::vector<StridedInput> inputs{{request.latitudes.data(), {0, 1, 0}},
+                                         {request.longitudes.data(), {0, 0, 1}},
+                                         {kyr.data(), {1, 0, 0}}};
+  const std::vector<StridedOutput> outputs{{insolation.data(), {plane, columns, 1}},
+                                           {dayLength.data(), {plane, columns, 1}}};
+  for (auto _ : state)
+    computePoints(PointQuantity::daily, options, shape, inputs, outputs);
+  benchmark::DoNotOptimize(insolation.data());
+  state.counters["threads"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(computeBroadcastPoints)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
     ->Arg(static_cast<int>(cores))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -51,11 +51,15 @@ def elements(terms, t):
 
 
 def insolation(e, x, obliquity, tls, lat, solar=1367.0):
-    e = e[:, None, None]
-    P = (x + 180.0)[:, None, None]
-    sin_obl = np.sin(D * obliquity)[:, None, None]
-    tls = tls[None, None, :]
-    phi = lat[None, :, None]
+    """Over the grid epoch x latitude x true longitude."""
+    return insolation_at(e[:, None, None], x[:, None, None], obliquity[:, None, None],
+                         tls[None, None, :], lat[None, :, None], solar)
+
+
+def insolation_at(e, x, obliquity, tls, phi, solar=1367.0):
+    """At points: the arguments broadcast together."""
+    P = x + 180.0
+    sin_obl = np.sin(D * obliquity)
     rho = (1 - e * e) / (e * np.cos((tls - P) * D) + 1)
     S = (solar / PI) / rho / rho
     sd = np.sin(tls * D) * sin_obl

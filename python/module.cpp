@@ -50,25 +50,47 @@ const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
   throw py::value_error("no point quantity called '" + name + "'");
 }
 
-// The quantity `name` at the points of `inputs` (flat arrays of one size): one flat array per
-// output, of the points times the output's width.
+// Float64 arrays as numpy holds them, their strides kept: broadcast views are read in place.
+using AnyDoubles = py::array_t<double>;
+
+// The quantity `name` at the points of `shape`: each input an array of that shape (a broadcast
+// view, its strides as numpy gives them), one array per output of that shape (and the output's
+// width, last), written in place by the computing threads.
 py::list points(const std::string& name, const insol::OrbitSource& source,
-                const std::vector<Doubles>& inputs, double solarConstant, bool allowOutsideRange,
-                long long threads, const std::string& calendar, const py::object& progress) {
+                const std::vector<std::size_t>& shape, const std::vector<AnyDoubles>& inputs,
+                double solarConstant, bool allowOutsideRange, long long threads,
+                const std::string& calendar, const py::object& progress) {
   const insol::PointQuantityInfo& info = pointQuantityNamed(name);
-  const std::size_t count = inputs.empty() ? 0 : static_cast<std::size_t>(inputs[0].size());
-  std::vector<const double*> in;
-  for (const Doubles& input : inputs) {
-    if (static_cast<std::size_t>(input.size()) != count) {
-      throw py::value_error("the inputs of a point quantity have one size");
+  std::vector<insol::StridedInput> in;
+  for (const AnyDoubles& input : inputs) {
+    if (static_cast<std::size_t>(input.ndim()) != shape.size()) {
+      throw py::value_error("the inputs of a point quantity have the points' shape");
     }
-    in.push_back(input.data());
+    insol::StridedInput strided;
+    strided.data = input.data();
+    for (std::size_t d = 0; d < shape.size(); ++d) {
+      const auto axis = static_cast<py::ssize_t>(d);
+      if (static_cast<std::size_t>(input.shape(axis)) != shape[d]) {
+        throw py::value_error("the inputs of a point quantity have the points' shape");
+      }
+      if (input.strides(axis) % static_cast<py::ssize_t>(sizeof(double)) != 0) {
+        throw py::value_error("the inputs of a point quantity step by whole values");
+      }
+      strided.strides.push_back(input.strides(axis) / static_cast<py::ssize_t>(sizeof(double)));
+    }
+    in.push_back(std::move(strided));
   }
+  std::vector<py::ssize_t> outputShape(shape.begin(), shape.end());
+  if (info.width > 1) outputShape.push_back(static_cast<py::ssize_t>(info.width));
   py::list results;
-  std::vector<double*> out;
+  std::vector<insol::StridedOutput> out;
   for (std::size_t k = 0; k < info.outputs.size(); ++k) {
-    Doubles output(static_cast<py::ssize_t>(count * info.width));
-    out.push_back(output.mutable_data());
+    Doubles output(outputShape);
+    insol::StridedOutput strided;
+    strided.data = output.mutable_data();
+    for (py::ssize_t axis = 0; axis < static_cast<py::ssize_t>(shape.size()); ++axis)
+      strided.strides.push_back(output.strides(axis) / static_cast<py::ssize_t>(sizeof(double)));
+    out.push_back(std::move(strided));
     results.append(output);
   }
   insol::PointOptions options;
@@ -86,7 +108,7 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.monitor = pythonMonitor(progress);
   {
     py::gil_scoped_release released;
-    insol::computePoints(info.quantity, options, count, in, out);
+    insol::computePoints(info.quantity, options, shape, in, out);
   }
   return results;
 }
@@ -446,9 +468,9 @@ void defineComputations(py::module_& module) {
         py::make_tuple(info.name, inputs, info.outputs, info.width, info.takesSolarConstant));
   }
   module.attr("point_quantities") = quantities;
-  module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("inputs"),
-             py::arg("solar_constant"), py::arg("allow_outside_range"), py::arg("threads"),
-             py::arg("calendar"), py::arg("progress"));
+  module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("shape"),
+             py::arg("inputs"), py::arg("solar_constant"), py::arg("allow_outside_range"),
+             py::arg("threads"), py::arg("calendar"), py::arg("progress"));
   module.def(
       "grid",
       [](const insol::OrbitSource& source, GridArguments arguments, long long threads,

@@ -91,6 +91,31 @@ struct PointOptions {
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
 
+/// An array of a point input as numpy holds it: its first value and its strides, in values,
+/// along each dimension of the points' shape (0 along a dimension it does not vary on, as numpy
+/// broadcasts; negative ones run backwards).
+struct StridedInput {
+  const double* data = nullptr;
+  std::vector<std::ptrdiff_t> strides;
+};
+
+/// An output array: its first value and its strides, in values, along each dimension of the
+/// points' shape; the width values of a point follow each other.
+struct StridedOutput {
+  double* data = nullptr;
+  std::vector<std::ptrdiff_t> strides;
+};
+
+/// computePoints over the points of `shape`, each input read through its strides and each
+/// output written at its place: no input is expanded and no result moved, whatever the
+/// broadcasting. The points are taken with the dimensions along which only the first input (a
+/// latitude) varies innermost, so that their neighbours share the parts of the formulas, in
+/// blocks gathered and scattered by the computing threads. The results are those of the flat
+/// computePoints, to the bit; the first point that breaks a rule in that order is named.
+void computePoints(PointQuantity quantity, const PointOptions& options,
+                   const std::vector<std::size_t>& shape, const std::vector<StridedInput>& inputs,
+                   const std::vector<StridedOutput>& outputs);
+
 }  // namespace insol
 
 #endif  // C++17

@@ -253,40 +253,17 @@ def _numbers(name, value):
     array = np.asarray(value)
     if array.dtype.kind not in "biuf":
         raise TypeError(f"{name} must be real numbers, got {array.dtype} ({value!r})")
-    return array.astype(np.float64, copy=False)
+    array = array.astype(np.float64, copy=False)
+    if not array.flags.aligned or any(stride % 8 for stride in array.strides):
+        # A field of packed records, or a buffer at an odd offset: read through a copy.
+        array = np.ascontiguousarray(array)
+    return array
 
 
 def _solar_constant(value):
     if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
         raise TypeError(f"solar_constant must be a number of W m-2, got {value!r}")
     return float(value)
-
-
-def _broadcast(arrays, latitude_first):
-    """The arrays broadcast together, flat, and how to put results back in their shape. The axes
-    along which only the latitude (the first array) varies go last, so that the points of one
-    epoch and longitude follow each other and share the parts of the formula."""
-    broadcast = np.broadcast_arrays(*arrays)
-    shape = broadcast[0].shape
-    order = list(range(len(shape)))
-    if latitude_first:
-        alone = [k for k in order if shape[k] > 1 and broadcast[0].strides[k] != 0
-                 and all(a.strides[k] == 0 for a in broadcast[1:])]
-        order = [k for k in order if k not in alone] + alone
-    flat = [np.ascontiguousarray(a.transpose(order)).reshape(-1) for a in broadcast]
-    return flat, shape, order
-
-
-def _unflatten(values, shape, order, width):
-    ordered = [shape[k] for k in order]
-    if width > 1:
-        values = values.reshape(ordered + [width])
-        result = values.transpose(list(np.argsort(order)) + [len(order)])
-    else:
-        result = values.reshape(ordered).transpose(np.argsort(order))
-    if result.ndim == 0:
-        return result[()]
-    return np.ascontiguousarray(result)
 
 
 _QUANTITIES = {name: (inputs, outputs, width, solar)
@@ -348,11 +325,12 @@ def _points(quantity, returns="tuple", choices=None):
             spelled = [_POINT_NAMES[field] for field in inputs]
             source, _ = _source(given["coefficients"], given["orbit_table"],
                                 given["interpolation"], given["orbit"])
-            arrays = [_numbers(spell, given[spell]) for spell in spelled]
-            flat, shape, order = _broadcast(arrays, spelled[0] == "latitude")
+            # Broadcast views, read through their strides: nothing is expanded.
+            arrays = np.broadcast_arrays(*[_numbers(spell, given[spell]) for spell in spelled])
+            shape = arrays[0].shape
             try:
                 values = _insol.points(
-                    name, source, flat,
+                    name, source, list(shape), arrays,
                     _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
                     bool(given["allow_outside_range"]), _threads(given["threads"]),
                     str(given.get("calendar", "noleap")), _progress(given["progress"]))
@@ -360,7 +338,7 @@ def _points(quantity, returns="tuple", choices=None):
                 error.names = _names(_POINT_NAMES, given["coefficients"], given["orbit_table"],
                                      given["orbit"])
                 raise
-            results = [_unflatten(v, shape, order, width) for v in values]
+            results = [v[()] if v.ndim == 0 else v for v in values]
             if returns == "one":
                 return results[0]
             if returns == "dict":

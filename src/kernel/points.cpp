@@ -1,10 +1,15 @@
 // The computations over arrays of points, each part computed once per distinct input.
 #include "insol/points.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -111,50 +116,88 @@ void elements(const Points& p, std::size_t first, std::size_t last) {
   }
 }
 
-// Consecutive points of the same epoch and longitude (the callers put the latitudes last) go
-// through the row kernel together; the latitudes of a run are often those of the run before,
-// and then so are their parts.
-void daily(const Points& p, std::size_t first, std::size_t last) {
-  const double* lat = p.in[0];
-  const double* tls = p.in[1];
-  const double* kyr = p.in[2];
-  const double K = p.options.solarConstant / pi;
-  Orbits orbits(p);
-  Cache<SunPosition, 8192> suns;
-  Cache<LatitudeCircle, 2048> circles;
-  std::vector<LatitudeCircle> row;
-  const double* rowLatitudes = lat;  // the latitudes of the run before, row.size() of them
-  std::vector<DayInsolation> days;
-  for (std::size_t i = first; i < last;) {
-    const std::uint64_t epochBits = bitsOf(kyr[i]);
-    const std::uint64_t longitudeBits = bitsOf(tls[i]);
-    std::size_t end = i + 1;
-    while (end < last && bitsOf(kyr[end]) == epochBits && bitsOf(tls[end]) == longitudeBits)
-      ++end;
-    const OrbitalElements& orbit = orbits.at(kyr[i]);
-    const SunPosition sun = suns.get(epochBits, longitudeBits, [&] {
+// The daily insolation of rows of points that share an epoch and a true longitude, each row's
+// latitudes read through a stride and its results written through strides. The latitudes of a
+// row are often those of the row before (the same values, or the same memory), and then so are
+// their parts.
+class DailyRows {
+ public:
+  explicit DailyRows(const Points& points)
+      : K_(points.options.solarConstant / pi), orbits_(points) {}
+
+  void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
+           double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
+           std::ptrdiff_t dayLengthStride) {
+    const OrbitalElements& orbit = orbits_.at(kyr);
+    const SunPosition sun = suns_.get(bitsOf(kyr), bitsOf(tls), [&] {
       return sunPosition(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(),
-                         finite(RequestField::longitudes, tls[i]), degreesToRadians, K);
+                         finite(RequestField::longitudes, tls), degreesToRadians, K_);
     });
-    const bool sameRow = end - i == row.size() &&
-                         std::memcmp(rowLatitudes, lat + i, row.size() * sizeof(double)) == 0;
+    const bool sameRow =
+        n == circles_.size() && ((lat == rowLatitudes_ && latStride == rowStride_) ||
+                                 (latStride == 1 && rowStride_ == 1 &&
+                                  std::memcmp(rowLatitudes_, lat, n * sizeof(double)) == 0));
     if (!sameRow) {
-      row.clear();
-      for (std::size_t k = i; k < end; ++k) {
-        row.push_back(circles.get(bitsOf(lat[k]), 0, [&] {
-          return latitudeCircle(Latitude(lat[k]).degrees(), degreesToRadians);
+      circles_.clear();
+      for (std::size_t k = 0; k < n; ++k) {
+        const double PHI = lat[static_cast<std::ptrdiff_t>(k) * latStride];
+        circles_.push_back(circleCache_.get(bitsOf(PHI), 0, [&] {
+          return latitudeCircle(Latitude(PHI).degrees(), degreesToRadians);
         }));
       }
     }
-    rowLatitudes = lat + i;
-    days.resize(row.size());
-    dailyInsolationRow(sun, row, pi, angleTolerance, days);
-    for (std::size_t k = i; k < end; ++k) {
-      p.out[0][k] = days[k - i].insolation;
-      p.out[1][k] = days[k - i].dayLength;
+    rowLatitudes_ = lat;
+    rowStride_ = latStride;
+    days_.resize(n);
+    dailyInsolationRow(sun, circles_, pi, angleTolerance, days_);
+    for (std::size_t k = 0; k < n; ++k) {
+      insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = days_[k].insolation;
+      dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = days_[k].dayLength;
     }
+  }
+
+ private:
+  double K_;
+  Orbits orbits_;
+  Cache<SunPosition, 8192> suns_;
+  Cache<LatitudeCircle, 2048> circleCache_;
+  std::vector<LatitudeCircle> circles_;
+  const double* rowLatitudes_ = nullptr;  // the latitudes of the row before, circles_.size()
+  std::ptrdiff_t rowStride_ = 0;
+  std::vector<DayInsolation> days_;
+};
+
+// The points of an array read through strides: the first value and the step between values.
+struct Strided {
+  const double* data;
+  std::ptrdiff_t step;
+  double operator[](std::size_t i) const { return data[static_cast<std::ptrdiff_t>(i) * step]; }
+};
+
+// `n` points of the daily insolation: consecutive points of the same epoch and longitude (the
+// callers put the latitudes last) go through the row kernel together.
+void dailyRun(DailyRows& rows, Strided lat, Strided tls, Strided kyr, std::size_t n,
+              double* insolation, std::ptrdiff_t insolationStep, double* dayLength,
+              std::ptrdiff_t dayLengthStep) {
+  const bool oneRow = tls.step == 0 && kyr.step == 0;
+  for (std::size_t i = 0; i < n;) {
+    std::size_t end = oneRow ? n : i + 1;
+    const std::uint64_t epochBits = bitsOf(kyr[i]);
+    const std::uint64_t longitudeBits = bitsOf(tls[i]);
+    while (end < n && bitsOf(kyr[end]) == epochBits && bitsOf(tls[end]) == longitudeBits)
+      ++end;
+    const auto at = static_cast<std::ptrdiff_t>(i);
+    rows.row(lat.data + at * lat.step, lat.step, end - i, tls[i], kyr[i],
+             insolation + at * insolationStep, insolationStep, dayLength + at * dayLengthStep,
+             dayLengthStep);
     i = end;
   }
+}
+
+void daily(const Points& p, std::size_t first, std::size_t last) {
+  DailyRows rows(p);
+  dailyRun(rows, {p.in[0] + first, 1}, {p.in[1] + first, 1}, {p.in[2] + first, 1}, last - first,
+           p.out[0] + first, 1, p.out[1] + first, 1);
 }
 
 void trueLongitudes(const Points& p, std::size_t first, std::size_t last) {
@@ -429,11 +472,19 @@ const std::vector<PointQuantityInfo>& pointQuantities() {
   return infos;
 }
 
-void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
-                   const std::vector<const double*>& inputs, const std::vector<double*>& outputs) {
+namespace {
+
+// The checks and the computation that both forms of computePoints share.
+struct PointWork {
+  const PointQuantityInfo& info;
+  Compute compute;
+  OutsideRange outside;
+};
+
+PointWork pointWork(PointQuantity quantity, const PointOptions& options, std::size_t inputs,
+                    std::size_t outputs) {
   const PointQuantityInfo& info = table()[static_cast<std::size_t>(quantity)].first;
-  const Compute compute = table()[static_cast<std::size_t>(quantity)].second;
-  if (inputs.size() != info.inputs.size() || outputs.size() != info.outputs.size()) {
+  if (inputs != info.inputs.size() || outputs != info.outputs.size()) {
     throw Error(std::string("computePoints: ") + info.name + " takes " +
                 std::to_string(info.inputs.size()) + " inputs and gives " +
                 std::to_string(info.outputs.size()) + " outputs");
@@ -444,12 +495,259 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
                                                         shortestText(options.solarConstant));
   }
   if (options.orbit.kind() == OrbitSource::Kind::none) (void)options.orbit.at(Epoch::fromKyr(0));
-  const Points points{options,
-                      options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused,
-                      inputs, outputs, info.width};
+  return {info, table()[static_cast<std::size_t>(quantity)].second,
+          options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused};
+}
+
+// The points of a strided shape in the order they are computed: the dimensions `order`, the
+// last fastest, taken in runs along the last one, with the offset of each array at the start of
+// the current run kept as the walk goes on.
+class StridedWalk {
+ public:
+  StridedWalk(const std::vector<std::size_t>& shape, const std::vector<std::size_t>& order,
+              const std::vector<const std::vector<std::ptrdiff_t>*>& strides, std::size_t first)
+      : shape_(shape),
+        order_(order),
+        strides_(strides),
+        index_(order.size(), 0),
+        offsets_(strides.size(), 0) {
+    // The place of point `first`: its index along each dimension, the last fastest.
+    for (std::size_t d = order_.size(); d-- > 0;) {
+      const std::size_t length = shape_[order_[d]];
+      index_[d] = first % length;
+      first /= length;
+      for (std::size_t a = 0; a < strides_.size(); ++a)
+        offsets_[a] += static_cast<std::ptrdiff_t>(index_[d]) * (*strides_[a])[order_[d]];
+    }
+  }
+
+  // The points left in the current run, at most `most`.
+  std::size_t run(std::size_t most) const {
+    if (order_.empty()) return std::min<std::size_t>(most, 1);
+    return std::min(most, shape_[order_.back()] - index_.back());
+  }
+  std::ptrdiff_t offset(std::size_t array) const { return offsets_[array]; }
+  std::ptrdiff_t stride(std::size_t array) const {
+    return order_.empty() ? 0 : (*strides_[array])[order_.back()];
+  }
+
+  // Moves on by `points` along the current run, and to the next run at its end.
+  void advance(std::size_t points) {
+    if (order_.empty()) return;
+    const std::size_t last = order_.size() - 1;
+    for (std::size_t a = 0; a < strides_.size(); ++a)
+      offsets_[a] += static_cast<std::ptrdiff_t>(points) * (*strides_[a])[order_[last]];
+    index_[last] += points;
+    for (std::size_t d = last; index_[d] == shape_[order_[d]] && d > 0; --d) {
+      for (std::size_t a = 0; a < strides_.size(); ++a) {
+        offsets_[a] -= static_cast<std::ptrdiff_t>(index_[d]) * (*strides_[a])[order_[d]];
+        offsets_[a] += (*strides_[a])[order_[d - 1]];
+      }
+      index_[d] = 0;
+      ++index_[d - 1];
+    }
+  }
+
+ private:
+  const std::vector<std::size_t>& shape_;
+  const std::vector<std::size_t>& order_;
+  const std::vector<const std::vector<std::ptrdiff_t>*>& strides_;
+  std::vector<std::size_t> index_;
+  std::vector<std::ptrdiff_t> offsets_;
+};
+
+// States kept for the computing threads of one call, each leased by one part at a time and
+// made when none is free: as many as threads run at once.
+template <typename State>
+class Pool {
+ public:
+  using Make = std::function<std::unique_ptr<State>()>;
+  explicit Pool(Make make) : make_(std::move(make)) {}
+
+  // A state for one part; given back when the lease ends (dropped when its part failed).
+  class Lease {
+   public:
+    Lease(Pool& pool, std::unique_ptr<State> state) : pool_(pool), state_(std::move(state)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (std::uncaught_exceptions() > 0) return;
+      const std::lock_guard<std::mutex> lock(pool_.mutex_);
+      pool_.free_.push_back(std::move(state_));
+    }
+    State& operator*() const { return *state_; }
+    State* operator->() const { return state_.get(); }
+
+   private:
+    Pool& pool_;
+    std::unique_ptr<State> state_;
+  };
+
+  Lease lease() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        std::unique_ptr<State> state = std::move(free_.back());
+        free_.pop_back();
+        return Lease(*this, std::move(state));
+      }
+    }
+    return Lease(*this, make_());
+  }
+
+ private:
+  Make make_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<State>> free_;
+};
+
+// The order of the dimensions: those along which only the first input varies last.
+std::vector<std::size_t> walkOrder(const std::vector<std::size_t>& shape,
+                                   const std::vector<StridedInput>& inputs, bool latitudeFirst) {
+  std::vector<std::size_t> order(shape.size());
+  for (std::size_t d = 0; d < order.size(); ++d)
+    order[d] = d;
+  if (!latitudeFirst || inputs.size() < 2) return order;
+  const auto alone = [&](std::size_t d) {
+    if (shape[d] < 2 || inputs[0].strides[d] == 0) return false;
+    for (std::size_t k = 1; k < inputs.size(); ++k) {
+      if (inputs[k].strides[d] != 0) return false;
+    }
+    return true;
+  };
+  std::stable_partition(order.begin(), order.end(), [&](std::size_t d) { return !alone(d); });
+  return order;
+}
+
+}  // namespace
+
+void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
+                   const std::vector<const double*>& inputs, const std::vector<double*>& outputs) {
+  const PointWork work = pointWork(quantity, options, inputs.size(), outputs.size());
+  const Points points{options, work.outside, inputs, outputs, work.info.width};
   parallelFor(
       count, std::clamp(options.threads, 1u, maximumThreads), grainOf(quantity),
-      [&](std::size_t first, std::size_t last) { compute(points, first, last); }, options.monitor);
+      [&](std::size_t first, std::size_t last) { work.compute(points, first, last); },
+      options.monitor);
+}
+
+void computePoints(PointQuantity quantity, const PointOptions& options,
+                   const std::vector<std::size_t>& shape, const std::vector<StridedInput>& inputs,
+                   const std::vector<StridedOutput>& outputs) {
+  const PointWork work = pointWork(quantity, options, inputs.size(), outputs.size());
+  for (const StridedInput& input : inputs) {
+    if (input.strides.size() != shape.size()) throw Error("computePoints: strides of each array");
+  }
+  for (const StridedOutput& output : outputs) {
+    if (output.strides.size() != shape.size()) throw Error("computePoints: strides of each array");
+  }
+  std::size_t count = 1;
+  for (const std::size_t length : shape)
+    count *= length;
+  const std::vector<std::size_t> order =
+      walkOrder(shape, inputs, work.info.inputs.front() == RequestField::latitudes);
+  std::vector<const std::vector<std::ptrdiff_t>*> strides;
+  for (const StridedInput& input : inputs)
+    strides.push_back(&input.strides);
+  for (const StridedOutput& output : outputs)
+    strides.push_back(&output.strides);
+  const std::size_t width = work.info.width;
+  const unsigned threads = std::clamp(options.threads, 1u, maximumThreads);
+  // Each computing thread keeps its state from part to part.
+  if (quantity == PointQuantity::daily) {
+    // Read and written in place, run by run.
+    const std::vector<const double*> none;
+    const std::vector<double*> noOutputs;
+    const Points points{options, work.outside, none, noOutputs, width};
+    Pool<DailyRows> pool([&] { return std::make_unique<DailyRows>(points); });
+    parallelFor(
+        count, threads, grainOf(quantity),
+        [&](std::size_t first, std::size_t last) {
+          const auto rows = pool.lease();
+          StridedWalk walk(shape, order, strides, first);
+          for (std::size_t i = first; i < last;) {
+            const std::size_t n = walk.run(last - i);
+            const auto in = [&](std::size_t k) {
+              return Strided{inputs[k].data + walk.offset(k), walk.stride(k)};
+            };
+            dailyRun(*rows, in(0), in(1), in(2), n, outputs[0].data + walk.offset(3),
+                     walk.stride(3), outputs[1].data + walk.offset(4), walk.stride(4));
+            walk.advance(n);
+            i += n;
+          }
+        },
+        options.monitor);
+    return;
+  }
+  // Otherwise gathered, computed and scattered in blocks.
+  constexpr std::size_t block = 4096;
+  struct Blocks {
+    std::vector<std::vector<double>> in, out;
+    std::vector<const double*> inPointers;
+    std::vector<double*> outPointers;
+    // The runs of the block: where each starts in it, its length, and each output's offset and
+    // stride at it.
+    std::vector<std::size_t> runStart, runLength;
+    std::vector<std::ptrdiff_t> runAt, runStep;
+  };
+  Pool<Blocks> pool([&] {
+    auto blocks = std::make_unique<Blocks>();
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+      blocks->in.emplace_back(block);
+      blocks->inPointers.push_back(blocks->in.back().data());
+    }
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+      blocks->out.emplace_back(block * width);
+      blocks->outPointers.push_back(blocks->out.back().data());
+    }
+    return blocks;
+  });
+  parallelFor(
+      count, threads, grainOf(quantity),
+      [&](std::size_t first, std::size_t last) {
+        const auto leased = pool.lease();
+        Blocks& b = *leased;
+        const Points points{options, work.outside, b.inPointers, b.outPointers, width};
+        StridedWalk walk(shape, order, strides, first);
+        for (std::size_t start = first; start < last; start += block) {
+          const std::size_t n = std::min(block, last - start);
+          b.runStart.clear();
+          b.runLength.clear();
+          b.runAt.clear();
+          b.runStep.clear();
+          for (std::size_t i = 0; i < n;) {
+            const std::size_t length = walk.run(n - i);
+            for (std::size_t k = 0; k < inputs.size(); ++k) {
+              const Strided from{inputs[k].data + walk.offset(k), walk.stride(k)};
+              double* to = b.in[k].data() + i;
+              for (std::size_t j = 0; j < length; ++j)
+                to[j] = from[j];
+            }
+            b.runStart.push_back(i);
+            b.runLength.push_back(length);
+            for (std::size_t k = 0; k < outputs.size(); ++k) {
+              b.runAt.push_back(walk.offset(inputs.size() + k));
+              b.runStep.push_back(walk.stride(inputs.size() + k));
+            }
+            walk.advance(length);
+            i += length;
+          }
+          work.compute(points, 0, n);
+          for (std::size_t r = 0; r < b.runStart.size(); ++r) {
+            for (std::size_t k = 0; k < outputs.size(); ++k) {
+              double* to = outputs[k].data + b.runAt[r * outputs.size() + k];
+              const std::ptrdiff_t step = b.runStep[r * outputs.size() + k];
+              const double* from = b.out[k].data() + b.runStart[r] * width;
+              for (std::size_t j = 0; j < b.runLength[r]; ++j) {
+                for (std::size_t w = 0; w < width; ++w)
+                  to[static_cast<std::ptrdiff_t>(j) * step + static_cast<std::ptrdiff_t>(w)] =
+                      from[j * width + w];
+              }
+            }
+          }
+        }
+      },
+      options.monitor);
 }
 
 }  // namespace insol

@@ -92,6 +92,80 @@ TEST(Points, EachQuantityGivesTheSinglePointFunctionsBitsOnAnyThreadCount) {
   }
 }
 
+// The strided form reads numpy's broadcast views as they are and writes into arrays of any
+// layout: the flat form's bits at each point, on the rows of the daily formula (the longitudes
+// given backwards, through a negative stride) and on the gathered blocks of the months (twelve
+// values a point, into an array laid out epochs fastest).
+TEST(Points, StridedInputsAndOutputsGiveTheFlatBitsAtEachPoint) {
+  const std::vector<double> epochs{-115.0, -6.0, 0.0};
+  const std::vector<double> latitudes{-90.0, -40.0, 0.0, 0.00005, 65.0, 89.9};
+  const std::vector<double> longitudesBackwards{270.5, 90.0, 0.0};
+  const std::size_t E = epochs.size(), L = latitudes.size(), T = longitudesBackwards.size();
+  const std::vector<std::size_t> shape{E, T, L};
+  const Points flat = gridPoints();  // the same points, epochs, longitudes 0, 90, 270.5, latitudes
+  const std::size_t n = flat.latitudes.size();
+  const std::vector<StridedInput> daily{{latitudes.data(), {0, 0, 1}},
+                                        {longitudesBackwards.data() + 2, {0, -1, 0}},
+                                        {epochs.data(), {1, 0, 0}}};
+  const std::vector<StridedInput> months{{latitudes.data(), {0, 0, 1}}, {epochs.data(), {1, 0, 0}}};
+  // Epochs fastest, then longitudes, then latitudes; twelve values a point.
+  const std::vector<std::ptrdiff_t> epochsFastest{12, 12 * static_cast<std::ptrdiff_t>(E),
+                                                  12 * static_cast<std::ptrdiff_t>(E * T)};
+  std::vector<double> w(n), h(n), mean(n * 12), days(n * 12), start(n * 12), end(n * 12);
+  computePoints(PointQuantity::daily, options(1), n,
+                {flat.latitudes.data(), flat.longitudes.data(), flat.epochs.data()},
+                {w.data(), h.data()});
+  computePoints(PointQuantity::calendarMonths, options(1), n,
+                {flat.latitudes.data(), flat.epochs.data()},
+                {mean.data(), days.data(), start.data(), end.data()});
+  for (const unsigned threads : {1u, 7u}) {
+    SCOPED_TRACE(threads);
+    std::vector<double> sw(n), sh(n), smean(n * 12), sdays(n * 12), sstart(n * 12), send(n * 12);
+    const std::vector<std::ptrdiff_t> cOrder{static_cast<std::ptrdiff_t>(T * L),
+                                             static_cast<std::ptrdiff_t>(L), 1};
+    computePoints(PointQuantity::daily, options(threads), shape, daily,
+                  {{sw.data(), cOrder}, {sh.data(), cOrder}});
+    computePoints(PointQuantity::calendarMonths, options(threads), shape, months,
+                  {{smean.data(), epochsFastest},
+                   {sdays.data(), epochsFastest},
+                   {sstart.data(), epochsFastest},
+                   {send.data(), epochsFastest}});
+    for (std::size_t e = 0; e < E; ++e) {
+      for (std::size_t t = 0; t < T; ++t) {
+        for (std::size_t l = 0; l < L; ++l) {
+          const std::size_t c = (e * T + t) * L + l;  // the flat point, and the C-order place
+          const std::size_t f = (l * T + t) * E + e;
+          EXPECT_TRUE(sameDouble(w[c], sw[c])) << c;
+          EXPECT_TRUE(sameDouble(h[c], sh[c])) << c;
+          const std::size_t m = (e * 3 + 0) * L + l;  // months do not depend on the longitude
+          for (std::size_t k = 0; k < 12; ++k) {
+            EXPECT_TRUE(sameDouble(mean[m * 12 + k], smean[f * 12 + k])) << f;
+            EXPECT_TRUE(sameDouble(end[m * 12 + k], send[f * 12 + k])) << f;
+          }
+        }
+      }
+    }
+  }
+  // The first point in the order of the shape that breaks a rule is named, whatever the order
+  // in which the points are taken.
+  const std::vector<double> badLatitudes{45.0, 91.5, 95.5};
+  const std::vector<double> badEpochs{0.0, 1.0, 2000.0};
+  std::vector<double> out(9), length(9);
+  for (const unsigned threads : {1u, 4u}) {
+    try {
+      computePoints(PointQuantity::daily, options(threads), {3, 3},
+                    {{badLatitudes.data(), {0, 1}},
+                     {longitudesBackwards.data(), {0, 0}},
+                     {badEpochs.data(), {1, 0}}},
+                    {{out.data(), {3, 1}}, {length.data(), {3, 1}}});
+      ADD_FAILURE() << threads;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::latitudes, error.field()) << threads;
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("got 91.5")) << error.what();
+    }
+  }
+}
+
 // A point that breaks a rule is refused with its field, and the first of several is the one
 // named, whatever the thread count.
 TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {

@@ -78,6 +78,26 @@ def test_arguments_broadcast_like_numpy_ufuncs():
     assert insol.true_longitude([1, 6], [15, 21], [[0], [-5]]).shape == (2, 2)
 
 
+def test_inputs_of_any_layout_give_the_values_of_plain_arrays():
+    # Views read through their strides (backwards, transposed, a field of packed records, a
+    # buffer at an odd offset, big-endian numbers) give the bits of plain contiguous arrays.
+    latitude = np.array([-65.0, -10.5, 0.0, 45.0, 89.0])
+    epochs = np.array([-21.0, 0.0, 3.5])
+    records = np.zeros(5, dtype=[("flag", "i1"), ("latitude", "f8")])  # packed: 9 bytes each
+    records["latitude"] = latitude
+    odd = np.frombuffer(b"\0" + latitude.tobytes(), dtype=np.float64, offset=1)
+    plain = insol.daily_insolation(latitude[:, None], 100.0, epochs[None, :])
+    for view in (records["latitude"], odd, latitude.astype(">f8"), latitude[::-1][::-1]):
+        assert same_bits(insol.daily_insolation(view[:, None], 100.0, epochs[None, :])[0],
+                         plain[0])
+    backwards = insol.daily_insolation(latitude[::-1, None], 100.0, epochs[None, ::-1])
+    assert same_bits(backwards[0], plain[0][::-1, ::-1])
+    months = insol.monthly_insolation(latitude[None, :], epochs[:, None])[0]
+    transposed = insol.monthly_insolation(latitude[:, None], epochs[None, :])[0]
+    assert months.shape == (3, 5, 12) and months.flags.c_contiguous
+    assert same_bits(transposed, months.transpose(1, 0, 2))
+
+
 def test_threads_change_nothing_but_the_time():
     latitude = np.linspace(-90, 90, 181)[:, None, None]
     longitude = np.arange(0.0, 360.0, 30.0)[None, None, :]

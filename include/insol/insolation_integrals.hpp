@@ -25,8 +25,11 @@
 // is (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2) times the integral of the daily formula's geometric
 // factor over the true longitude (radians); that factor is cut where the case of the daily formula
 // changes (polar day and night, the equinox band of 0.0001 degree) and integrated piece by piece:
-// in closed form where it is constant or a sine, by adaptive Gauss-Kronrod quadrature elsewhere,
-// and over a whole year by a closed reduction to one integral over the Earth's rotation. Every
+// in closed form where it is constant or a sine; elsewhere by Chebyshev interpolants of degree 32
+// of its integral, built once per latitude from 33 values on each rising quarter of the year (the
+// falling quarters mirror them), in a variable that makes the factor smooth at a polar boundary,
+// with adaptive Gauss-Kronrod quadrature where an interpolant would lose digits; and over a whole
+// year by a closed reduction to one integral over the Earth's rotation. Every
 // mean, energy and duration is within 1e-10 relative (or 1e-9 W/m^2 for values near 0) of a
 // high-precision evaluation of the same definition, at every latitude from -90 to 90 and every
 // epoch of the series, across polar-night and polar-day boundaries; against the committed table
@@ -41,13 +44,15 @@
 // Eiszeitenproblem, Royal Serbian Academy, Belgrade (the caloric half-years); P. Huybers (2006),
 // Early Pleistocene glacial cycles and the integrated summer insolation forcing, Science 313,
 // 508-511 (the energy above a threshold); R. Piessens, E. de Doncker-Kapenga, C. W. Ueberhuber,
-// D. K. Kahaner (1983), QUADPACK, Springer (the Gauss-Kronrod rule).
+// D. K. Kahaner (1983), QUADPACK, Springer (the Gauss-Kronrod rule); L. N. Trefethen (2013),
+// Approximation Theory and Approximation Practice, SIAM (Chebyshev interpolants).
 #pragma once
 
 #include "insol/cxx17.hpp"
 #if __cplusplus >= 201703L
 
 #include <array>
+#include <cstddef>
 #include <limits>
 
 #include "insol/constants.hpp"
@@ -58,6 +63,8 @@
 #include "insol/orbit_time.hpp"
 
 namespace insol {
+
+class DaylightProfile;
 
 /// The insolation received over an interval of the year.
 struct IntervalInsolation {
@@ -118,6 +125,12 @@ class OrbitYear {
   IntervalInsolation interval(Latitude latitude, TrueLongitude start,
                               TrueLongitude end) const noexcept;
 
+  /// The insolation over each of `count` intervals, from `starts[i]` to `ends[i]`, at
+  /// `latitude`, in `results[i]`: for each, the value of interval(), the work of the latitude
+  /// done once for all.
+  void intervals(Latitude latitude, std::size_t count, const TrueLongitude* starts,
+                 const TrueLongitude* ends, IntervalInsolation* results) const noexcept;
+
   /// The annual mean insolation at `latitude`, W/m^2.
   double annualMean(Latitude latitude) const noexcept;
 
@@ -147,6 +160,11 @@ class OrbitYear {
 
  private:
   friend class InsolationLevels;
+
+  // The interval's insolation from the year's profile at its latitude, which the intervals of
+  // one latitude share.
+  IntervalInsolation interval(const DaylightProfile& profile, TrueLongitude start,
+                              TrueLongitude end) const noexcept;
 
   // Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
   // longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).

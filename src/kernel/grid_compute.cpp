@@ -8,6 +8,7 @@
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 #include "common/constants.hpp"
 #include "insol/insolation_integrals.hpp"
@@ -173,25 +174,37 @@ LongitudeInterval intervalOf(const Grid& grid, const GridPiece& piece, std::size
                                  dateOfDay(request.calendar, year, last), 1.0)};
 }
 
-// The intervals of a mean over one latitude row.
-void computeMeans(const Grid& grid, const OrbitYear& year, Latitude latitude, std::size_t row,
-                  GridPiece& piece) {
+// The intervals of a mean over the piece's rows: their bounds, which hold for every latitude,
+// found once, then each latitude's means over them together.
+void computeMeans(const Grid& grid, const OrbitYear& year, GridPiece& piece) {
+  std::vector<TrueLongitude> starts;
+  std::vector<TrueLongitude> ends;
   for (std::size_t column = 0; column < piece.columns; ++column) {
     const LongitudeInterval bounds = intervalOf(grid, piece, piece.firstColumn + column);
-    const IntervalInsolation interval =
-        year.interval(latitude, TrueLongitude(bounds.start), TrueLongitude(bounds.end));
-    piece.values[0][row * piece.columns + column] = interval.meanInsolation;
-    if (row == 0) {
-      piece.columnValues[intervalStartValue][column] = interval.startLongitude;
-      piece.columnValues[intervalEndValue][column] = interval.endLongitude;
-      piece.columnValues[intervalDaysValue][column] = interval.durationDays;
-    }
+    starts.emplace_back(bounds.start);
+    ends.emplace_back(bounds.end);
+  }
+  std::vector<IntervalInsolation> intervals(piece.columns);
+  for (std::size_t row = 0; row < piece.rows; ++row) {
+    year.intervals(Latitude(grid.request().latitudes[piece.firstRow + row]), piece.columns,
+                   starts.data(), ends.data(), intervals.data());
+    for (std::size_t column = 0; column < piece.columns; ++column)
+      piece.values[0][row * piece.columns + column] = intervals[column].meanInsolation;
+  }
+  for (std::size_t column = 0; column < piece.columns && piece.rows > 0; ++column) {
+    piece.columnValues[intervalStartValue][column] = intervals[column].startLongitude;
+    piece.columnValues[intervalEndValue][column] = intervals[column].endLongitude;
+    piece.columnValues[intervalDaysValue][column] = intervals[column].durationDays;
   }
 }
 
 // The quantities over the year: one OrbitYear for the piece, then each latitude.
 void computeOverYear(const Grid& grid, GridPiece& piece) {
   const OrbitYear year(piece.orbit, grid.request().solarConstant);
+  if (grid.quantity() == Quantity::mean) {
+    computeMeans(grid, year, piece);
+    return;
+  }
   auto at = [&](std::size_t field, std::size_t row) -> double& {
     return piece.values[field][row * piece.columns];
   };
@@ -215,8 +228,6 @@ void computeOverYear(const Grid& grid, GridPiece& piece) {
         break;
       }
       case Quantity::mean:
-        computeMeans(grid, year, latitude, row, piece);
-        break;
       case Quantity::daily:
       case Quantity::instantaneous:
       case Quantity::elements:

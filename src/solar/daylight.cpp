@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/constants.hpp"
 #include "solar/quadrature.hpp"
@@ -19,6 +20,23 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 // radian for small ones. The Kronrod results are far better than these estimates of their
 // error: a few units of 1e-14 against high-precision integrals of the same pieces.
 constexpr quadrature::Tolerance pieceTolerance{1e-10, 1e-12};
+
+// A panel resolves f when its last two Chebyshev coefficients are below this fraction of the sum
+// of all (the rounding of the coefficients themselves is a few units of 1e-15 of it), and panels
+// narrower than this fraction of their piece are not split again: the piece then takes the
+// adaptive rule.
+constexpr double panelTolerance = 2e-14;
+constexpr double narrowestPanel = 1.0 / 65536.0;
+
+// An integral over part of a piece is the difference of two values of the panels' integrals,
+// each good to about panelTolerance of its panel's total; where it is less than this fraction of
+// the two panels' totals, the difference would lose more than a few digits, and the adaptive rule
+// integrates the part itself (small parts, and parts where f is small: next to a polar night).
+constexpr double cancellationLimit = 1.0 / 64.0;
+
+// The quarters of the turn: f on the falling quarters [pi/2, pi] and [3 pi/2, 2 pi] is f on the
+// rising ones mirrored about their common end.
+const double quarterEnds[5] = {0.0, 0.5 * pi, pi, 1.5 * pi, 2.0 * pi};
 
 }  // namespace
 
@@ -62,8 +80,62 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
     const double middle = 0.5 * (cuts[i] + cuts[i + 1]);
     pieces_[count_++] = {cuts[i], cuts[i + 1], caseAt(middle)};
   }
+  // The turn integral by the adaptive rule, before there are panels: the annual means keep the
+  // values of the rules they have always had.
   turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
                                       : piecesIntegral(0.0, turn);
+
+  for (std::size_t r = 0; r < 2; ++r) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const DaylightPiece& piece = pieces_[i];
+      const bool smooth =
+          piece.kind == DaylightCase::general || piece.kind == DaylightCase::equator;
+      if (!smooth || piece.start < quarterEnds[2 * r] || piece.end > quarterEnds[2 * r + 1]) {
+        continue;
+      }
+      auto polar = [&](std::size_t j) {
+        return pieces_[j].kind == DaylightCase::day || pieces_[j].kind == DaylightCase::night;
+      };
+      // A piece of a rising quarter starts at the equinox band (or at the equinox itself), never
+      // on a polar boundary; one that did would keep the adaptive rule.
+      if (i > 0 && polar(i - 1)) continue;
+      addPanels(piece, i + 1 < count_ && polar(i + 1), smooth_[r]);
+    }
+  }
+}
+
+void DaylightProfile::addPanels(const DaylightPiece& piece, bool polarEnd, SmoothPiece& smooth) {
+  smooth = {piece.start, piece.end - piece.start, polarEnd, panelCount_, 0};
+  const std::array<double, chebyshev::degree + 1>& points = chebyshev::points();
+  // Bisect [0, 1] until each part is resolved, left parts first so that the panels follow s.
+  std::array<std::pair<double, double>, panelCapacity> pending{};
+  std::size_t waiting = 0;
+  pending[waiting++] = {0.0, 1.0};
+  while (waiting > 0) {
+    const auto [low, high] = pending[--waiting];
+    std::array<double, chebyshev::degree + 1> samples{};
+    const double middle = 0.5 * (low + high);
+    const double half = 0.5 * (high - low);
+    for (std::size_t j = 0; j <= chebyshev::degree; ++j) {
+      const double s = middle + half * points[j];
+      const double lambda = polarEnd ? piece.start + smooth.length * (s * (2.0 - s))
+                                     : piece.start + smooth.length * s;
+      const double slope = polarEnd ? 2.0 * smooth.length * (1.0 - s) : smooth.length;
+      samples[j] = value(piece.kind, lambda) * slope;
+    }
+    if (panelCount_ < panelCapacity &&
+        chebyshev::integralSeries(samples, low, high, panelTolerance, panels_[panelCount_])) {
+      ++panelCount_;
+      continue;
+    }
+    if (panelCount_ + waiting + 2 > panelCapacity || half < 0.5 * narrowestPanel) {
+      panelCount_ = smooth.first;  // unresolved: the piece takes the adaptive rule
+      return;
+    }
+    pending[waiting++] = {middle, high};
+    pending[waiting++] = {low, middle};
+  }
+  smooth.count = panelCount_ - smooth.first;
 }
 
 bool DaylightProfile::ordinary(double sinObliquity, double PHI) {
@@ -163,6 +235,68 @@ double DaylightProfile::integralWithin(DaylightCase kind, double a, double b) co
     case DaylightCase::general:
       break;
   }
+  return smoothIntegral(kind, a, b);
+}
+
+double DaylightProfile::smoothIntegral(DaylightCase kind, double a, double b) const {
+  // Within [0, 2 pi), quarter by quarter, each part of a falling quarter mirrored into the rising
+  // one before it.
+  const double shift = a >= turn ? turn : 0.0;
+  double sum = 0.0;
+  for (std::size_t q = 0; q < 4; ++q) {
+    const double low = std::fmax(a - shift, quarterEnds[q]);
+    const double high = std::fmin(b - shift, quarterEnds[q + 1]);
+    if (!(high > low)) continue;
+    const double axis = 2.0 * quarterEnds[q];
+    const bool falling = q % 2 == 1;
+    double part = 0.0;
+    if (!panelIntegral(smooth_[q / 2], falling ? axis - high : low, falling ? axis - low : high,
+                       part)) {
+      part = kronrodWithin(kind, std::fmax(a, quarterEnds[q] + shift),
+                           std::fmin(b, quarterEnds[q + 1] + shift));
+    }
+    sum += part;
+  }
+  return sum;
+}
+
+bool DaylightProfile::panelIntegral(const SmoothPiece& smooth, double a, double b,
+                                    double& integral) const {
+  const double slack = 1e-12 * (1.0 + smooth.length);
+  if (smooth.count == 0 || a < smooth.start - slack || b > smooth.start + smooth.length + slack) {
+    return false;
+  }
+  auto parameter = [&](double lambda) {
+    const double u = std::fmin(std::fmax((lambda - smooth.start) / smooth.length, 0.0), 1.0);
+    return smooth.polarEnd ? 1.0 - std::sqrt(1.0 - u) : u;
+  };
+  auto panelOf = [&](double s) {
+    std::size_t i = smooth.first;
+    while (i + 1 < smooth.first + smooth.count && panels_[i + 1].low <= s)
+      ++i;
+    return i;
+  };
+  const double sa = parameter(a);
+  const double sb = parameter(b);
+  const std::size_t ia = panelOf(sa);
+  const std::size_t ib = panelOf(sb);
+  double sum = 0.0;
+  if (ia == ib) {
+    sum = chebyshev::integralTo(panels_[ib], sb) - chebyshev::integralTo(panels_[ia], sa);
+  } else {
+    sum = panels_[ia].total - chebyshev::integralTo(panels_[ia], sa);
+    for (std::size_t i = ia + 1; i < ib; ++i)
+      sum += panels_[i].total;
+    sum += chebyshev::integralTo(panels_[ib], sb);
+  }
+  if (!(sum >= cancellationLimit * (panels_[ia].total + (ia == ib ? 0.0 : panels_[ib].total)))) {
+    return false;
+  }
+  integral = sum;
+  return true;
+}
+
+double DaylightProfile::kronrodWithin(DaylightCase kind, double a, double b) const {
   // lambda = a + (b - a) sin^2(theta / 2) for theta from 0 to pi: f behaves as a power 3/2 of
   // the distance to a polar boundary at the ends of a piece, and in theta that becomes smooth.
   const double length = b - a;

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <span>
 
+#include "solar/chebyshev.hpp"
+
 namespace insol {
 
 /// The case of the daily formula that holds over a piece of the year.
@@ -60,8 +62,9 @@ class DaylightProfile {
   /// gives the negative of the integral over [b, a]).
   double integral(double a, double b) const;
 
-  /// The integral of f over [a, b], which lie within one piece of case `kind` (shifted by whole
-  /// turns, if need be).
+  /// The integral of f over [a, b], which lie within one piece of case `kind`, or within
+  /// neighbouring pieces of that case (shifted by a whole turn, if need be). Accurate to a few
+  /// units of 1e-13 of the result, against integrals to 30 digits.
   double integralWithin(DaylightCase kind, double a, double b) const;
 
   /// The integral of f over a whole turn.
@@ -97,6 +100,28 @@ class DaylightProfile {
     double bSinH;
   };
   General generalValue(double sinDelta) const;
+
+  // The general or equator piece of each rising quarter of the turn, [0, pi/2] and [pi, 3 pi/2],
+  // as Chebyshev interpolants ("panels") of f d(lambda)/ds over s in [0, 1]: lambda = start +
+  // length s, or start + length s (2 - s) where the piece ends on a polar boundary (f there
+  // behaves as a power 3/2 of the distance, and as (1 - s)^3 in s). The falling quarters are the
+  // rising ones mirrored: f depends on lambda through sin(lambda) alone.
+  struct SmoothPiece {
+    double start = 0.0;
+    double length = 0.0;
+    bool polarEnd = false;
+    std::size_t first = 0;  // its panels, in the order of s
+    std::size_t count = 0;  // none: integrated by the adaptive rule
+  };
+  static constexpr std::size_t panelCapacity = 24;
+  std::array<SmoothPiece, 2> smooth_{};
+  std::array<chebyshev::IntegralSeries, panelCapacity> panels_{};
+  std::size_t panelCount_ = 0;
+
+  void addPanels(const DaylightPiece& piece, bool polarEnd, SmoothPiece& smooth);
+  double kronrodWithin(DaylightCase kind, double a, double b) const;
+  bool panelIntegral(const SmoothPiece& smooth, double a, double b, double& integral) const;
+  double smoothIntegral(DaylightCase kind, double a, double b) const;
   static double generalTurnIntegral(double sinObliquity, double PHI, double cosPhi);
   static bool ordinary(double sinObliquity, double PHI);
   double piecesIntegral(double a, double b) const;

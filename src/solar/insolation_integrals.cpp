@@ -85,7 +85,11 @@ double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noe
 
 IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
                                        TrueLongitude end) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
+  return interval(DaylightProfile(orbit_.sinObliquity(), latitude.degrees()), start, end);
+}
+
+IntervalInsolation OrbitYear::interval(const DaylightProfile& profile, TrueLongitude start,
+                                       TrueLongitude end) const noexcept {
   IntervalInsolation result;
   result.startLongitude = start.degrees();
   result.endLongitude = end.degrees();
@@ -105,33 +109,44 @@ IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
   return result;
 }
 
+void OrbitYear::intervals(Latitude latitude, std::size_t count, const TrueLongitude* starts,
+                          const TrueLongitude* ends, IntervalInsolation* results) const noexcept {
+  if (count == 0) return;
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
+  for (std::size_t i = 0; i < count; ++i)
+    results[i] = interval(profile, starts[i], ends[i]);
+}
+
 double OrbitYear::annualMean(Latitude latitude) const noexcept {
   return energyFactor_ * DaylightProfile::turnIntegral(orbit_.sinObliquity(), latitude.degrees()) /
          yearLengthDays;
 }
 
 std::array<IntervalInsolation, 12> OrbitYear::calendarMonths(Latitude latitude) const noexcept {
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   std::array<IntervalInsolation, 12> months;
   for (std::size_t m = 0; m < 12; ++m)
     months[m] =
-        interval(latitude, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
+        interval(profile, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
   return months;
 }
 
 std::array<IntervalInsolation, 12> OrbitYear::celestialMonths(Latitude latitude) const noexcept {
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   std::array<IntervalInsolation, 12> months;
   for (std::size_t m = 0; m < 12; ++m) {
     const double start = 30.0 * static_cast<double>(m);
-    months[m] = interval(latitude, TrueLongitude(start), TrueLongitude(start + 30.0));
+    months[m] = interval(profile, TrueLongitude(start), TrueLongitude(start + 30.0));
   }
   return months;
 }
 
 std::array<IntervalInsolation, 4> OrbitYear::seasons(Latitude latitude) const noexcept {
+  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
   std::array<IntervalInsolation, 4> seasons;
   for (std::size_t s = 0; s < 4; ++s) {
     const double start = quarterTurn * static_cast<double>(s);
-    seasons[s] = interval(latitude, TrueLongitude(start), TrueLongitude(start + quarterTurn));
+    seasons[s] = interval(profile, TrueLongitude(start), TrueLongitude(start + quarterTurn));
   }
   return seasons;
 }

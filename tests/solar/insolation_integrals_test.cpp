@@ -377,6 +377,58 @@ TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
   std::printf("largest relative difference from the high-precision table: %.2Lg\n", worst);
 }
 
+// The adaptive rule's integrals missed these, high-precision values (at 20 digits, from the
+// reference in tests/reference) by up to a relative 4e-11: months and seasons where the Sun
+// stays up all day or nearly so, and a caloric winter next to the polar night.
+TEST(InsolationIntegrals, MonthsNextToThePolarDayKeepTheirDigits) {
+  struct Case {
+    double kyr;
+    double latitude;
+    int month;     // 1 to 12, or 0: the caloric winter, GJ/m2
+    double start;  // or the true longitudes of the interval, degrees
+    double expected;
+  };
+  const Case cases[] = {
+      {99.0, 72.06000000000003, 8, 0.0, 317.42065621269434422},
+      {638.0, 70.95000000000002, 8, 0.0, 357.95824300962735556},
+      {869.0, 81.31000000000014, 9, 0.0, 104.9378301192730868},
+      {155.0, 43.200000000000074, -1, 90.0, 428.58185297637376788},
+      {190.0, -64.83999999999969, 0, 0.0, 0.84196806387627342914},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.kyr << " kyr, latitude " << c.latitude);
+    const OrbitYear year(orbitAt(c.kyr));
+    const Latitude latitude(c.latitude);
+    const double value =
+        c.month > 0
+            ? year.calendarMonths(latitude)[static_cast<std::size_t>(c.month - 1)].meanInsolation
+        : c.month < 0
+            ? year.interval(latitude, TrueLongitude(c.start), TrueLongitude(c.start + 90.0))
+                  .meanInsolation
+            : year.caloricHalfYears(latitude).winterEnergy;
+    EXPECT_LT(relative(value, c.expected), 1e-13) << value;
+  }
+}
+
+// Intervals computed together at one latitude are each the interval computed alone.
+TEST(InsolationIntegrals, IntervalsTogetherAreEachTheIntervalAlone) {
+  const OrbitYear year(orbitAt(-21.0));
+  const TrueLongitude starts[] = {TrueLongitude(-10.0), TrueLongitude(80.0), TrueLongitude(175.5),
+                                  TrueLongitude(300.0), TrueLongitude(45.0)};
+  const TrueLongitude ends[] = {TrueLongitude(20.0), TrueLongitude(80.0005), TrueLongitude(900.0),
+                                TrueLongitude(290.0), TrueLongitude(135.0)};
+  for (const double latitude : {-90.0, -66.5, 0.0, 0.00005, 45.0, 67.0, 89.99995}) {
+    IntervalInsolation together[5];
+    year.intervals(Latitude(latitude), 5, starts, ends, together);
+    for (std::size_t i = 0; i < 5; ++i) {
+      const IntervalInsolation alone = year.interval(Latitude(latitude), starts[i], ends[i]);
+      EXPECT_EQ(alone.meanInsolation, together[i].meanInsolation) << latitude << " " << i;
+      EXPECT_EQ(alone.energy, together[i].energy) << latitude << " " << i;
+      EXPECT_EQ(alone.durationDays, together[i].durationDays) << latitude << " " << i;
+    }
+  }
+}
+
 // A latitude of 100 gave a daily insolation of 518.562 W/m2 and an annual mean of NaN.
 TEST(InsolationIntegrals, LatitudesBeyondThePolesAreRefusedByEveryComputation) {
   const double nan = std::numeric_limits<double>::quiet_NaN();

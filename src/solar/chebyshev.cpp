@@ -1,0 +1,101 @@
+#include "solar/chebyshev.hpp"
+
+#include <cmath>
+
+#include "common/constants.hpp"
+
+namespace insol::chebyshev {
+namespace {
+
+// cos(pi m / degree) for m = 0 .. 2 degree - 1: cos(pi j k / degree) is the entry j k mod 2n.
+const std::array<double, 2 * degree>& cosines() {
+  static const std::array<double, 2 * degree> table = [] {
+    std::array<double, 2 * degree> values{};
+    for (std::size_t m = 0; m < 2 * degree; ++m)
+      values[m] = std::cos(pi * static_cast<double>(m) / static_cast<double>(degree));
+    return values;
+  }();
+  return table;
+}
+
+// sum b_k T_k(t) by Clenshaw's recurrence.
+double clenshaw(const std::array<double, degree + 2>& b, double t) {
+  double next = 0.0;
+  double current = 0.0;
+  for (std::size_t k = degree + 1; k > 0; --k) {
+    const double previous = 2.0 * t * current - next + b[k];
+    next = current;
+    current = previous;
+  }
+  return t * current - next + b[0];
+}
+
+}  // namespace
+
+const std::array<double, degree + 1>& points() {
+  static const std::array<double, degree + 1> table = [] {
+    std::array<double, degree + 1> values{};
+    for (std::size_t j = 0; j <= degree; ++j)
+      values[j] = cosines()[j];
+    return values;
+  }();
+  return table;
+}
+
+bool integralSeries(const std::array<double, degree + 1>& samples, double low, double high,
+                    double tolerance, IntegralSeries& series) {
+  const std::array<double, 2 * degree>& cosine = cosines();
+  // With g_j + g_{n-j} and g_j - g_{n-j}, the even and the odd k take half the products each:
+  // cos(pi (n - j) k / n) = (-1)^k cos(pi j k / n).
+  constexpr std::size_t halfway = degree / 2;
+  std::array<double, halfway + 1> sums{};
+  std::array<double, halfway + 1> differences{};
+  for (std::size_t j = 0; j <= halfway; ++j) {
+    sums[j] = samples[j] + samples[degree - j];
+    differences[j] = samples[j] - samples[degree - j];
+  }
+  sums[0] *= 0.5;
+  differences[0] *= 0.5;
+  sums[halfway] *= 0.5;                // the middle point, counted twice in its pair
+  std::array<double, degree + 3> a{};  // a[degree + 1] = a[degree + 2] = 0
+  double magnitude = 0.0;
+  for (std::size_t k = 0; k <= degree; ++k) {
+    const std::array<double, halfway + 1>& terms = k % 2 == 0 ? sums : differences;
+    double sum = terms[0];
+    std::size_t index = k;  // j k mod 2 degree, for j = 1
+    for (std::size_t j = 1; j < (k % 2 == 0 ? halfway + 1 : halfway); ++j) {
+      sum += terms[j] * cosine[index];
+      index += k;
+      if (index >= 2 * degree) index -= 2 * degree;
+    }
+    a[k] = (2.0 / static_cast<double>(degree)) * sum;
+    if (k == 0 || k == degree) a[k] *= 0.5;
+    magnitude += std::fabs(a[k]);
+  }
+  if (!(std::fabs(a[degree]) + std::fabs(a[degree - 1]) <= tolerance * magnitude)) return false;
+
+  // The integral in s = low + (high - low)(1 + t) / 2: ds = half dt.
+  const double half = 0.5 * (high - low);
+  series.low = low;
+  series.high = high;
+  double atStart = 0.0;  // the integral series at t = -1, without its constant term
+  for (std::size_t k = 1; k <= degree + 1; ++k) {
+    const double previous = k == 1 ? 2.0 * a[0] : a[k - 1];
+    const double b = half * ((previous - a[k + 1]) / (2.0 * static_cast<double>(k)));
+    series.coefficients[k] = b;
+    atStart += k % 2 == 0 ? b : -b;
+  }
+  series.coefficients[0] = -atStart;
+  series.total = clenshaw(series.coefficients, 1.0);
+  return true;
+}
+
+double integralTo(const IntegralSeries& series, double s) {
+  // At the ends, the values the series was made to have.
+  if (!(s > series.low)) return 0.0;
+  if (!(s < series.high)) return series.total;
+  return clenshaw(series.coefficients,
+                  (2.0 * s - (series.low + series.high)) / (series.high - series.low));
+}
+
+}  // namespace insol::chebyshev

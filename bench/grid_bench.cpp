@@ -1,9 +1,13 @@
 // The computation of insol-grid's benchmark grid (2001 epochs x 181 latitudes x 12 longitudes),
-// without output, on one thread and on all the machine's cores.
+// without output, on one thread and on all the machine's cores: through computeGrid (its pieces
+// handed on in order, as the writers take them), through a plain parallel loop of the same
+// kernel (each thread taking the next piece and dropping it), and through the points of the
+// Python module.
 // Run: build/bench/insol_grid_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -12,6 +16,7 @@
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
 #include "insol/points.hpp"
+#include "kernel/grid_compute.hpp"
 
 namespace {
 
@@ -42,6 +47,37 @@ void computeTheGrid(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
+// The floor of computeGrid's hand-off: the same pieces computed by the same kernel in a plain
+// parallel loop, every thread taking the next piece, nothing kept in order.
+void plainParallelLoop(benchmark::State& state) {
+  static const Grid grid = benchmarkGrid();
+  static const PieceLayout layout = pieceLayout(grid);
+  static const std::vector<LatitudeCircle> circles = latitudeCircles(grid.request().latitudes);
+  const auto threads = static_cast<unsigned>(state.range(0));
+  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
+  std::atomic<double> sum = 0.0;
+  for (auto _ : state) {
+    std::atomic<std::size_t> next = 0;
+    auto work = [&] {
+      GridPiece piece;
+      double mine = 0.0;
+      for (std::size_t i = next++; i < total; i = next++) {
+        computePiece(grid, layout, circles, i, piece);
+        mine += piece.values[0][0];
+      }
+      sum = sum + mine;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+      pool.emplace_back(work);
+    work();
+    for (std::thread& thread : pool)
+      thread.join();
+  }
+  benchmark::DoNotOptimize(sum.load());
+  state.counters["threads"] = static_cast<double>(state.range(0));
+}
+
 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 
 double fastest(const std::vector<double>& times) {
@@ -54,6 +90,15 @@ BENCHMARK(computeTheGrid)
     ->Arg(4)
     ->Arg(8)
     ->Arg(12)
+    ->Arg(static_cast<int>(cores))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ComputeStatistics("min", fastest);
+
+BENCHMARK(plainParallelLoop)
+    ->Arg(1)
+    ->Arg(8)
     ->Arg(static_cast<int>(cores))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -1,12 +1,13 @@
 // The quantities over the year against the daily insolation, measured side by side in one run on
-// one thread, without output: the annual-mean grid of 2001 epochs x 181 latitudes against the
-// daily grid of 2001 epochs x 181 latitudes x 12 longitudes (target: at most twice its time), and
-// the time of one interval mean, one threshold energy and one pair of caloric half-years.
+// one thread, without output, over the same 201 epochs (-1000 to 1000 kyr every 10) and 181
+// latitudes: the daily grid of the 365 days of the year (the reference: a year of daily values
+// per latitude and epoch), and the grids of the annual mean, the calendar months' means, the
+// energy above 275 W/m2 and the caloric half-years (target: each at most twice the reference).
 // Run: build/bench/insol_year_bench
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include "insol/coefficients.hpp"
@@ -16,16 +17,19 @@ namespace {
 
 using namespace insol;
 
-Grid request(const OrbitSource& orbits, int epochStep, Quantity quantity) {
+Grid request(const OrbitSource& orbits, Quantity quantity) {
   Request grid;
-  for (int k = -1000; k <= 1000; k += epochStep)
+  for (int k = -1000; k <= 1000; k += 10)
     grid.epochs.push_back(Epoch::fromKyr(k));
   for (int latitude = -90; latitude <= 90; ++latitude)
     grid.latitudes.push_back(latitude);
   grid.quantity = quantity;
   if (quantity == Quantity::daily) {
-    for (int longitude = 0; longitude <= 330; longitude += 30)
-      grid.longitudes.push_back(longitude);
+    const std::int32_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    for (std::int32_t month = 1; month <= 12; ++month) {
+      for (std::int32_t day = 1; day <= lengths[month - 1]; ++day)
+        grid.dates.push_back({month, day});
+    }
   }
   if (quantity == Quantity::mean) grid.intervals = Intervals::calendarMonths;
   grid.orbit = orbits;
@@ -47,31 +51,37 @@ double seconds(const Grid& grid) {
 
 int main() {
   const OrbitSource orbits(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
-  const Grid daily = request(orbits, 1, Quantity::daily);
-  const Grid annual = request(orbits, 1, Quantity::annual);
-  const Grid months = request(orbits, 20, Quantity::mean);
-  const Grid threshold = request(orbits, 50, Quantity::threshold);
-  const Grid caloric = request(orbits, 50, Quantity::caloric);
-  const Grid* grids[] = {&daily, &annual, &months, &threshold, &caloric};
-  std::vector<double> fastest(5, 1e300);
-  // Round after round, each grid in turn, so that the machine's moods fall on all of them.
-  for (int round = 0; round < 7; ++round) {
-    for (std::size_t g = 0; g < 5; ++g)
-      fastest[g] = std::min(fastest[g], seconds(*grids[g]));
-  }
-  auto points = [](const Grid& grid) {
-    return static_cast<double>(grid.epochs()) * static_cast<double>(grid.rows()) *
-           static_cast<double>(grid.columns());
+  struct Measure {
+    const char* name;
+    Grid grid;
+    double fastest = 1e300;
   };
-  std::printf("one thread, fastest of 7 rounds:\n");
-  std::printf("  daily grid 2001 x 181 x 12     %8.1f ms\n", 1e3 * fastest[0]);
-  std::printf("  annual-mean grid 2001 x 181    %8.1f ms   annual / daily %.2f (target <= 2)\n",
-              1e3 * fastest[1], fastest[1] / fastest[0]);
-  std::printf("  calendar-month means           %8.2f us per interval mean\n",
-              1e6 * fastest[2] / points(months));
-  std::printf("  energy above 275 W/m2          %8.2f us per latitude and epoch\n",
-              1e6 * fastest[3] / points(threshold));
-  std::printf("  caloric half-years             %8.2f us per latitude and epoch\n",
-              1e6 * fastest[4] / points(caloric));
+  Measure measures[] = {
+      {"daily grid, 365 days", request(orbits, Quantity::daily)},
+      {"annual means", request(orbits, Quantity::annual)},
+      {"calendar-month means", request(orbits, Quantity::mean)},
+      {"energy above 275 W/m2", request(orbits, Quantity::threshold)},
+      {"caloric half-years", request(orbits, Quantity::caloric)},
+  };
+  // Round after round, each grid in turn, so that the machine's moods fall on all of them.
+  constexpr int rounds = 5;
+  for (int round = 0; round < rounds; ++round) {
+    for (Measure& measure : measures)
+      measure.fastest = std::min(measure.fastest, seconds(measure.grid));
+  }
+  const double reference = measures[0].fastest;
+  const double perLatitude = 1e6 * reference / (201.0 * 181.0);
+  std::printf("one thread, 201 epochs x 181 latitudes, fastest of %d interleaved rounds:\n",
+              rounds);
+  std::printf("  %-24s %8.1f ms  (%.2f us per latitude and epoch)\n", measures[0].name,
+              1e3 * reference, perLatitude);
+  bool slow = false;
+  for (std::size_t m = 1; m < std::size(measures); ++m) {
+    const double ratio = measures[m].fastest / reference;
+    slow = slow || ratio > 2.0;
+    std::printf("  %-24s %8.1f ms  / daily grid %5.2f (target <= 2)%s\n", measures[m].name,
+                1e3 * measures[m].fastest, ratio, ratio > 2.0 ? "  ** above the target **" : "");
+  }
+  if (slow) std::printf("some quantities over the year take more than twice the daily grid\n");
   return 0;
 }

@@ -125,11 +125,13 @@ class OrbitYear {
   IntervalInsolation interval(Latitude latitude, TrueLongitude start,
                               TrueLongitude end) const noexcept;
 
-  /// The insolation over each of `count` intervals, from `starts[i]` to `ends[i]`, at
-  /// `latitude`, in `results[i]`: for each, the value of interval(), the work of the latitude
-  /// done once for all.
-  void intervals(Latitude latitude, std::size_t count, const TrueLongitude* starts,
-                 const TrueLongitude* ends, IntervalInsolation* results) const noexcept;
+  /// The insolation over each of `count` intervals, from `starts[i]` to `ends[i]`, at each of
+  /// `latitudeCount` latitudes: results[l * count + i] is interval(latitudes[l], starts[i],
+  /// ends[i]) to the bit, the durations found once for all latitudes and the work of each
+  /// latitude once for all its intervals.
+  void intervals(std::size_t latitudeCount, const Latitude* latitudes, std::size_t count,
+                 const TrueLongitude* starts, const TrueLongitude* ends,
+                 IntervalInsolation* results) const noexcept;
 
   /// The annual mean insolation at `latitude`, W/m^2.
   double annualMean(Latitude latitude) const noexcept;
@@ -162,9 +164,9 @@ class OrbitYear {
   friend class InsolationLevels;
 
   // The interval's insolation from the year's profile at its latitude, which the intervals of
-  // one latitude share.
+  // one latitude share, and its duration in days, which every latitude shares.
   IntervalInsolation interval(const DaylightProfile& profile, TrueLongitude start,
-                              TrueLongitude end) const noexcept;
+                              TrueLongitude end, double days) const noexcept;
 
   // Days of W/m^2 per unit of the integral of the daily formula's geometric factor over the true
   // longitude in radians: (Y / 2 pi) (S0 / pi) / sqrt(1 - e^2).

@@ -184,13 +184,14 @@ void computeMeans(const Grid& grid, const OrbitYear& year, GridPiece& piece) {
     starts.emplace_back(bounds.start);
     ends.emplace_back(bounds.end);
   }
-  std::vector<IntervalInsolation> intervals(piece.columns);
-  for (std::size_t row = 0; row < piece.rows; ++row) {
-    year.intervals(Latitude(grid.request().latitudes[piece.firstRow + row]), piece.columns,
-                   starts.data(), ends.data(), intervals.data());
-    for (std::size_t column = 0; column < piece.columns; ++column)
-      piece.values[0][row * piece.columns + column] = intervals[column].meanInsolation;
-  }
+  std::vector<Latitude> latitudes;
+  for (std::size_t row = 0; row < piece.rows; ++row)
+    latitudes.emplace_back(grid.request().latitudes[piece.firstRow + row]);
+  std::vector<IntervalInsolation> intervals(piece.rows * piece.columns);
+  year.intervals(piece.rows, latitudes.data(), piece.columns, starts.data(), ends.data(),
+                 intervals.data());
+  for (std::size_t i = 0; i < intervals.size(); ++i)
+    piece.values[0][i] = intervals[i].meanInsolation;
   for (std::size_t column = 0; column < piece.columns && piece.rows > 0; ++column) {
     piece.columnValues[intervalStartValue][column] = intervals[column].startLongitude;
     piece.columnValues[intervalEndValue][column] = intervals[column].endLongitude;
@@ -323,6 +324,20 @@ class PieceRing {
     return !stopped_.load(std::memory_order_acquire);
   }
 
+  // The next piece to compute, if its slot is free now: the consumer's claim, which must never
+  // wait for a slot that only it can free.
+  bool tryClaim(std::size_t& index) {
+    std::size_t next = next_.load(std::memory_order_relaxed);
+    while (next < total_ && !stopped_.load(std::memory_order_acquire) &&
+           free_[next % pieces_.size()].load(std::memory_order_acquire) == next) {
+      if (next_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
+        index = next;
+        return true;
+      }
+    }
+    return false;
+  }
+
   GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
 
   // The consumer, waiting for `index`, says so before it looks at the slot; a publisher stores
@@ -335,10 +350,14 @@ class PieceRing {
 
   // Waits for the piece `index`, asking `poll` whenever a question is due, also while pieces
   // come without a wait; false if the work was stopped, or is stopped now because it was asked.
-  bool await(std::size_t index, MonitorPoll& poll) {
+  // While the piece is not there, `help()` computes the next piece if it can (and says so), so
+  // that the consumer sleeps only when every piece it could compute is taken.
+  template <class Help>
+  bool await(std::size_t index, MonitorPoll& poll, Help&& help) {
     const std::atomic<std::size_t>& state = states_[index % pieces_.size()];
     std::unique_lock lock(consumerMutex_);
     awaited_.store(index, std::memory_order_seq_cst);
+    bool mayHelp = true;
     for (;;) {
       const std::size_t held = state.load(std::memory_order_seq_cst);
       if (held == stoppedState) return false;
@@ -352,6 +371,15 @@ class PieceRing {
         continue;
       }
       if (held == index + 1) return true;
+      if (mayHelp) {
+        // The lock is let go while helping: the state is looked at again under it before any
+        // sleep, or a piece published meanwhile would wake no one.
+        lock.unlock();
+        mayHelp = help();
+        lock.lock();
+        continue;
+      }
+      mayHelp = true;
       if (poll.active()) {
         consumerWake_.wait_until(lock, poll.next());
       } else {
@@ -466,29 +494,46 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
   threads = std::clamp(threads, 1u, maximumThreads);
   PieceRing ring(slotsInFlight(layout, threads), total);
-  ThreadGroup workers(threads, [&](unsigned) {
-    try {
-      std::size_t index = 0;
-      while (ring.claim(index)) {
-        const Clocks::Clock::time_point began = Clocks::Clock::now();
-        GridPiece& piece = ring.slot(index);
-        computePiece(grid, layout, latitudes, index, piece);
-        prepare(piece);
-        clocks.computed(began);
-        ring.publish(index);
-      }
-    } catch (...) {
-      ring.stop(std::current_exception());
-    }
-  });
+  auto compute = [&](std::size_t index) {
+    const Clocks::Clock::time_point began = Clocks::Clock::now();
+    GridPiece& piece = ring.slot(index);
+    computePiece(grid, layout, latitudes, index, piece);
+    prepare(piece);
+    clocks.computed(began);
+    ring.publish(index);
+  };
+  // The consumer is one of the computing threads: it computes while the piece it needs is not
+  // there, and so one thread alone computes and consumes with no hand-off at all.
+  ThreadGroup workers(
+      threads - 1,
+      [&](unsigned) {
+        try {
+          std::size_t index = 0;
+          while (ring.claim(index))
+            compute(index);
+        } catch (...) {
+          ring.stop(std::current_exception());
+        }
+      },
+      1);
   if (workers.startFailure()) ring.stop(workers.startFailure());
   long long waited = 0;
+  long long helped = 0;
+  auto help = [&] {
+    std::size_t index = 0;
+    if (!ring.tryClaim(index)) return false;
+    const Clocks::Clock::time_point began = Clocks::Clock::now();
+    compute(index);
+    helped += Clocks::since(began);
+    return true;
+  };
   MonitorPoll poll(monitor);
   try {
     for (std::size_t index = 0; index < total; ++index) {
       const Clocks::Clock::time_point began = Clocks::Clock::now();
-      if (!ring.await(index, poll)) break;
-      waited += Clocks::since(began);
+      const long long helpedBefore = helped;
+      if (!ring.await(index, poll, help)) break;
+      waited += Clocks::since(began) - (helped - helpedBefore);
       consume(ring.slot(index));
       ring.release(index);
     }

@@ -11,14 +11,15 @@
 
 namespace insol {
 
-ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work) {
+ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work,
+                         unsigned besides) {
   threads_.reserve(count);
   for (unsigned t = 0; t < count; ++t) {
     try {
       threads_.emplace_back(work, t);
     } catch (const std::system_error& error) {
       startFailure_ = std::make_exception_ptr(
-          Error("cannot start " + std::to_string(count) + " threads: " + error.what()));
+          Error("cannot start " + std::to_string(count + besides) + " threads: " + error.what()));
       return;
     }
   }

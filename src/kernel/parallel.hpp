@@ -13,10 +13,11 @@ namespace insol {
 /// Threads running `work(t)` for t = 0, 1, ... `count` - 1. Every thread that was started is
 /// joined by join() or the destructor, whatever happened, so that no exception ever leaves a
 /// joinable thread behind. A thread that cannot be started stops the start: the group then runs
-/// fewer threads, and startFailure() says why (an Error naming the count).
+/// fewer threads, and startFailure() says why (an Error naming the count, with the `besides`
+/// threads that work beside the group, such as the caller).
 class ThreadGroup {
  public:
-  ThreadGroup(unsigned count, const std::function<void(unsigned)>& work);
+  ThreadGroup(unsigned count, const std::function<void(unsigned)>& work, unsigned besides = 0);
   ~ThreadGroup();
   ThreadGroup(const ThreadGroup&) = delete;
   ThreadGroup& operator=(const ThreadGroup&) = delete;

@@ -1,6 +1,7 @@
 #include "insol/insolation_integrals.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include "common/constants.hpp"
 #include "solar/date_longitude.hpp"
@@ -85,15 +86,16 @@ double OrbitYear::durationDays(TrueLongitude start, TrueLongitude end) const noe
 
 IntervalInsolation OrbitYear::interval(Latitude latitude, TrueLongitude start,
                                        TrueLongitude end) const noexcept {
-  return interval(DaylightProfile(orbit_.sinObliquity(), latitude.degrees()), start, end);
+  return interval(DaylightProfile(orbit_.sinObliquity(), latitude.degrees()), start, end,
+                  durationDays(start, end));
 }
 
 IntervalInsolation OrbitYear::interval(const DaylightProfile& profile, TrueLongitude start,
-                                       TrueLongitude end) const noexcept {
+                                       TrueLongitude end, double days) const noexcept {
   IntervalInsolation result;
   result.startLongitude = start.degrees();
   result.endLongitude = end.degrees();
-  result.durationDays = durationDays(start, end);
+  result.durationDays = days;
   if (narrow(start, end)) {
     // The rates at the middle: the mean is their ratio, also for an interval of no width.
     const double middle = middleRadians(start, end);
@@ -109,12 +111,18 @@ IntervalInsolation OrbitYear::interval(const DaylightProfile& profile, TrueLongi
   return result;
 }
 
-void OrbitYear::intervals(Latitude latitude, std::size_t count, const TrueLongitude* starts,
-                          const TrueLongitude* ends, IntervalInsolation* results) const noexcept {
-  if (count == 0) return;
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
+void OrbitYear::intervals(std::size_t latitudeCount, const Latitude* latitudes, std::size_t count,
+                          const TrueLongitude* starts, const TrueLongitude* ends,
+                          IntervalInsolation* results) const noexcept {
+  if (count == 0 || latitudeCount == 0) return;
+  // The durations in the first latitude's results, which are written last.
   for (std::size_t i = 0; i < count; ++i)
-    results[i] = interval(profile, starts[i], ends[i]);
+    results[i].durationDays = durationDays(starts[i], ends[i]);
+  for (std::size_t l = latitudeCount; l-- > 0;) {
+    const DaylightProfile profile(orbit_.sinObliquity(), latitudes[l].degrees());
+    for (std::size_t i = 0; i < count; ++i)
+      results[l * count + i] = interval(profile, starts[i], ends[i], results[i].durationDays);
+  }
 }
 
 double OrbitYear::annualMean(Latitude latitude) const noexcept {
@@ -122,33 +130,46 @@ double OrbitYear::annualMean(Latitude latitude) const noexcept {
          yearLengthDays;
 }
 
+namespace {
+
+// The true longitudes of degrees[I]...
+template <std::size_t... I>
+std::array<TrueLongitude, sizeof...(I)> longitudes(const double* degrees,
+                                                   std::index_sequence<I...>) {
+  return {TrueLongitude(degrees[I])...};
+}
+
+// The intervals between consecutive bounds, at one latitude.
+template <std::size_t N>
+std::array<IntervalInsolation, N> consecutive(const OrbitYear& year, Latitude latitude,
+                                              const std::array<double, N + 1>& bounds) {
+  const std::array<TrueLongitude, N> starts =
+      longitudes(bounds.data(), std::make_index_sequence<N>());
+  const std::array<TrueLongitude, N> ends =
+      longitudes(bounds.data() + 1, std::make_index_sequence<N>());
+  std::array<IntervalInsolation, N> results;
+  year.intervals(1, &latitude, N, starts.data(), ends.data(), results.data());
+  return results;
+}
+
+}  // namespace
+
 std::array<IntervalInsolation, 12> OrbitYear::calendarMonths(Latitude latitude) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
-  std::array<IntervalInsolation, 12> months;
-  for (std::size_t m = 0; m < 12; ++m)
-    months[m] =
-        interval(profile, TrueLongitude(monthStarts_[m]), TrueLongitude(monthStarts_[m + 1]));
-  return months;
+  return consecutive<12>(*this, latitude, monthStarts_);
 }
 
 std::array<IntervalInsolation, 12> OrbitYear::celestialMonths(Latitude latitude) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
-  std::array<IntervalInsolation, 12> months;
-  for (std::size_t m = 0; m < 12; ++m) {
-    const double start = 30.0 * static_cast<double>(m);
-    months[m] = interval(profile, TrueLongitude(start), TrueLongitude(start + 30.0));
-  }
-  return months;
+  std::array<double, 13> bounds{};
+  for (std::size_t m = 0; m <= 12; ++m)
+    bounds[m] = 30.0 * static_cast<double>(m);
+  return consecutive<12>(*this, latitude, bounds);
 }
 
 std::array<IntervalInsolation, 4> OrbitYear::seasons(Latitude latitude) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
-  std::array<IntervalInsolation, 4> seasons;
-  for (std::size_t s = 0; s < 4; ++s) {
-    const double start = quarterTurn * static_cast<double>(s);
-    seasons[s] = interval(profile, TrueLongitude(start), TrueLongitude(start + quarterTurn));
-  }
-  return seasons;
+  std::array<double, 5> bounds{};
+  for (std::size_t s = 0; s <= 4; ++s)
+    bounds[s] = quarterTurn * static_cast<double>(s);
+  return consecutive<4>(*this, latitude, bounds);
 }
 
 ThresholdInsolation OrbitYear::aboveThreshold(Latitude latitude,

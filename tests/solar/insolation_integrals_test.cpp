@@ -410,21 +410,26 @@ TEST(InsolationIntegrals, MonthsNextToThePolarDayKeepTheirDigits) {
   }
 }
 
-// Intervals computed together at one latitude are each the interval computed alone.
+// Intervals computed together, at several latitudes, are each the interval computed alone.
 TEST(InsolationIntegrals, IntervalsTogetherAreEachTheIntervalAlone) {
   const OrbitYear year(orbitAt(-21.0));
   const TrueLongitude starts[] = {TrueLongitude(-10.0), TrueLongitude(80.0), TrueLongitude(175.5),
                                   TrueLongitude(300.0), TrueLongitude(45.0)};
   const TrueLongitude ends[] = {TrueLongitude(20.0), TrueLongitude(80.0005), TrueLongitude(900.0),
                                 TrueLongitude(290.0), TrueLongitude(135.0)};
-  for (const double latitude : {-90.0, -66.5, 0.0, 0.00005, 45.0, 67.0, 89.99995}) {
-    IntervalInsolation together[5];
-    year.intervals(Latitude(latitude), 5, starts, ends, together);
+  const Latitude circles[] = {Latitude(-90.0),   Latitude(-66.5), Latitude(0.0),
+                              Latitude(0.00005), Latitude(45.0),  Latitude(67.0),
+                              Latitude(89.99995)};
+  IntervalInsolation together[7 * 5];
+  year.intervals(7, circles, 5, starts, ends, together);
+  for (std::size_t l = 0; l < 7; ++l) {
     for (std::size_t i = 0; i < 5; ++i) {
-      const IntervalInsolation alone = year.interval(Latitude(latitude), starts[i], ends[i]);
-      EXPECT_EQ(alone.meanInsolation, together[i].meanInsolation) << latitude << " " << i;
-      EXPECT_EQ(alone.energy, together[i].energy) << latitude << " " << i;
-      EXPECT_EQ(alone.durationDays, together[i].durationDays) << latitude << " " << i;
+      const IntervalInsolation alone = year.interval(circles[l], starts[i], ends[i]);
+      const IntervalInsolation& with = together[l * 5 + i];
+      EXPECT_EQ(alone.meanInsolation, with.meanInsolation) << l << " " << i;
+      EXPECT_EQ(alone.energy, with.energy) << l << " " << i;
+      EXPECT_EQ(alone.durationDays, with.durationDays) << l << " " << i;
+      EXPECT_EQ(alone.endLongitude, with.endLongitude) << l << " " << i;
     }
   }
 }

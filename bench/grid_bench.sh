@@ -42,11 +42,65 @@ awk -v s="$single" -v a="$all" -v n="$numpy" -v c="$cores" 'BEGIN {
   printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4)\n", n / s
   printf "numpy / insol-grid, %d threads: %.2f\n", c, n / a }'
 
+# ratio PAIRS A-ARGS... -- B-ARGS...: the median over PAIRS interleaved runs of the wall time of
+# insol-grid with the A arguments over that with the B arguments.
+ratio() {
+  local pairs=$1
+  shift
+  local a=() b=()
+  while [ "$1" != -- ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  for _ in $(seq "$pairs"); do
+    local t0 t1 t2
+    rm -f out.nc out.csv
+    t0=$(date +%s%N)
+    "$build/insol-grid" "${a[@]}" >/dev/null
+    t1=$(date +%s%N)
+    rm -f out.nc out.csv
+    "$build/insol-grid" "${b[@]}" >/dev/null
+    t2=$(date +%s%N)
+    echo "$((t1 - t0)) $((t2 - t1))"
+  done | awk '{ print $1 / $2 }' | sort -g |
+    awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
+}
+
+# More threads are never slower: the default thread count against one thread on the standard grid
+# as NetCDF (11 pairs), and 4 and all threads against one as CSV (9 pairs). A ratio above 1 fails
+# here, loudly.
+standard=(--epochs -1000:1000 --latitudes -90:90:1 --longitudes 0:330:30)
+netcdf_default=$(ratio 11 "${standard[@]}" --format netcdf --output out.nc -- \
+  "${standard[@]}" --format netcdf --output out.nc --threads 1)
+csv_four=$(ratio 9 "${standard[@]}" --output out.csv --threads 4 -- \
+  "${standard[@]}" --output out.csv --threads 1)
+csv_all=$(ratio 9 "${standard[@]}" --output out.csv --threads "$cores" -- \
+  "${standard[@]}" --output out.csv --threads 1)
+slower=0
+for measure in "NetCDF, default threads:$netcdf_default" "CSV, 4 threads:$csv_four" \
+               "CSV, $cores threads:$csv_all"; do
+  name=${measure%%:*}
+  value=${measure##*:}
+  verdict=$(awk -v v="$value" 'BEGIN { print (v > 1.0) ? "SLOWER THAN ONE THREAD" : "ok" }')
+  printf "standard grid, %-22s / --threads 1: %.2f (median of pairs; target <= 1) %s\n" \
+    "$name" "$value" "$verdict"
+  [ "$verdict" = ok ] || slower=1
+done
+if [ "$slower" = 1 ]; then
+  echo "!!!!!!!! FAILED: more threads made the standard grid slower than one thread !!!!!!!!"
+fi
+
 echo "the computation alone (no output), fastest of five:"
-"$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true 2>/dev/null |
-  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[2]] = $2 }
-    END { for (t in ms) printf "  %2d threads %7.1f ms  speed-up %5.2f  per thread %.2f (target >= 0.7)\n",
-            t, ms[t], ms[1] / ms[t], ms[1] / ms[t] / t }' | sort -n
+"$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
+  --benchmark_filter='computeTheGrid|plainParallelLoop' 2>/dev/null |
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[1], name[2]] = $2; t[name[2]] = 1 }
+    END { for (n in t) {
+            line = sprintf("  %2d threads %7.1f ms  speed-up %5.2f  per thread %.2f (target >= 0.7)",
+                           n, ms["computeTheGrid", n], ms["computeTheGrid", 1] / ms["computeTheGrid", n],
+                           ms["computeTheGrid", 1] / ms["computeTheGrid", n] / n)
+            if (("plainParallelLoop", n) in ms)
+              line = line sprintf("; / a plain parallel loop %.2f (target 1)",
+                                  ms["computeTheGrid", n] / ms["plainParallelLoop", n])
+            print line } }' | sort -n
 
 # Peak resident memory of a large grid (five epochs of 1001 x 1000 points, 290 MB of CSV to
 # /dev/null) on one thread and on every core: the pieces in flight are bounded in bytes, so it
@@ -59,30 +113,42 @@ for threads in 1 "$cores"; do
     'BEGIN { printf "  %2d threads %6.1f MB (target < 512 MB)\n", t, kb / 1024 }'
 done
 
-# The year of days at every degree of latitude over two million years (2001 x 181 x 365, 2.1 GB
-# of float64), as written by default and as float32 with shuffle and deflate level 1: the size
-# of each file and the wall time of each write, end to end, on all cores.
+# The year of days at every degree of latitude over two million years (2001 x 181 x 365, 1.06 GB
+# of float64), as written by default, as float32 with shuffle and deflate level 4, and the same
+# bytes as the float64 file written by dd with fsync (the write floor): interleaved, fastest of
+# three, end to end on all cores.
 echo "2001 epochs x 181 latitudes x 365 days as NetCDF, $cores threads, fastest of three:"
 year=("$build/insol-grid" --epochs -1000:1000 --latitudes -90:90:1 --days 1:365
       --format netcdf --output out.nc)
-for storage in "" "--float32 --deflate 1"; do
-  fastest=""
-  for _ in 1 2 3; do
-    rm -f out.nc
+declare -A fastest_year=()
+for _ in 1 2 3; do
+  for storage in "float64" "--float32 --deflate 4" "dd"; do
+    rm -f out.nc copy.nc
     start=$(date +%s%N)
-    # shellcheck disable=SC2086 # the storage options are separate words
-    "${year[@]}" $storage >/dev/null
+    if [ "$storage" = dd ]; then
+      dd if=reference-year.nc of=copy.nc bs=4M conv=fsync status=none
+    elif [ "$storage" = float64 ]; then
+      "${year[@]}" >/dev/null && sync out.nc
+    else
+      # shellcheck disable=SC2086 # the storage options are separate words
+      "${year[@]}" $storage >/dev/null && sync out.nc
+    fi
     end=$(date +%s%N)
     ms=$(((end - start) / 1000000))
-    if [ -z "$fastest" ] || [ "$ms" -lt "$fastest" ]; then fastest=$ms; fi
+    if [ -z "${fastest_year[$storage]:-}" ] || [ "$ms" -lt "${fastest_year[$storage]}" ]; then
+      fastest_year[$storage]=$ms
+    fi
+    [ "$storage" = float64 ] && mv out.nc reference-year.nc
+    [ "$storage" = "--float32 --deflate 4" ] && compressed_bytes=$(stat -c %s out.nc)
   done
-  bytes=$(stat -c %s out.nc)
-  [ -z "$storage" ] && default_bytes=$bytes
-  awk -v name="${storage:-default float64}" -v b="$bytes" -v d="$default_bytes" -v ms="$fastest" \
-    'BEGIN { printf "  %-22s %7.0f MB (%5.1f %% of the default) in %5.1f s\n",
-             name, b / 1e6, 100 * b / d, ms / 1000 }'
 done
-rm -f out.nc
+bytes=$(stat -c %s reference-year.nc)
+awk -v b="$bytes" -v c="$compressed_bytes" -v f="${fastest_year[float64]}" \
+    -v z="${fastest_year[--float32 --deflate 4]}" -v d="${fastest_year[dd]}" 'BEGIN {
+  printf "  float64                %7.0f MB in %5.2f s; / dd with fsync %.2f (target <= 1.3)\n", b / 1e6, f / 1000, f / d
+  printf "  float32, deflate 4     %7.0f MB in %5.2f s; / float64 %.2f (target <= 1.5)\n", c / 1e6, z / 1000, z / f
+  printf "  dd of the float64 file %7.0f MB in %5.2f s\n", b / 1e6, d / 1000 }'
+rm -f out.nc copy.nc reference-year.nc
 
 # The quantities over the year against the daily insolation, side by side on one thread.
 "$build/bench/insol_year_bench"

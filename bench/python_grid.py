@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """The 2001 x 181 x 12 grid through the Python module insol against numpy_grid.py's computation
-of the same formulas (its file output left out), the fastest of interleaved rounds, side by side.
+of the same formulas (its file output left out), the fastest of interleaved rounds, side by side;
+random points; and the calendar months' means against numpy's average of the 365 daily values of
+each month.
 
 Usage: PYTHONPATH=build/python bench/python_grid.py [INSOL.IN]
 """
@@ -104,3 +106,49 @@ for threads in (1, cores):
           f"{best[threads] * 1000:6.1f} ms  numpy / insol {best['numpy'] / best[threads]:5.2f}")
 print("targets: numpy / insol >= 1.5 on one thread, >= 8 on every core; per thread >= 0.7 up "
       "to 8")
+
+# Monthly means: the exact time means over each calendar month against what a numpy user writes,
+# the average of the month's daily values (each at the start of its day, by the date rule), over
+# 201 epochs (every 10 kyr) x 181 latitudes on one thread.
+MONTH_LENGTHS = np.array([31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31])
+MONTH_EPOCHS = np.arange(-1000, 1001, 10)
+
+
+def date_rule_longitudes(e, x, days):
+    """The true longitude of each day of the year (1 to 365) for each orbit, degrees."""
+    d = numpy_grid.D
+    P = (x + 180.0)[:, None]
+    e = e[:, None]
+    omega, e2 = P * d, e * e
+    beta = np.sqrt(1.0 - e2)
+    s = (np.sin(omega) * ((e * 0.5 + e2 * e * 0.125) * (beta + 1.0))
+         - np.sin(2 * omega) * ((e2 * 0.25) * (beta + 0.5))
+         + (e2 * e * 0.125) * (beta + 1.0 / 3.0) * np.sin(3 * omega))
+    M = ((2 * s / d + (days[None, :] - 80.0) * 0.9856262833675564) - P) * d
+    v = (M + np.sin(M) * (2 * e - e2 * e * 0.25) + np.sin(2 * M) * (1.25 * e2)
+         + np.sin(3 * M) * (e2 * e * (13.0 / 12.0)))
+    return v / d + P
+
+
+def numpy_months():
+    terms = numpy_grid.read_terms(COEFFICIENTS)
+    e, x, _, obl = numpy_grid.elements(terms, 1000.0 * MONTH_EPOCHS)
+    longitudes = date_rule_longitudes(e, x, np.arange(1.0, 366.0))
+    with np.errstate(invalid="ignore", divide="ignore"):
+        daily = numpy_grid.insolation_at(e[:, None, None], x[:, None, None], obl[:, None, None],
+                                         longitudes[:, None, :], LATITUDES[None, :, None])[0]
+    starts = np.concatenate(([0], np.cumsum(MONTH_LENGTHS)[:-1]))
+    return np.add.reduceat(daily, starts, axis=2) / MONTH_LENGTHS
+
+
+def insol_months():
+    return insol.grid(latitude=LATITUDES, epoch_kyr=MONTH_EPOCHS, quantity="mean",
+                      months="calendar", coefficients=tables, threads=1).insolation.values
+
+
+best, results = interleaved({"numpy": numpy_months, "insol": insol_months}, rounds=5)
+gap = np.nanmax(np.abs(results["numpy"] - results["insol"]))
+print(f"calendar-month means, 201 epochs x 181 latitudes, one thread, fastest of 5: numpy's "
+      f"average of daily values {best['numpy'] * 1000:.0f} ms, insol.grid's time means "
+      f"{best['insol'] * 1000:.0f} ms; numpy / insol {best['numpy'] / best['insol']:.2f} "
+      f"(target > 1); the average misses the time mean by up to {gap:.1f} W/m2")

@@ -11,7 +11,10 @@ energy above a threshold, the caloric half-years, and the instantaneous insolati
     >>> annual = insol.annual_mean_insolation(65.0, 0)         # W m-2
 
 The functions broadcast their array arguments as numpy's ufuncs do, release the GIL while they
-compute, and take threads= (1 by default; 0 for one per core). The series hold from
+compute, and take threads= (1 by default; 0 for one per core). Given xarray.DataArray arguments,
+they broadcast them by dimension name and return DataArrays with the inputs' coordinates and the
+results' names, units and CF attributes, lazily when the inputs hold dask arrays (as
+xarray.apply_ufunc does). The series hold from
 SERIES_FIRST_KYR to SERIES_LAST_KYR thousand years (kyr; negative in the past). The library's rules
 hold here as in insol-grid and C++: an epoch outside the series' range (unless
 allow_outside_range=True), a latitude beyond +-90 degrees, a value that is not finite, a date
@@ -325,20 +328,28 @@ def _points(quantity, returns="tuple", choices=None):
             spelled = [_POINT_NAMES[field] for field in inputs]
             source, _ = _source(given["coefficients"], given["orbit_table"],
                                 given["interpolation"], given["orbit"])
-            # Broadcast views, read through their strides: nothing is expanded.
-            arrays = np.broadcast_arrays(*[_numbers(spell, given[spell]) for spell in spelled])
-            shape = arrays[0].shape
-            try:
-                values = _insol.points(
-                    name, source, list(shape), arrays,
-                    _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
-                    bool(given["allow_outside_range"]), _threads(given["threads"]),
-                    str(given.get("calendar", "noleap")), _progress(given["progress"]))
-            except RequestError as error:
-                error.names = _names(_POINT_NAMES, given["coefficients"], given["orbit_table"],
-                                     given["orbit"])
-                raise
-            results = [v[()] if v.ndim == 0 else v for v in values]
+
+            def compute(*values):
+                # Broadcast views, read through their strides: nothing is expanded.
+                arrays = np.broadcast_arrays(*[_numbers(spell, value)
+                                               for spell, value in zip(spelled, values)])
+                try:
+                    computed = _insol.points(
+                        name, source, list(arrays[0].shape), arrays,
+                        _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
+                        bool(given["allow_outside_range"]), _threads(given["threads"]),
+                        str(given.get("calendar", "noleap")), _progress(given["progress"]))
+                except RequestError as error:
+                    error.names = _names(_POINT_NAMES, given["coefficients"],
+                                         given["orbit_table"], given["orbit"])
+                    raise
+                return tuple(v[()] if v.ndim == 0 else v for v in computed)
+
+            values = [given[spell] for spell in spelled]
+            if _labelled(values):
+                results = _labelled_points(compute, values, name, outputs, width)
+            else:
+                results = compute(*values)
             if returns == "one":
                 return results[0]
             if returns == "dict":
@@ -348,6 +359,70 @@ def _points(quantity, returns="tuple", choices=None):
         wrapper.__signature__ = signature
         return wrapper
     return decorate
+
+
+# What each result of the functions over points holds, for the DataArrays they return when given
+# DataArrays: (units, long_name), with the CF standard name where there is one.
+_RESULT_ATTRIBUTES = {
+    "insolation": ("W m-2", "insolation at the top of the atmosphere"),
+    "day_length": ("hours", "length of the day"),
+    "cos_zenith": ("1", "cosine of the solar zenith angle"),
+    "azimuth": ("degree", "solar azimuth, clockwise from north"),
+    "true_longitude": ("degree", "true longitude of the Sun from the vernal equinox"),
+    "equation_of_time": ("minutes", "equation of time, apparent minus mean solar time"),
+    "eccentricity": ("1", "eccentricity of the Earth's orbit"),
+    "perihelion_longitude": ("degree", "longitude of perihelion from the moving vernal equinox"),
+    "precession_parameter": ("1", "climatic precession, e sin(perihelion longitude)"),
+    "obliquity": ("degree", "obliquity of the ecliptic"),
+    "mean": ("W m-2", "time mean of the daily mean insolation over the interval"),
+    "duration": ("days", "duration of the interval (days of 365.25 per year)"),
+    "energy": ("GJ m-2", "energy received at the top of the atmosphere"),
+    "start": ("degree", "true longitude where the interval starts"),
+    "end": ("degree", "true longitude where the interval ends"),
+    "summer": ("GJ m-2", "energy of the caloric summer half-year"),
+    "winter": ("GJ m-2", "energy of the caloric winter half-year"),
+    "threshold": ("W m-2", "daily insolation that divides the caloric half-years"),
+    "days": ("days", "time above the threshold (days of 365.25 per year)"),
+}
+_STANDARD_NAMES = {"insolation": "toa_incoming_shortwave_flux",
+                   "mean": "toa_incoming_shortwave_flux"}
+
+
+def _labelled(values):
+    """Whether any of `values` is an xarray.DataArray (xarray is imported only if it already is:
+    there is no DataArray without it)."""
+    xarray = sys.modules.get("xarray")
+    return xarray is not None and any(isinstance(v, xarray.DataArray) for v in values)
+
+
+def _labelled_points(compute, values, quantity, outputs, width):
+    """`compute` over DataArrays (and numbers, or numpy arrays that broadcast by position against
+    them), as xarray.apply_ufunc does it: broadcast by dimension name, aligned on their
+    coordinates, lazily chunk by chunk when they hold dask arrays; the results are DataArrays with
+    the inputs' coordinates, their own names and CF attributes, and a last dimension "month" or
+    "season" for the intervals of the year."""
+    import xarray
+
+    extra = [] if width == 1 else ["season" if quantity == "seasons" else "month"]
+    single = len(outputs) == 1  # apply_ufunc then takes one array, not a tuple of one
+    results = xarray.apply_ufunc(
+        (lambda *arrays: compute(*arrays)[0]) if single else compute, *values, output_core_dims=[extra] * len(outputs), dask="parallelized",
+        output_dtypes=[np.float64] * len(outputs),
+        dask_gufunc_kwargs={"output_sizes": {extra[0]: width}} if extra else None)
+    if single:
+        results = (results,)
+    labelled = []
+    for output, result in zip(outputs, results):
+        units, long_name = _RESULT_ATTRIBUTES[output]
+        attributes = {"units": units, "long_name": long_name}
+        if output in _STANDARD_NAMES:
+            attributes["standard_name"] = _STANDARD_NAMES[output]
+        result = result.rename(output)
+        result.attrs = attributes
+        if extra:
+            result = result.assign_coords({extra[0]: np.arange(1, width + 1)})
+        labelled.append(result)
+    return tuple(labelled)
 
 
 # Every function over points below also takes, as keywords: coefficients= (a coefficient file

@@ -498,14 +498,16 @@ def test_orbits_that_cannot_exist_are_refused(tmp_path):
     assert float(far.epoch) == 2.5e9 and np.isfinite(float(far.insolation))
 
 
-def test_the_readme_example_runs_as_written():
+def test_the_readme_examples_run_as_written():
     with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
         readme = file.read()
-    section = readme[readme.index("## Use from Python"):]
-    code = re.search(r"```python\n(.*?)```", section, re.S).group(1)
-    output = subprocess.run([os.environ.get("PYTHON", "/usr/bin/python3"), "-B", "-c", code],
-                            check=True, capture_output=True, text=True, cwd=SOURCE).stdout
-    assert "insolation" in output
+    section = readme[readme.index("## Use from Python"):readme.index("## How the numbers")]
+    output = ""
+    for code in re.findall(r"```python\n(.*?)```", section, re.S):
+        output += subprocess.run([os.environ.get("PYTHON", "/usr/bin/python3"), "-B", "-c", code],
+                                 check=True, capture_output=True, text=True, cwd=SOURCE).stdout
+    assert "('lat', 'age') W m-2 507.35" in output
+    assert "insolation today" in output
 
 
 def resident_bytes():

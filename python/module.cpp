@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "insol/insol.hpp"
@@ -382,6 +385,97 @@ const char* kindName(insol::OrbitSource::Kind kind) {
   return "none";
 }
 
+// The state of the series, as it pickles (for dask's workers, say): each term's amplitude, rate
+// and phase, as doubles, which pickle to the bit.
+py::tuple tablesState(const insol::CoefficientTables& tables) {
+  auto terms = [](const auto& series) {
+    py::list list;
+    for (const insol::SeriesTerm& term : series)
+      list.append(py::make_tuple(term.amplitude, term.rate, term.phase));
+    return list;
+  };
+  return py::make_tuple(terms(tables.eccentricityTerms), terms(tables.obliquityTerms),
+                        terms(tables.precessionTerms));
+}
+
+insol::CoefficientTables tablesFromState(const py::tuple& state) {
+  insol::CoefficientTables tables;
+  auto read = [&](auto& series, std::size_t index) {
+    const py::list list = state[index].cast<py::list>();
+    if (list.size() != series.size()) throw std::invalid_argument("not the state of the series");
+    for (std::size_t i = 0; i < series.size(); ++i) {
+      const auto term = list[i].cast<std::tuple<double, double, double>>();
+      series[i] = {std::get<0>(term), std::get<1>(term), std::get<2>(term)};
+    }
+  };
+  if (state.size() != 3) throw std::invalid_argument("not the state of the series");
+  read(tables.eccentricityTerms, 0);
+  read(tables.obliquityTerms, 1);
+  read(tables.precessionTerms, 2);
+  return tables;
+}
+
+// The state of a source: its kind and what it holds (the series, the table's rows and
+// interpolation, or the fixed elements).
+py::tuple sourceState(const insol::OrbitSource& source) {
+  if (const insol::CoefficientTables* series = source.series()) {
+    return py::make_tuple("series", tablesState(*series));
+  }
+  if (const insol::OrbitTable* table = source.table()) {
+    py::list rows;
+    for (const insol::OrbitTableRow& row : table->rows()) {
+      py::list columns;
+      for (const insol::ColumnSpan& span : row.columns)
+        columns.append(py::make_tuple(span.first, span.last));
+      rows.append(py::make_tuple(row.epoch.kyr(), row.eccentricity, row.obliquity,
+                                 row.perihelionLongitude, row.line, columns));
+    }
+    return py::make_tuple("table", py::make_tuple(rows, interpolationName(table->interpolation()),
+                                                  table->name(), table->description()));
+  }
+  if (const insol::OrbitalElements* fixed = source.fixed()) {
+    return py::make_tuple(
+        "fixed",
+        py::make_tuple(fixed->eccentricity(), fixed->perihelionLongitude(), fixed->obliquity()));
+  }
+  return py::make_tuple("none", py::tuple());
+}
+
+insol::OrbitSource sourceFromState(const py::tuple& state) {
+  const auto kind = state[0].cast<std::string>();
+  const py::tuple payload = state[1].cast<py::tuple>();
+  if (kind == "series") return insol::OrbitSource(tablesFromState(payload));
+  if (kind == "fixed") {
+    return insol::OrbitSource(insol::OrbitalElements(
+        payload[0].cast<double>(), payload[1].cast<double>(), payload[2].cast<double>()));
+  }
+  if (kind == "table") {
+    std::vector<insol::OrbitTableRow> rows;
+    for (const py::handle item : payload[0].cast<py::list>()) {
+      const py::tuple row = item.cast<py::tuple>();
+      insol::OrbitTableRow read;
+      read.epoch = insol::Epoch::fromKyr(row[0].cast<double>());
+      read.eccentricity = row[1].cast<double>();
+      read.obliquity = row[2].cast<double>();
+      read.perihelionLongitude = row[3].cast<double>();
+      read.line = row[4].cast<std::size_t>();
+      const py::list columns = row[5].cast<py::list>();
+      for (std::size_t c = 0; c < read.columns.size() && c < columns.size(); ++c) {
+        const auto span = columns[c].cast<std::pair<std::size_t, std::size_t>>();
+        read.columns[c] = {span.first, span.second};
+      }
+      rows.push_back(read);
+    }
+    const auto interpolation = payload[1].cast<std::string>() == "cubic"
+                                   ? insol::Interpolation::cubic
+                                   : insol::Interpolation::linear;
+    return insol::OrbitSource(insol::OrbitTable(std::move(rows), interpolation,
+                                                payload[2].cast<std::string>(),
+                                                payload[3].cast<std::string>()));
+  }
+  return insol::OrbitSource();
+}
+
 void defineOrbitSource(py::module_& module) {
   py::class_<insol::OrbitSource>(
       module, "OrbitSource",
@@ -415,14 +509,18 @@ void defineOrbitSource(py::module_& module) {
                              [](const insol::OrbitSource& s) {
                                return s.table() ? s.table()->rows().size() : std::size_t{0};
                              })
-      .def_property_readonly("description", [](const insol::OrbitSource& s) {
-        return attributeValue({"", s.table() ? s.table()->description() : ""});
-      });
+      .def_property_readonly(
+          "description",
+          [](const insol::OrbitSource& s) {
+            return attributeValue({"", s.table() ? s.table()->description() : ""});
+          })
+      .def(py::pickle(&sourceState, &sourceFromState));
 }
 
 void defineSources(py::module_& module) {
   py::class_<insol::CoefficientTables>(module, "CoefficientTables",
-                                       "The three series of a coefficient file.");
+                                       "The three series of a coefficient file.")
+      .def(py::pickle(&tablesState, &tablesFromState));
   defineOrbitSource(module);
   module.def(
       "load_coefficients",

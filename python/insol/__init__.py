@@ -637,6 +637,97 @@ def _equinox(equinox):
     return (float(_numbers("equinox", parts[0])), float(_numbers("equinox", parts[1]))), hours
 
 
+def _grid_block(arguments):
+    """The values of the variables over both time and latitude of grid(**arguments)."""
+    dataset = grid(**arguments)
+    return {name: variable.values for name, variable in dataset.variables.items()
+            if "time" in variable.dims and "latitude" in variable.dims}
+
+
+def _lazy_grid(arguments, chunks):
+    """grid(**arguments) as a Dataset of dask arrays over time and latitude, in blocks of
+    chunks["time"] epochs (whole years on the calendar's time axis) and chunks["latitude"]
+    latitudes: each block the grid of its epochs (from its own model year) and latitudes, whose
+    values are the whole grid's. The other variables come from two small grids: every epoch at the
+    first latitude, and every latitude at the first epoch. Everything a block needs pickles, for
+    the workers of a dask.distributed cluster."""
+    import dask
+    import dask.array
+    import xarray as xr
+
+    if not isinstance(chunks, dict) or not set(chunks) <= {"time", "latitude"} or not all(
+            isinstance(n, (int, np.integer)) and not isinstance(n, bool) and n > 0
+            for n in chunks.values()):
+        raise ValueError(f"chunks must map 'time' and 'latitude' to positive whole numbers, "
+                         f"got {chunks!r}")
+    epochs = np.atleast_1d(np.asarray(arguments["epoch_kyr"], dtype=np.float64))
+    latitudes = (None if arguments["latitude"] is None
+                 else np.atleast_1d(np.asarray(arguments["latitude"], dtype=np.float64)))
+    quiet = dict(arguments, progress=False)
+    if latitudes is None or len(latitudes) < 2 and len(epochs) < 2:
+        return grid(**quiet).chunk(chunks)  # the orbital elements alone, or one point
+    # The sources resolved once, as objects that pickle (a path is read on this side).
+    source_arguments = dict(quiet)
+    if arguments["orbit_table"] is not None and arguments["orbit"] is None:
+        source_arguments["orbit_table"], _ = _source(None, arguments["orbit_table"],
+                                                     arguments["interpolation"])
+        source_arguments["interpolation"] = None
+    elif arguments["orbit"] is None and not isinstance(arguments["coefficients"],
+                                                       CoefficientTables):
+        source_arguments["coefficients"] = load_coefficients(arguments["coefficients"])
+
+    along_time = grid(**dict(quiet, latitude=latitudes[:1]))
+    along_latitude = grid(**dict(quiet, epoch_kyr=epochs[:1]))
+    steps = along_time.sizes["time"] // len(epochs)  # time steps per epoch
+    per_block = max(1, chunks.get("time", len(epochs) * steps) // steps)
+    rows = chunks.get("latitude", len(latitudes))
+    names = [name for name, variable in along_time.variables.items()
+             if "time" in variable.dims and "latitude" in variable.dims]
+    blocks = []
+    for first in range(0, len(epochs), per_block):
+        row = []
+        for top in range(0, len(latitudes), rows):
+            block = dask.delayed(_grid_block, pure=True)(dict(
+                source_arguments, epoch_kyr=epochs[first:first + per_block],
+                latitude=latitudes[top:top + rows],
+                reference_year=int(arguments["reference_year"]) + first, threads=1))
+            row.append((block, min(per_block, len(epochs) - first) * steps,
+                        min(rows, len(latitudes) - top)))
+        blocks.append(row)
+
+    def lazy(name):
+        template = along_time[name].variable
+        time_axis = template.dims.index("time")
+        latitude_axis = template.dims.index("latitude")
+        stripes = []
+        for row in blocks:
+            pieces = []
+            for block, times, count in row:
+                shape = list(template.shape)
+                shape[time_axis], shape[latitude_axis] = times, count
+                pieces.append(dask.array.from_delayed(block[name], shape=tuple(shape),
+                                                      dtype=template.dtype))
+            stripes.append(dask.array.concatenate(pieces, axis=latitude_axis))
+        return xr.Variable(template.dims, dask.array.concatenate(stripes, axis=time_axis),
+                           template.attrs, template.encoding)
+
+    variables = {}
+    for name, variable in along_time.variables.items():
+        if name in names:
+            variables[name] = lazy(name)
+        elif "latitude" in variable.dims:
+            variables[name] = along_latitude.variables[name]
+        else:
+            variables[name] = variable
+    coordinates = [name for name in along_time.coords]
+    dataset = xr.Dataset({name: v for name, v in variables.items() if name not in coordinates},
+                         coords={name: variables[name] for name in coordinates},
+                         attrs=along_time.attrs)
+    if arguments["time_axis"] == "epoch":
+        dataset = dataset.set_xindex("age")
+    return dataset
+
+
 def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, options):
     """The arguments of grid(), as the library's request takes them."""
     if elements and quantity != "daily":
@@ -697,7 +788,7 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
          solar_constant=DEFAULT_SOLAR_CONSTANT, time_axis="epoch", calendar="noleap",
          equinox=None, reference_year=1, coefficients=None, orbit_table=None, orbit=None,
          interpolation=None, threads=1, allow_outside_range=False, wrap_true_longitude=False,
-         progress=False):
+         progress=False, chunks=None):
     """The grid that insol-grid writes as NetCDF, as an xarray.Dataset with the same dimensions,
     variables, coordinates and attributes: the insolation (W m-2) and day length (hours) over
     time x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
@@ -723,8 +814,17 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
     name them. progress=True shows the progress (through tqdm when it is installed), or calls a
     function with the share done.
 
+    chunks={"time": n, "latitude": m} gives a Dataset backed by dask arrays, computed lazily
+    chunk by chunk with the same numbers (on the time axis of the calendar, n is rounded down to
+    whole years); ds.to_netcdf(...) or ds.to_zarr(...) then writes a grid larger than memory
+    chunk after chunk, on dask's threads or on a dask.distributed cluster.
+
         >>> ds = insol.grid(latitude=65, true_longitude=90, epoch_kyr=range(-100, 1))
         >>> ds.insolation.sel(latitude=65, solar_longitude=90).values   # 101 values, W m-2"""
+    if chunks is not None:
+        given = dict(locals())
+        del given["chunks"]
+        return _lazy_grid(given, chunks)
     source, path = _source(coefficients, orbit_table, interpolation, orbit)
     options = dict(months=months, seasons=seasons, between=between, days=days,
                    threshold=threshold, hours=hours, hour_angles=hour_angles, utc_hours=utc_hours,

@@ -1,0 +1,91 @@
+"""insol.grid(chunks=...): a Dataset of dask arrays with the eager grid's numbers, streamed to
+NetCDF and Zarr, and computed on a dask.distributed cluster of worker processes (the series, an
+orbit table and fixed elements pickle to them).
+
+Run by CTest beside test_insol.py (PYTHONPATH at the build's python folder, INSOL_SOURCE).
+"""
+import os
+import pickle
+
+import numpy as np
+import pytest
+import xarray as xr
+
+import insol
+
+dask = pytest.importorskip("dask")
+COEFFICIENTS = os.path.join(os.environ["INSOL_SOURCE"], "data", "INSOL.IN")
+GRIDS = [
+    dict(latitude=np.arange(-90.0, 91.0, 10.0), true_longitude=[0, 90, 180, 270],
+         epoch_kyr=np.arange(-20.0, 1.0)),
+    dict(latitude=np.arange(-90.0, 91.0, 30.0), dates=["01-01", "02-28", "12-31"],
+         epoch_kyr=np.arange(-9.0, 1.0), time_axis="calendar", calendar="proleptic_gregorian",
+         equinox="03-20T12:00"),
+    dict(latitude=np.arange(-80.0, 81.0, 40.0), epoch_kyr=np.arange(-6.0, 1.0), quantity="mean",
+         months="calendar", time_axis="calendar"),
+    dict(latitude=[-65.0, 65.0], epoch_kyr=np.arange(-6.0, 1.0), quantity="caloric"),
+]
+
+
+def same(eager, computed):
+    """Every variable of the two datasets over the same dimensions, float64 values to the bit."""
+    assert set(eager.variables) == set(computed.variables)
+    for name, variable in eager.variables.items():
+        other = computed[name]
+        assert variable.dims == other.dims, name
+        if variable.dtype == np.float64:
+            assert np.array_equal(variable.values.view(np.uint64), other.values.view(np.uint64)), name
+        else:
+            assert np.array_equal(variable.values, other.values), name
+
+
+@pytest.mark.parametrize("arguments", GRIDS)
+def test_chunked_grids_hold_the_eager_grids_numbers(arguments):
+    lazy = insol.grid(**arguments, coefficients=COEFFICIENTS, chunks={"time": 4, "latitude": 2})
+    assert hasattr(lazy[[n for n in lazy.data_vars if "latitude" in lazy[n].dims][0]].data, "dask")
+    same(insol.grid(**arguments, coefficients=COEFFICIENTS), lazy.compute())
+
+
+def test_a_chunked_grid_streams_to_netcdf_and_zarr(tmp_path):
+    pytest.importorskip("zarr")
+    arguments = GRIDS[0]
+    lazy = insol.grid(**arguments, coefficients=COEFFICIENTS, chunks={"time": 5})
+    lazy.to_netcdf(tmp_path / "grid.nc")
+    lazy.to_zarr(tmp_path / "grid.zarr")
+    eager = insol.grid(**arguments, coefficients=COEFFICIENTS)
+    with xr.open_dataset(tmp_path / "grid.nc", use_cftime=True) as written:
+        assert np.array_equal(written.insolation.values, eager.insolation.values)
+    with xr.open_zarr(tmp_path / "grid.zarr", use_cftime=True) as written:
+        assert np.array_equal(written.insolation.values, eager.insolation.values)
+        assert written.insolation.attrs["units"] == "W m-2"
+
+
+def test_the_sources_pickle_to_the_bit(tmp_path):
+    table = tmp_path / "table.txt"
+    table.write_text("-10 0.01 0.41 1.3\n0 0.02 0.42 1.5\n10 0.015 0.40 1.7\n")
+    epochs = np.linspace(-10.0, 10.0, 41)
+    for source in ({"coefficients": insol.load_coefficients(COEFFICIENTS)},
+                   {"orbit_table": insol.load_orbit_table(str(table), "cubic")}):
+        (key, value), = source.items()
+        copy = pickle.loads(pickle.dumps(value))
+        a = insol.daily_insolation(65.0, 90.0, epochs, **{key: value})[0]
+        b = insol.daily_insolation(65.0, 90.0, epochs, **{key: copy})[0]
+        assert np.array_equal(a.view(np.uint64), b.view(np.uint64))
+
+
+def test_a_grid_computed_on_a_cluster_of_worker_processes_equals_the_eager_one(tmp_path):
+    distributed = pytest.importorskip("distributed")
+    table = tmp_path / "table.txt"
+    table.write_text("-10 0.01 0.41 1.3\n0 0.02 0.42 1.5\n10 0.015 0.40 1.7\n")
+    grids = [dict(GRIDS[0], coefficients=COEFFICIENTS),
+             dict(latitude=[0.0, 65.0], true_longitude=90, epoch_kyr=np.arange(-10.0, 11.0),
+                  orbit_table=str(table), interpolation="cubic"),
+             dict(latitude=[0.0, 65.0], true_longitude=90, epoch_kyr=[0.0, 1.0],
+                  orbit=(0.02, 23.0, 100.0))]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, local_directory=str(tmp_path)) as cluster, \
+            distributed.Client(cluster) as client:
+        for arguments in grids:
+            lazy = insol.grid(**arguments, chunks={"time": 3, "latitude": 1})
+            computed = client.compute(lazy).result()
+            same(insol.grid(**arguments), computed)

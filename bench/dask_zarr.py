@@ -31,7 +31,7 @@ shutil.rmtree(store, ignore_errors=True)
 start = time.perf_counter()
 lazy = insol.grid(latitude=latitudes, dates=[f"{m:02d}-{d:02d}" for m, n in enumerate(
     [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31], 1) for d in range(1, n + 1)],
-    epoch_kyr=epochs, chunks={"time": 8, "latitude": 1801})
+    epoch_kyr=epochs, chunks={"time": 4, "latitude": 1801})
 with dask.config.set(scheduler="threads", num_workers=os.cpu_count()):
     lazy.to_zarr(store)
 zarr_seconds = time.perf_counter() - start

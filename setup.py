@@ -87,5 +87,7 @@ setup(
     exclude_package_data={"insol": ["*.in"]},
     ext_modules=[CMakeExtension("insol._insol")],
     cmdclass={"build_ext": BuildWithCMake, "build_py": BuildPackage},
+    # Not build/, the project's own CMake build folder.
+    options={"build": {"build_base": "build-pip"}},
     zip_safe=False,
 )

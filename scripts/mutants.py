@@ -9,7 +9,7 @@ nothing observable (scaling by a power of two is exact, for instance) and are ex
 
     scripts/mutants.py [WORD...]    only the mutants whose name contains one of the words
 
-It takes about 7 minutes on a 15-core machine and writes nothing in the source tree. Exit status 1 when a mutant that is
+It takes most of an hour on a 15-core machine and writes nothing in the source tree. Exit status 1 when a mutant that is
 not marked equivalent survives.
 """
 

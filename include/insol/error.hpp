@@ -187,6 +187,7 @@ enum class RequestField {
   dayRanges,          ///< days of the year of a mean
   cosZenith,          ///< the daily mean cosine of the zenith angle
   threads,            ///< the computing threads
+  dayOfYear,          ///< a day of the year, and the time of day as its fraction
 };
 
 /// The name of `field` in C++: the member of insol::Request or the argument it stands for

@@ -46,6 +46,9 @@ enum class PointQuantity {
   equationOfTime,   ///< (longitudes, epochs) -> the equation of time (minutes)
   dailyCosZenith,   ///< (latitudes, longitudes, epochs) -> the daily mean cosine of the zenith
                     ///< angle, weighted by the insolation
+  dayLongitude,     ///< (dayOfYear, epochs) -> the true longitude (degrees) at that instant of
+                    ///< the calendar's first year (1 at the start of 1 January; a fraction is
+                    ///< the time of day)
 };
 
 /// What a point quantity takes and gives.

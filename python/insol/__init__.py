@@ -50,7 +50,8 @@ __all__ = [
     "CoefficientFileError", "CoefficientTables", "DEFAULT_SOLAR_CONSTANT", "DEFAULT_THRESHOLD",
     "Error", "FileError", "OrbitSource", "OrbitTableError", "RequestError", "SERIES_FIRST_KYR",
     "SERIES_LAST_KYR", "YEAR_LENGTH_DAYS", "annual_mean_insolation", "caloric_half_years",
-    "daily_insolation", "daily_mean_cos_zenith", "default_coefficient_places", "equation_of_time",
+    "daily_insolation", "daily_mean_cos_zenith", "day_true_longitude",
+    "default_coefficient_places", "equation_of_time",
     "grid", "insolation_above", "insolation_at_utc", "instantaneous_insolation",
     "interval_insolation", "load_coefficients", "load_orbit_table", "monthly_insolation",
     "orbital_duration", "orbital_elements", "true_longitude",
@@ -81,7 +82,7 @@ _NAMES = {
 _INTERVALS = {"calendarMonths": "months='calendar'", "celestialMonths": "months='celestial'",
               "seasons": "seasons=True", "between": "between"}
 _POINT_NAMES = dict(_NAMES, hourAngles="hour_angle", gridLongitudes="longitude",
-                    utcHours="utc_hour")
+                    utcHours="utc_hour", dayOfYear="day_of_year")
 
 
 def _names(names, coefficients, orbit_table, orbit=None):
@@ -470,6 +471,18 @@ def true_longitude(month, day, epoch_kyr):
     (thousands of years). The arguments broadcast together.
 
         >>> insol.true_longitude(6, 21, 0)   # about 90 degrees"""
+
+
+@_points("dayLongitude", returns="one")
+def day_true_longitude(day_of_year, epoch_kyr, *, calendar="noleap"):
+    """The Sun's true longitude (degrees, not reduced: negative before the equinox) at day
+    `day_of_year` of `calendar` ("noleap", "360_day" or "proleptic_gregorian", of the model year
+    1), for the orbit of `epoch_kyr` (thousands of years): 1 is the start of 1 January and a
+    fraction the time of day (172.5 is the middle of day 172), from 1 to less than the year's
+    length plus 1. For noleap at the start of a day, the date rule's longitude, that of
+    true_longitude(month, day). The arguments broadcast together.
+
+        >>> insol.day_true_longitude(172, 0)   # 21 June: about 90 degrees"""
 
 
 @_points("equationOfTime", returns="one")

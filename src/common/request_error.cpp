@@ -8,7 +8,7 @@
 namespace insol {
 namespace {
 
-constexpr std::array<std::pair<RequestField, const char*>, 27> fieldNames{{
+constexpr std::array<std::pair<RequestField, const char*>, 28> fieldNames{{
     {RequestField::quantity, "quantity"},
     {RequestField::epochs, "epochs"},
     {RequestField::latitudes, "latitudes"},
@@ -36,6 +36,7 @@ constexpr std::array<std::pair<RequestField, const char*>, 27> fieldNames{{
     {RequestField::dayRanges, "dayRanges"},
     {RequestField::cosZenith, "cosZenith"},
     {RequestField::threads, "threads"},
+    {RequestField::dayOfYear, "dayOfYear"},
 }};
 
 }  // namespace

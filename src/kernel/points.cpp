@@ -334,6 +334,28 @@ void dailyCosZenith(const Points& p, std::size_t first, std::size_t last) {
   }
 }
 
+// At day `dayOfYear` of the calendar's first year, 1 at the start of 1 January, its fraction the
+// time of day (172.5 is the middle of day 172): the Sun's true longitude at that instant; for
+// the noleap calendar at the start of a day, the date rule's, bit for bit.
+void dayLongitudes(const Points& p, std::size_t first, std::size_t last) {
+  Orbits orbits(p);
+  const ModelCalendar& calendar = p.options.calendar;
+  const std::int64_t year = calendar.firstYear;
+  const double days = static_cast<double>(yearLength(calendar, year));
+  for (std::size_t i = first; i < last; ++i) {
+    const double value = finite(RequestField::dayOfYear, p.in[0][i]);
+    if (!(value >= 1.0 && value < days + 1.0)) {
+      throw RequestError(RequestField::dayOfYear,
+                         "expected days of the year from 1 to less than " +
+                             shortestText(days + 1.0) + " (1 is the start of 1 January), got " +
+                             shortestText(value));
+    }
+    const double whole = std::floor(value);
+    const CalendarDate date = dateOfDay(calendar, year, static_cast<std::int64_t>(whole));
+    p.out[0][i] = trueLongitudeAt(orbits.at(p.in[1][i]), calendar, year, date, value - whole);
+  }
+}
+
 using Compute = void (*)(const Points&, std::size_t, std::size_t);
 
 using F = RequestField;
@@ -434,6 +456,13 @@ const std::vector<std::pair<PointQuantityInfo, Compute>>& table() {
         1,
         false},
        dailyCosZenith},
+      {{PointQuantity::dayLongitude,
+        "dayLongitude",
+        {F::dayOfYear, F::epochs},
+        {"true_longitude"},
+        1,
+        false},
+       dayLongitudes},
   };
   return quantities;
 }

@@ -230,7 +230,7 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
 
 // Every input of every point quantity is one the request model knows.
 TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
-  ASSERT_EQ(15u, pointQuantities().size());
+  ASSERT_EQ(16u, pointQuantities().size());
   for (const PointQuantityInfo& info : pointQuantities()) {
     EXPECT_STREQ(info.name, pointQuantityInfo(info.quantity).name);
     EXPECT_FALSE(info.inputs.empty()) << info.name;

@@ -11,18 +11,17 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/insol-package-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
-# The README shows the example exactly as it is built here.
+# The manual shows the example exactly as it is built here.
 /usr/bin/python3 - "$source" <<'PYTHON'
 import pathlib
 import re
 import sys
 source = pathlib.Path(sys.argv[1])
-readme = (source / "README.md").read_text(encoding="utf-8")
-section = readme[readme.index("## Use from C++"):readme.index("## Use from Python")]
+section = (source / "docs" / "cpp.md").read_text(encoding="utf-8")
 blocks = dict(re.findall(r"```(cpp|cmake)\n(.*?)```", section, re.S))
 code = re.findall(r"```cpp\n(.*?)```", section, re.S)
 assert code == [(source / "examples" / name).read_text(encoding="utf-8")
-                for name in ("insolation_65n.cpp", "annual_mean_grid.cpp")], "the README's C++"
+                for name in ("insolation_65n.cpp", "annual_mean_grid.cpp")], "the manual's C++"
 assert blocks["cmake"] == (source / "examples/CMakeLists.txt").read_text(encoding="utf-8")
 PYTHON
 
@@ -33,6 +32,10 @@ for program in insol-grid insol-plot; do
   [ "$answer" = "$program $version" ] || { echo "$program --version: '$answer'"; exit 1; }
 done
 [ -f "$prefix/share/insol/INSOL.IN" ] || { echo "no installed INSOL.IN"; exit 1; }
+for page in insol insol-grid insol-plot; do
+  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" | sed "s/.\x08//g" | grep -q "^NAME" ||
+    { echo "no installed man page $page(1)"; exit 1; }
+done
 
 # With CMake: only the installed prefix is known to the example's project.
 cmake -S "$source/examples" -B "$scratch/example" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null

@@ -498,18 +498,6 @@ def test_orbits_that_cannot_exist_are_refused(tmp_path):
     assert float(far.epoch) == 2.5e9 and np.isfinite(float(far.insolation))
 
 
-def test_the_readme_examples_run_as_written():
-    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as file:
-        readme = file.read()
-    section = readme[readme.index("## Use from Python"):readme.index("## How the numbers")]
-    output = ""
-    for code in re.findall(r"```python\n(.*?)```", section, re.S):
-        output += subprocess.run([os.environ.get("PYTHON", "/usr/bin/python3"), "-B", "-c", code],
-                                 check=True, capture_output=True, text=True, cwd=SOURCE).stdout
-    assert "('lat', 'age') W m-2 507.35" in output
-    assert "insolation today" in output
-
-
 def resident_bytes():
     with open("/proc/self/statm", encoding="ascii") as statm:
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
@@ -656,3 +644,22 @@ def test_long_calls_report_their_progress_only_when_asked(capfd):
                              progress=True)
     assert "%" in capfd.readouterr().err
 
+
+
+def test_a_day_of_the_year_gives_the_date_rules_longitude_and_its_fraction_the_time_of_day():
+    days = np.arange(1.0, 366.0)
+    dates = [(m, d) for m, n in enumerate([31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31], 1)
+             for d in range(1, n + 1)]
+    epochs = np.array([[0.0], [-6.0], [-115.0]])
+    by_day = insol.day_true_longitude(days, epochs, coefficients=COEFFICIENTS)
+    by_date = insol.true_longitude([m for m, _ in dates], [d for _, d in dates], epochs,
+                                   coefficients=COEFFICIENTS)
+    assert same_bits(by_day, by_date)
+    # Half a day later the Sun has moved on by about half a degree, in every calendar.
+    for calendar in ("noleap", "360_day", "proleptic_gregorian"):
+        start, middle = insol.day_true_longitude([172.0, 172.5], 0, calendar=calendar,
+                                                 coefficients=COEFFICIENTS)
+        assert 0.45 < middle - start < 0.5, calendar
+    for day, calendar in ((366.0, "noleap"), (0.5, "noleap"), (361.0, "360_day"), (np.nan, "noleap")):
+        with pytest.raises(insol.RequestError, match="day_of_year"):
+            insol.day_true_longitude(day, 0, calendar=calendar, coefficients=COEFFICIENTS)

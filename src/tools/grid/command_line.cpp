@@ -156,8 +156,9 @@ void addQuantityOptions(CLI::App& app, OptionTexts& o) {
 
 void addAxisOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
   app.add_option("--epochs", o.epochs,
-                 "FIRST:LAST[:STEP] in thousands of years, whole numbers, negative for the past\n"
-                 "(default 0:0, the present). Example: --epochs -1000:0 (the last million years)");
+                 "thousands of years, negative for the past, a list or FIRST:LAST[:STEP] at any\n"
+                 "step (default 0, the present). Examples: --epochs -1000:0 (the last million\n"
+                 "years), --epochs -21:0:0.01 (every ten years since 21 ka)");
   app.add_option("--latitudes", o.latitudes,
                  "latitudes in degrees (-90 to 90, north positive), a list or a range.\n"
                  "Examples: --latitudes 65,45 or --latitudes -90:90:5");

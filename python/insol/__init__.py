@@ -167,14 +167,20 @@ def _cached(path, kind, load):
 
 def default_coefficient_places():
     """The places searched for the coefficient file when none is given, in order: INSOL.IN in the
-    current folder, then the installed copy (or the source tree's, in a build tree)."""
+    current folder, then the installed copy (or the source tree's, in a build tree).
+
+        >>> insol.default_coefficient_places()[0]   # 'INSOL.IN'"""
     return ["INSOL.IN", _locations.packaged]
 
 
 def load_coefficients(path=None):
     """The three series of the coefficient file `path` (INSOL.IN format), or of the first default
     place that holds one (default_coefficient_places). Raises CoefficientFileError when the file
-    cannot be found, opened or read, naming the line and columns of a faulty field."""
+    cannot be found, opened or read, naming the line and columns of a faulty field. The series
+    pickle, for the workers of dask.distributed.
+
+        >>> series = insol.load_coefficients("data/INSOL.IN")
+        >>> w, h = insol.daily_insolation(65, 90, 0, coefficients=series)"""
     if path is None:
         path = _insol.find_coefficients(default_coefficient_places())
     return _cached(path, "series", _insol.load_coefficients)
@@ -187,7 +193,12 @@ def load_orbit_table(path, interpolation="linear"):
     eccentricity, obliquity and longitude of perihelion from the moving equinox in radians; lines
     starting with # are comments), rows in strictly increasing time. The elements are
     interpolated between the rows, `interpolation` "linear" or "cubic" (a natural cubic spline);
-    at a row's epoch they are the row's own. Raises OrbitTableError with the line at fault."""
+    at a row's epoch they are the row's own. Raises OrbitTableError with the line at fault; warns
+    when the longitude of perihelion turns by more than 90 degrees between two rows. The table
+    pickles, for the workers of dask.distributed.
+
+        >>> table = insol.load_orbit_table("examples/orbit-table.txt", "cubic")
+        >>> w, h = insol.daily_insolation(65, 90, -100.5, orbit_table=table)   # between rows"""
     table = _cached(path, interpolation,
                     lambda name: _insol.load_orbit_table(name, interpolation))
     coarse = table.coarse_perihelion_step

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """A grid larger than memory through dask: the daily insolation and day length of every day of the
-365-day year, at every 0.1 degree of latitude, over 2001 epochs (2001 x 1801 x 365 points, 10.5 GB
+365-day year, at every 0.05 degree of latitude, over 2001 epochs (2001 x 3601 x 365 points, 21 GB
 of float64 for each of the two variables), written to Zarr chunk by chunk from insol.grid(chunks=)
 on dask's threads, with the peak resident memory of the process; beside insol-grid writing the
 same grid as NetCDF on all cores.
 
 Usage: PYTHONPATH=build/python bench/dask_zarr.py BUILD_DIR FOLDER [LATITUDE_STEP]
-(FOLDER needs about 30 GB free; LATITUDE_STEP 0.1 by default)
+(FOLDER needs about 60 GB free; LATITUDE_STEP 0.05 by default)
 """
 import os
 import resource
@@ -21,7 +21,7 @@ import numpy as np
 import insol
 
 build, folder = sys.argv[1], sys.argv[2]
-step = float(sys.argv[3]) if len(sys.argv) > 3 else 0.1
+step = float(sys.argv[3]) if len(sys.argv) > 3 else 0.05
 latitudes = np.round(np.arange(-90.0, 90.0 + step / 2, step), 10)
 epochs = np.arange(-1000.0, 1001.0)
 store = os.path.join(folder, "grid.zarr")
@@ -31,7 +31,7 @@ shutil.rmtree(store, ignore_errors=True)
 start = time.perf_counter()
 lazy = insol.grid(latitude=latitudes, dates=[f"{m:02d}-{d:02d}" for m, n in enumerate(
     [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31], 1) for d in range(1, n + 1)],
-    epoch_kyr=epochs, chunks={"time": 4, "latitude": 1801})
+    epoch_kyr=epochs, chunks={"time": 2, "latitude": 3601})
 with dask.config.set(scheduler="threads", num_workers=os.cpu_count()):
     lazy.to_zarr(store)
 zarr_seconds = time.perf_counter() - start

@@ -1,6 +1,5 @@
 // Reading orbit tables: the CSV that insol-grid --elements writes, and the plain four-column text
 // of numerical solutions, line by line, each value with its line and columns.
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +9,7 @@
 
 #include "astro/orbit_table_rows.hpp"
 #include "common/constants.hpp"
+#include "common/decimal_text.hpp"
 #include "common/message_text.hpp"
 #include "common/text_lines.hpp"
 #include "insol/orbit_table.hpp"
@@ -61,16 +61,16 @@ double numberIn(const Field& field, const char* what, const Place& place) {
   }
   const char* first = text.data();
   const char* last = text.data() + text.size();
-  // from_chars takes a minus sign but not a plus sign.
+  // The reader takes a minus sign but not a plus sign.
   if (last - first >= 2 && first[0] == '+' && first[1] != '-' && first[1] != '+') ++first;
-  double value = 0.0;
-  const std::from_chars_result result = std::from_chars(first, last, value);
+  const NumberRead read =
+      readNumber(std::string_view(first, static_cast<std::size_t>(last - first)));
   const std::string shown = std::string(what) + " " + quotedForMessage(field.text);
-  if (result.ptr != last || first == last ||
-      (result.ec != std::errc() && result.ec != std::errc::result_out_of_range)) {
+  if (first == last || read.used != static_cast<std::size_t>(last - first)) {
     refuse(place, OrbitTableFault::badRow, shown + " is not a number", field);
   }
-  if (result.ec == std::errc::result_out_of_range) {
+  const double value = read.value;
+  if (read.outOfRange) {
     const bool small = std::fabs(std::strtod(text.c_str(), nullptr)) < 1.0;
     refuse(place, OrbitTableFault::notFinite,
            shown + (small ? " is too small for a double (it would read as 0)"

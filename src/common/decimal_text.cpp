@@ -1,8 +1,21 @@
 #include "common/decimal_text.hpp"
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
+
+// The standard library's floating-point from_chars and to_chars, where it has them (libstdc++);
+// the WebAssembly build's libc++ has neither, and takes the C library's strtod (correctly rounded
+// as well) and the shortest %.17g text that reads back.
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define INSOL_FLOATING_CHARCONV 1
+#else
+#define INSOL_FLOATING_CHARCONV 0
+#endif
 
 namespace insol {
 namespace {
@@ -155,11 +168,41 @@ double DecimalReader::value() const {
 
   digits.push_back('e');
   digits += std::to_string(exponent10);
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) return magnitude > 0 ? signedInfinity : zero;
-  return negative_ ? -value : value;
+  const NumberRead read = readNumber(digits);
+  if (read.outOfRange) return magnitude > 0 ? signedInfinity : zero;
+  return negative_ ? -read.value : read.value;
+}
+
+NumberRead readNumber(std::string_view text) {
+  NumberRead read;
+#if INSOL_FLOATING_CHARCONV
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read.value);
+  if (error == std::errc::invalid_argument) return read;
+  read.used = static_cast<std::size_t>(end - text.data());
+  read.outOfRange = error == std::errc::result_out_of_range;
+#else
+  // strtod also takes blanks, a plus sign and hexadecimal numbers, which from_chars does not.
+  if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9') ||
+                        text[0] == 'i' || text[0] == 'I' || text[0] == 'n' || text[0] == 'N')) {
+    return read;
+  }
+  const std::size_t start = text[0] == '-' ? 1 : 0;
+  if (text.size() > start + 1 && text[start] == '0' &&
+      (text[start + 1] == 'x' || text[start + 1] == 'X')) {
+    read.value = 0.0;
+    read.used = start + 1;  // from_chars reads the 0 alone
+    return read;
+  }
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(copy.c_str(), &end);
+  read.used = static_cast<std::size_t>(end - copy.c_str());
+  if (read.used == 0) return read;
+  read.outOfRange = errno == ERANGE && (std::isinf(value) || value == 0.0);
+  read.value = read.outOfRange ? 0.0 : value;
+#endif
+  return read;
 }
 
 std::optional<double> decimalTextValue(std::string_view text, int impliedDecimals) {
@@ -173,8 +216,24 @@ std::optional<double> decimalTextValue(std::string_view text, int impliedDecimal
 
 void appendShortest(std::string& text, double value) {
   char digits[32];
+#if INSOL_FLOATING_CHARCONV
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
   text.append(digits, end.ptr);
+#else
+  if (std::isnan(value)) {
+    text += std::signbit(value) ? "-nan" : "nan";
+    return;
+  }
+  if (std::isinf(value)) {
+    text += value < 0.0 ? "-inf" : "inf";
+    return;
+  }
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(digits, sizeof digits, "%.*g", precision, value);
+    if (precision == 17 || std::strtod(digits, nullptr) == value) break;
+  }
+  text += digits;
+#endif
 }
 
 std::string shortestText(double value) {

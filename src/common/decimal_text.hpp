@@ -1,6 +1,7 @@
 // The written form of a real number, shared by the console answers and the coefficient file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -76,6 +77,15 @@ class DecimalReader {
 /// The whole `text` through a DecimalReader; nullopt when it is illegal. The caller has removed
 /// blanks. Linear in the length of the text.
 std::optional<double> decimalTextValue(std::string_view text, int impliedDecimals);
+
+/// A decimal number read from the start of a text, as std::from_chars reads one (an optional
+/// minus, digits with a point, an exponent; inf and nan), correctly rounded to double.
+struct NumberRead {
+  double value = 0.0;
+  std::size_t used = 0;     ///< the characters read: 0 when the text starts with no number
+  bool outOfRange = false;  ///< too large for a double, or so small that it reads as 0
+};
+NumberRead readNumber(std::string_view text);
 
 /// Appends the shortest decimal text that reads back as `value` (as std::to_chars writes it: 0.1,
 /// -5000, 1e-300, inf, nan).

@@ -15,6 +15,7 @@ everything_packages=(cmake g++ make python3
   python3-dev pybind11-dev python3-pybind11 python3-pytest python3-mpmath pkg-config
   python3-venv python3-setuptools python3-wheel python3-dask python3-distributed python3-zarr
   jupyter-nbconvert python3-ipykernel python3-matplotlib mkdocs man-db
+  emscripten chromium chromium-driver python3-selenium
   time git clang-14 libclang-rt-14-dev)
 
 # The packages among the arguments that are not installed.

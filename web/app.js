@@ -157,9 +157,9 @@ function panel(svg, frame, x, series, xLabel, yLabel) {
       path += `${path ? "L" : "M"}${px(x[i]).toFixed(2)},${py(s.y[i]).toFixed(2)}`;
     }
     element("path", { d: path, fill: "none", stroke: s.colour, "stroke-width": 1.2 }, svg);
-    if (series.length > 1) {
-      const lx = left + 8 + (index % 6) * 70;
-      const ly = top + 14 + Math.floor(index / 6) * 14;
+    if (series.length > 1) {  // the legend, in rows below the axis' label
+      const lx = left + (index % 12) * 64;
+      const ly = top + height + 52 + Math.floor(index / 12) * 14;
       element("line", { x1: lx, x2: lx + 14, y1: ly - 4, y2: ly - 4, stroke: s.colour,
                         "stroke-width": 2 }, svg);
       text(svg, lx + 18, ly, s.name, { "font-size": 11 });
@@ -248,8 +248,11 @@ function mapPanel(svg, frame, latitudes, longitudes, values, scale, low, high, u
     element("rect", { x: left + width + 12, y: top + height - ((k + 1) / 11) * height,
                       width: 14, height: height / 11 + 0.5, fill: `rgb(${r},${g},${b})` }, svg);
   }
+  element("rect", { x: left + width + 12, y: top, width: 14, height, fill: "none",
+                    stroke: AXIS }, svg);
   text(svg, left + width + 30, top + height, `${label(low)}`, {});
-  text(svg, left + width + 30, top + 10, `${label(high)} ${unit}`, {});
+  text(svg, left + width + 30, top + 10, `${label(high)}`, {});
+  text(svg, left + width + 12, top - 6, unit, {});
 }
 
 // ---- Views.
@@ -332,16 +335,26 @@ function mapView() {
   const kyr = number("epoch");
   const solar = number("solar");
   const values = library.map(kyr, MAP_LATITUDES, MAP_LONGITUDES, solar);
-  // The difference from the present, of the same orbit source (with fixed elements: none).
-  const present = $("fixed").checked ? values : library.map(0, MAP_LATITUDES, MAP_LONGITUDES, solar);
+  // The difference from the present orbit of the series (for fixed elements too: what the
+  // chosen eccentricity, obliquity and perihelion change against today's).
+  let present = values;
+  if ($("fixed").checked) {
+    insol._insol_use_series();
+    try { present = library.map(0, MAP_LATITUDES, MAP_LONGITUDES, solar); } finally { useOrbit(); }
+  } else {
+    present = library.map(0, MAP_LATITUDES, MAP_LONGITUDES, solar);
+  }
   const difference = values.map((v, i) => v - present[i]);
   const largest = Math.max(...difference.map(Math.abs)) || 1;
-  const svg = newSvg(900, 760, `Daily mean insolation at ${kyr} kyr, and its difference from the present`);
+  const which = $("fixed").checked
+    ? `for e = ${number("eccentricity")}, obliquity ${number("obliquity")}°, perihelion ${number("perihelion")}°`
+    : `at ${kyr} kyr`;
+  const svg = newSvg(900, 680, `Daily mean insolation ${which}, and its difference from the present`);
   const top = Math.max(...values);
-  mapPanel(svg, { left: 70, top: 40, width: 720, height: 290 }, MAP_LATITUDES, MAP_LONGITUDES,
+  mapPanel(svg, { left: 70, top: 50, width: 700, height: 240 }, MAP_LATITUDES, MAP_LONGITUDES,
            values, colourOf, 0, top, "W/m²");
-  mapPanel(svg, { left: 70, top: 410, width: 720, height: 290 }, MAP_LATITUDES, MAP_LONGITUDES,
-           difference, (t) => divergingOf(2 * t - 1), -largest, largest, "W/m²");
+  mapPanel(svg, { left: 70, top: 380, width: 700, height: 240 }, MAP_LATITUDES, MAP_LONGITUDES,
+           difference, (t) => divergingOf(2 * t - 1), -largest, largest, "W/m², change");
   const at = (latitude, longitude) => values[((latitude + 90) / 2) * 72 + longitude / 5];
   $("headline").textContent = `${kyr} kyr: 65°N at the June solstice ${at(64, 90).toFixed(2)} W/m² ` +
     `(64°N on this 2° map); largest change from the present ${largest.toFixed(2)} W/m²`;
@@ -351,10 +364,10 @@ function mapView() {
     const scale = svg.viewBox.baseVal.width / box.width;
     const sx = (event.clientX - box.left) * scale;
     const sy = (event.clientY - box.top) * scale;
-    for (const [frameTop, name, data] of [[40, "insolation", values], [410, "difference", difference]]) {
-      if (sx < 70 || sx > 790 || sy < frameTop || sy > frameTop + 290) continue;
-      const column = Math.min(71, Math.floor(((sx - 70) / 720) * 72));
-      const row = Math.min(90, Math.floor(((frameTop + 290 - sy) / 290) * 91));
+    for (const [frameTop, name, data] of [[50, "insolation", values], [380, "difference", difference]]) {
+      if (sx < 70 || sx > 770 || sy < frameTop || sy > frameTop + 240) continue;
+      const column = Math.min(71, Math.floor(((sx - 70) / 700) * 72));
+      const row = Math.min(90, Math.floor(((frameTop + 240 - sy) / 240) * 91));
       $("pointer").textContent = `${MAP_LATITUDES[row]}°N, true longitude ${MAP_LONGITUDES[column]}°: ` +
         `${name} ${data[row * 72 + column]} W/m²`;
     }
@@ -389,7 +402,7 @@ function yearView() {
   $("headline").textContent = `${latitude}°N at ${kyr[at]} kyr: annual mean ${annual[at].toFixed(2)} W/m², ` +
     `caloric summer ${caloric[at].toFixed(3)} GJ/m², June ${months[5].y[at].toFixed(2)} W/m²`;
   $("headline").dataset.value = String(annual[at]);
-  const svg = newSvg(900, 700, `Over the year at ${latitude}°N`);
+  const svg = newSvg(900, 730, `Over the year at ${latitude}°N`);
   const frames = [
     panel(svg, { left: 80, top: 36, width: 790, height: 150 }, kyr,
           [{ y: annual, colour: COLOURS[0] }], "", "annual mean (W/m²)"),

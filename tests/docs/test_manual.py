@@ -18,7 +18,7 @@ BUILD = os.environ["INSOL_BUILD"]
 # ones wrote into work/, as a reader's would).
 PAGES = ["README.md"] + [os.path.join("docs", name) for name in (
     "classic.md", "grid.md", "year.md", "forcing.md", "orbit-tables.md", "pictures.md",
-    "cpp.md", "python.md", "checks.md", "performance.md", "layout.md")]
+    "cpp.md", "python.md", "explorer.md", "checks.md", "performance.md", "layout.md")]
 BLOCK = re.compile(r"```(\w*)\n(.*?)```", re.S)
 
 

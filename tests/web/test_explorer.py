@@ -1,0 +1,240 @@
+"""The insolation explorer as a student uses it, in headless Chromium (selenium): the page loads
+from a static server on 127.0.0.1 and from a local folder, opens on 65N at the June solstice with
+today's value, and every view shows the library's values (to 1e-12 relative: WebAssembly's
+mathematical functions are not the C library's) for the inputs set on the page; the CSV it
+downloads has insol-grid's columns and values; the map is recomputed within 50 ms of a change of
+epoch; the page works with the keyboard and on a phone's width. A screenshot of each view is saved
+in the test's folder (and in INSOL_SCREENSHOTS, when set).
+
+Run by CTest with INSOL_WEB at the built page's folder, INSOL_GRID at insol-grid, INSOL_SOURCE at
+the source tree and PYTHONPATH at
+the build's python folder.
+"""
+import csv
+import functools
+import http.server
+import io
+import os
+import shutil
+import subprocess
+import threading
+import time
+
+import numpy as np
+import pytest
+
+import insol
+
+webdriver = pytest.importorskip("selenium.webdriver")
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
+
+WEB = os.environ["INSOL_WEB"]
+GRID = os.environ["INSOL_GRID"]
+COEFFICIENTS = os.path.join(os.environ["INSOL_SOURCE"], "data", "INSOL.IN")
+TOLERANCE = 1e-12
+measured = {"largest relative difference": 0.0}
+
+
+def close(value, expected):
+    difference = abs(value - expected) / max(abs(expected), 1e-300)
+    measured["largest relative difference"] = max(measured["largest relative difference"],
+                                                  difference)
+    return difference <= TOLERANCE
+
+
+@pytest.fixture(scope="module")
+def server():
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=WEB)
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=httpd.serve_forever, daemon=True)
+    thread.start()
+    yield f"http://127.0.0.1:{httpd.server_address[1]}/index.html"
+    httpd.shutdown()
+
+
+@pytest.fixture(scope="module")
+def downloads(tmp_path_factory):
+    return tmp_path_factory.mktemp("downloads")
+
+
+@pytest.fixture(scope="module")
+def browser(downloads):
+    options = webdriver.ChromeOptions()
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--window-size=1200,1600"):
+        options.add_argument(argument)
+    options.add_experimental_option("prefs", {"download.default_directory": str(downloads),
+                                              "download.prompt_for_download": False})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    yield driver
+    driver.quit()
+
+
+def opened(browser, address):
+    browser.get(address)
+    WebDriverWait(browser, 30).until(
+        lambda d: d.execute_script("return document.body.dataset.ready === 'true'"))
+    return browser
+
+
+def set_value(browser, element_id, value, event="change"):
+    browser.execute_script(
+        "const e = document.getElementById(arguments[0]); e.value = arguments[1];"
+        "e.dispatchEvent(new Event('input')); e.dispatchEvent(new Event(arguments[2]));",
+        element_id, str(value), event)
+
+
+def shown(browser):
+    return float(browser.find_element(By.ID, "headline").get_attribute("data-value"))
+
+
+def screenshot(browser, tmp_path, name):
+    path = tmp_path / f"{name}.png"
+    browser.find_element(By.ID, "chart").screenshot(str(path))
+    keep = os.environ.get("INSOL_SCREENSHOTS")
+    if keep:
+        shutil.copy(path, os.path.join(keep, f"explorer-{name}.png"))
+    assert path.stat().st_size > 5000
+
+
+def downloaded(downloads, name):
+    path = downloads / name
+    for _ in range(100):
+        if path.exists() and not (downloads / f"{name}.crdownload").exists():
+            text = path.read_text()
+            path.unlink()
+            return text
+        time.sleep(0.05)
+    raise AssertionError(f"no download {name}")
+
+
+def insol_grid(*arguments):
+    return subprocess.run([GRID, "--coefficients", COEFFICIENTS, *arguments], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def same_table(page_csv, grid_csv):
+    """The same columns and rows as insol-grid's CSV, the coordinates as text, the values to
+    the tolerance."""
+    ours = list(csv.reader(io.StringIO(page_csv)))
+    theirs = list(csv.reader(io.StringIO(grid_csv)))
+    assert ours[0] == theirs[0] and len(ours) == len(theirs)
+    columns = ours[0]
+    for a, b in zip(ours[1:], theirs[1:]):
+        for name, x, y in zip(columns, a, b):
+            if name in ("epoch_kyr", "latitude_deg", "month", "day"):
+                assert x == y, (name, x, y)
+            else:
+                assert close(float(x), float(y)) or float(x) == float(y) == 0.0, (name, x, y)
+
+
+def test_the_page_opens_on_the_classic_figure_with_todays_value(browser, server, tmp_path):
+    opened(browser, server)
+    headline = browser.find_element(By.ID, "headline").text
+    assert "today 480.08 W/m²" in headline and headline.startswith("65°N")
+    w, _ = insol.daily_insolation(65.0, 90.0, 0.0, coefficients=COEFFICIENTS)
+    assert close(shown(browser), float(w))
+    screenshot(browser, tmp_path, "curve")
+
+
+def test_every_view_shows_the_librarys_values_for_the_inputs_set(browser, server, tmp_path,
+                                                                  downloads):
+    opened(browser, server)
+    for element_id, value in (("latitude", -45), ("longitude", 270), ("first", -50), ("last", 0)):
+        set_value(browser, element_id, value)
+    w, _ = insol.daily_insolation(-45.0, 270.0, 0.0, coefficients=COEFFICIENTS)
+    assert close(shown(browser), float(w))
+    browser.find_element(By.ID, "download-csv").click()
+    same_table(downloaded(downloads, "insol-curve.csv"),
+               insol_grid("--epochs", "-50:0", "--latitudes", "-45", "--longitudes", "270"))
+
+    # By calendar date.
+    browser.execute_script("const s = document.getElementById('position-kind'); s.value = 'date';"
+                           "s.dispatchEvent(new Event('change'));")
+    set_value(browser, "date", "12-21")
+    browser.find_element(By.ID, "download-csv").click()
+    same_table(downloaded(downloads, "insol-curve.csv"),
+               insol_grid("--epochs", "-50:0", "--latitudes", "-45", "--dates", "12-21"))
+
+    browser.find_element(By.ID, "view-elements").click()
+    elements = insol.orbital_elements(0.0, coefficients=COEFFICIENTS)
+    assert close(shown(browser), float(elements["eccentricity"]))
+    browser.find_element(By.ID, "download-csv").click()
+    same_table(downloaded(downloads, "insol-elements.csv"), insol_grid("--epochs", "-50:0",
+                                                                      "--elements"))
+    screenshot(browser, tmp_path, "elements")
+
+    browser.find_element(By.ID, "view-year").click()
+    annual = insol.annual_mean_insolation(-45.0, 0.0, coefficients=COEFFICIENTS)
+    assert close(shown(browser), float(annual))
+    browser.find_element(By.ID, "download-csv").click()
+    same_table(downloaded(downloads, "insol-year.csv"),
+               insol_grid("--epochs", "-50:0", "--latitudes", "-45", "--quantity", "annual"))
+    screenshot(browser, tmp_path, "year")
+
+
+def test_the_map_follows_the_epoch_within_50_ms(browser, server, tmp_path, downloads):
+    opened(browser, server)
+    browser.find_element(By.ID, "view-map").click()
+    times = []
+    for epoch in (-6, -11, -21, -115, 0, -6):
+        set_value(browser, "epoch", epoch, event="input")
+        times.append(float(browser.find_element(By.ID, "status").get_attribute(
+            "data-milliseconds")))
+        w, _ = insol.daily_insolation(64.0, 90.0, float(epoch), coefficients=COEFFICIENTS)
+        assert close(shown(browser), float(w))
+    print(f"\nthe map recomputed and drawn after a change of epoch: {min(times):.1f} to "
+          f"{max(times):.1f} ms, median {np.median(times):.1f} ms")
+    assert np.median(times) < 50.0
+    browser.find_element(By.ID, "download-csv").click()
+    same_table(downloaded(downloads, "insol-map.csv"),
+               insol_grid("--epochs", "-6", "--latitudes", "-90:90:2", "--longitudes", "0:355:5"))
+    screenshot(browser, tmp_path, "map")
+    browser.find_element(By.ID, "download-svg").click()
+    picture = downloaded(downloads, "insol-map.svg")
+    assert picture.startswith("<svg") and "data:image/png;base64," in picture
+    path = tmp_path / "map.svg"
+    path.write_text(picture)
+    subprocess.run(["rsvg-convert", "-o", str(tmp_path / "map-from-svg.png"), str(path)],
+                   check=True)
+
+
+def test_fixed_elements_show_what_each_element_does(browser, server, tmp_path):
+    opened(browser, server)
+    browser.find_element(By.ID, "fixed").click()
+    for element_id, value in (("eccentricity", 0.05), ("obliquity", 24.5), ("perihelion", 270)):
+        set_value(browser, element_id, value)
+    w, _ = insol.daily_insolation(65.0, 90.0, 0.0, orbit=(0.05, 24.5, 270.0))
+    assert close(shown(browser), float(w))
+    browser.find_element(By.ID, "view-map").click()
+    w, _ = insol.daily_insolation(64.0, 90.0, 0.0, orbit=(0.05, 24.5, 270.0))
+    assert close(shown(browser), float(w))
+    assert "for e = 0.05, obliquity 24.5°" in browser.find_element(By.ID, "chart").text
+    screenshot(browser, tmp_path, "fixed-orbit")
+
+
+def test_the_page_works_from_a_local_folder_with_the_keyboard_and_on_a_phone(browser, tmp_path):
+    folder = tmp_path / "explorer"
+    shutil.copytree(WEB, folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake",
+                                                              "Makefile"))
+    opened(browser, (folder / "index.html").as_uri())
+    assert "today 480.08" in browser.find_element(By.ID, "headline").text
+    # The tabs take the keyboard's focus and Enter.
+    tab = browser.find_element(By.ID, "view-elements")
+    browser.execute_script("arguments[0].focus()", tab)
+    tab.send_keys(Keys.ENTER)
+    assert tab.get_attribute("aria-selected") == "true"
+    browser.find_element(By.ID, "view-curve").send_keys(Keys.ENTER)
+    browser.set_window_size(390, 844)
+    try:
+        overflow = browser.execute_script(
+            "return document.documentElement.scrollWidth - window.innerWidth")
+        assert overflow <= 0
+        browser.save_screenshot(str(tmp_path / "phone.png"))
+    finally:
+        browser.set_window_size(1200, 1600)
+    print(f"\nlargest relative difference from the library: "
+          f"{measured['largest relative difference']:.2g}")

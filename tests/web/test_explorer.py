@@ -15,6 +15,7 @@ import functools
 import http.server
 import io
 import os
+import re
 import shutil
 import subprocess
 import threading
@@ -27,6 +28,7 @@ import insol
 
 webdriver = pytest.importorskip("selenium.webdriver")
 from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
@@ -137,6 +139,14 @@ def test_the_page_opens_on_the_classic_figure_with_todays_value(browser, server,
     assert "today 480.08 W/m²" in headline and headline.startswith("65°N")
     w, _ = insol.daily_insolation(65.0, 90.0, 0.0, coefficients=COEFFICIENTS)
     assert close(shown(browser), float(w))
+    # The values under the pointer, in the middle of the chart: an epoch of the past, and the
+    # library's values there.
+    ActionChains(browser).move_to_element(browser.find_element(By.CSS_SELECTOR, "#chart svg")).perform()
+    under = re.fullmatch(r"(-\d+) kyr: ([\d.]+) W/m², day length ([\d.]+) h",
+                         browser.find_element(By.ID, "pointer").text)
+    assert under and -700 < int(under.group(1)) < -300, browser.find_element(By.ID, "pointer").text
+    w, h = insol.daily_insolation(65.0, 90.0, float(under.group(1)), coefficients=COEFFICIENTS)
+    assert close(float(under.group(2)), float(w)) and close(float(under.group(3)), float(h))
     screenshot(browser, tmp_path, "curve")
 
 

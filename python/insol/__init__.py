@@ -688,8 +688,10 @@ def _lazy_grid(arguments, chunks):
     latitudes = (None if arguments["latitude"] is None
                  else np.atleast_1d(np.asarray(arguments["latitude"], dtype=np.float64)))
     quiet = dict(arguments, progress=False)
-    if latitudes is None or len(latitudes) < 2 and len(epochs) < 2:
-        return grid(**quiet).chunk(chunks)  # the orbital elements alone, or one point
+    if latitudes is None or (len(latitudes) < 2 and len(epochs) < 2):
+        # The orbital elements alone, or one point: chunked along the dimensions it has.
+        dataset = grid(**quiet)
+        return dataset.chunk({name: n for name, n in chunks.items() if name in dataset.dims})
     # The sources resolved once, as objects that pickle (a path is read on this side).
     source_arguments = dict(quiet)
     if arguments["orbit_table"] is not None and arguments["orbit"] is None:

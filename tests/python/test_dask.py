@@ -89,3 +89,16 @@ def test_a_grid_computed_on_a_cluster_of_worker_processes_equals_the_eager_one(t
             lazy = insol.grid(**arguments, chunks={"time": 3, "latitude": 1})
             computed = client.compute(lazy).result()
             same(insol.grid(**arguments), computed)
+
+
+def test_the_elements_alone_and_wrong_chunks():
+    # Chunks of latitude for a grid of the orbital elements alone, which has none, were passed on
+    # to xarray, which refused them.
+    lazy = insol.grid(elements=True, epoch_kyr=np.arange(10.0), coefficients=COEFFICIENTS,
+                      chunks={"time": 3, "latitude": 2})
+    assert lazy.eccentricity.chunks == ((3, 3, 3, 1),)
+    same(insol.grid(elements=True, epoch_kyr=np.arange(10.0), coefficients=COEFFICIENTS),
+         lazy.compute())
+    for chunks in ({"lat": 3}, {"time": 0}, {"time": 2.5}, [3]):
+        with pytest.raises(ValueError, match="chunks"):
+            insol.grid(latitude=[65.0], true_longitude=90, epoch_kyr=[0.0, 1.0], chunks=chunks)

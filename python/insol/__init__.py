@@ -411,9 +411,8 @@ def _labelled_points(compute, values, quantity, outputs, width):
     """`compute` over DataArrays (and numbers, or numpy arrays that broadcast by position against
     them), as xarray.apply_ufunc does it: broadcast by dimension name (their coordinates must be
     the same where they share a dimension), lazily chunk by chunk when they hold dask arrays; the
-    results are DataArrays with
-    the inputs' coordinates, their own names and CF attributes, and a last dimension "month" or
-    "season" for the intervals of the year."""
+    results are DataArrays with the inputs' coordinates, their own names and CF attributes, and a
+    last dimension "month" or "season" for the intervals of the year."""
     import xarray
 
     extra = [] if width == 1 else ["season" if quantity == "seasons" else "month"]

@@ -164,7 +164,8 @@ void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const 
   for (std::size_t c = 0; c < piece.columns;) {
     const std::size_t column = piece.firstColumn + c;
     const std::size_t run = std::min(piece.columns - c, computed - column % computed);
-    if (const std::optional<std::size_t> step = grid.timeStep(piece.epochIndex, column / computed)) {
+    if (const std::optional<std::size_t> step =
+            grid.timeStep(piece.epochIndex, column / computed)) {
       box.start = {*step, piece.firstRow, column % computed};
       box.count = {1, 1, run};
       box.values = values.data() + c;

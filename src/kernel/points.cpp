@@ -345,10 +345,10 @@ void dayLongitudes(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const double value = finite(RequestField::dayOfYear, p.in[0][i]);
     if (!(value >= 1.0 && value < days + 1.0)) {
-      throw RequestError(RequestField::dayOfYear,
-                         "expected days of the year from 1 to less than " +
-                             shortestText(days + 1.0) + " (1 is the start of 1 January), got " +
-                             shortestText(value));
+      throw RequestError(RequestField::dayOfYear, "expected days of the year from 1 to less than " +
+                                                      shortestText(days + 1.0) +
+                                                      " (1 is the start of 1 January), got " +
+                                                      shortestText(value));
     }
     const double whole = std::floor(value);
     const CalendarDate date = dateOfDay(calendar, year, static_cast<std::int64_t>(whole));

@@ -485,8 +485,8 @@ std::size_t Grid::firstTimeStep(std::size_t index) const noexcept {
   std::size_t steps = index * instants();
   if (leapDay_) {
     // The common years among the model years before this epoch's: their days beyond 365 each.
-    const auto leaps = static_cast<std::size_t>(daysBeforeYear(request_.calendar, modelYear(index)) -
-                                                365.0 * static_cast<double>(index));
+    const auto leaps = static_cast<std::size_t>(
+        daysBeforeYear(request_.calendar, modelYear(index)) - 365.0 * static_cast<double>(index));
     steps -= (index - leaps) * instantsPerDate();
   }
   return steps;

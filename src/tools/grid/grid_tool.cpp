@@ -68,10 +68,12 @@ void warnOfCoarseSteps(const OrbitTable& table) {
   const OrbitTableRow& first = table.rows()[*step];
   const OrbitTableRow& second = table.rows()[*step + 1];
   io::complain("insol-grid",
-               "warning: " + table.name() + ": the longitude of perihelion turns by more than 90 "
-               "degrees between the rows at " + epochText(first.epoch.kyr()) + " and " +
-                   epochText(second.epoch.kyr()) + " kyr (lines " +
-                   std::to_string(first.line) + " and " + std::to_string(second.line) +
+               "warning: " + table.name() +
+                   ": the longitude of perihelion turns by more than 90 "
+                   "degrees between the rows at " +
+                   epochText(first.epoch.kyr()) + " and " + epochText(second.epoch.kyr()) +
+                   " kyr (lines " + std::to_string(first.line) + " and " +
+                   std::to_string(second.line) +
                    "): the table is too coarse for the perihelion to be followed, and values "
                    "between such rows may be wrong by tens of degrees of perihelion");
 }

@@ -48,4 +48,5 @@ os.remove(netcdf)
 print(f"2001 x {len(latitudes)} x 365 days, two float64 variables "
       f"({values * 8 / 1e9:.1f} GB): insol.grid(chunks=) to Zarr on dask's threads "
       f"{zarr_seconds:.1f} s, peak resident memory {peak:.0f} MB (target < 2048); insol-grid to "
-      f"NetCDF on all cores {grid_seconds:.1f} s; Zarr / insol-grid {zarr_seconds / grid_seconds:.2f}")
+      f"NetCDF on all cores {grid_seconds:.1f} s; "
+      f"Zarr / insol-grid {zarr_seconds / grid_seconds:.2f}")

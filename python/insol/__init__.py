@@ -417,8 +417,9 @@ def _labelled_points(compute, values, quantity, outputs, width):
 
     extra = [] if width == 1 else ["season" if quantity == "seasons" else "month"]
     single = len(outputs) == 1  # apply_ufunc then takes one array, not a tuple of one
+    function = (lambda *arrays: compute(*arrays)[0]) if single else compute
     results = xarray.apply_ufunc(
-        (lambda *arrays: compute(*arrays)[0]) if single else compute, *values, output_core_dims=[extra] * len(outputs), dask="parallelized",
+        function, *values, output_core_dims=[extra] * len(outputs), dask="parallelized",
         output_dtypes=[np.float64] * len(outputs),
         dask_gufunc_kwargs={"output_sizes": {extra[0]: width}} if extra else None)
     if single:

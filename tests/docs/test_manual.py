@@ -1,9 +1,10 @@
 """The README and the manual as a new user reads them: every shell and Python example run as
-written, in order, from the root of a fresh copy of the repository (its build folder the one
-under test), each printing what the text says it prints; the manual built by mkdocs --strict; the
-man pages read by man. Blocks shown as console sessions are not run.
+written, in order, from the root of a fresh copy of the repository with its own build of the
+programs, the library and the Python module (as the two commands of the README leave it), each
+printing what the text says it prints; the manual built by mkdocs --strict; the man pages read by
+man. Blocks shown as console sessions are not run.
 
-Run by CTest with INSOL_SOURCE at the source tree and INSOL_BUILD at the build folder.
+Run by CTest with INSOL_SOURCE at the source tree.
 """
 import os
 import re
@@ -13,7 +14,6 @@ import subprocess
 import pytest
 
 SOURCE = os.environ["INSOL_SOURCE"]
-BUILD = os.environ["INSOL_BUILD"]
 # The README first, then the manual in the order of its pages (later examples use what earlier
 # ones wrote into work/, as a reader's would).
 PAGES = ["README.md"] + [os.path.join("docs", name) for name in (
@@ -50,31 +50,37 @@ def examples(page):
 
 @pytest.fixture(scope="module")
 def checkout(tmp_path_factory):
-    """A copy of the repository's files with the build under test as its build/."""
+    """A copy of the repository's files, built in its own build/ (everything the examples use:
+    the programs, the library and the Python module), so that nothing is written outside."""
     root = tmp_path_factory.mktemp("checkout") / "insol"
     shutil.copytree(SOURCE, root, symlinks=True, ignore=shutil.ignore_patterns(
         "build*", ".git", "work", "site", "v", "*.egg-info", "__pycache__", "out"))
-    os.symlink(BUILD, root / "build")
+    subprocess.run(["cmake", "-S", ".", "-B", "build", "-DINSOL_WITH_TESTS=OFF",
+                    "-DINSOL_WITH_WEB=OFF"], cwd=root, check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", "build", "-j", str(os.cpu_count() or 1)], cwd=root,
+                   check=True, capture_output=True)
     return root
 
 
-def environment():
-    variables = dict(os.environ)
+def environment(home):
+    """The user's environment without the build tree's package on the path, and a home folder of
+    the test's own (pip, matplotlib and the like keep their caches there)."""
+    variables = dict(os.environ, HOME=str(home))
     variables.pop("PYTHONPATH", None)
     return variables
 
 
-def test_every_example_runs_as_written_and_prints_what_it_says(checkout):
+def test_every_example_runs_as_written_and_prints_what_it_says(checkout, tmp_path):
     ran = 0
     for page in PAGES:
         for number, (language, code, expected) in enumerate(examples(page), 1):
             if language == "sh":
                 command = ["bash", "-e", "-c", code]
-                variables = environment()
+                variables = environment(tmp_path)
             else:
                 command = ["/usr/bin/python3", "-B", "-c", code]
-                variables = dict(environment(), PYTHONPATH=os.path.join(BUILD, "python"),
-                                 MPLBACKEND="Agg")
+                variables = dict(environment(tmp_path), MPLBACKEND="Agg",
+                                 PYTHONPATH=str(checkout / "build" / "python"))
             run = subprocess.run(command, cwd=checkout, env=variables, capture_output=True,
                                  text=True, timeout=600)
             where = f"{page}, example {number}:\n{code}\n{run.stdout[-2000:]}\n{run.stderr[-2000:]}"

@@ -36,9 +36,12 @@ def test_every_notebook_is_checked_and_committed_without_outputs():
 @pytest.mark.parametrize("name", sorted(EXPECTED))
 def test_a_notebook_executes_and_shows_its_value(name, tmp_path):
     shutil.copy(os.path.join(FOLDER, name), tmp_path / name)
+    # Jupyter, IPython and matplotlib keep their files in the test's own home folder.
+    home = tmp_path / "home"
+    home.mkdir()
     subprocess.run(["jupyter", "nbconvert", "--to", "notebook", "--execute", "--output",
                     "executed.ipynb", name], cwd=tmp_path, check=True, capture_output=True,
-                   timeout=300)
+                   timeout=300, env=dict(os.environ, HOME=str(home)))
     with open(tmp_path / "executed.ipynb", encoding="utf-8") as file:
         cells = json.load(file)["cells"]
     text = "".join("".join(output.get("text", "")) for cell in cells

@@ -34,7 +34,8 @@ def same(eager, computed):
         other = computed[name]
         assert variable.dims == other.dims, name
         if variable.dtype == np.float64:
-            assert np.array_equal(variable.values.view(np.uint64), other.values.view(np.uint64)), name
+            assert np.array_equal(variable.values.view(np.uint64),
+                                  other.values.view(np.uint64)), name
         else:
             assert np.array_equal(variable.values, other.values), name
 
@@ -82,9 +83,9 @@ def test_a_grid_computed_on_a_cluster_of_worker_processes_equals_the_eager_one(t
                   orbit_table=str(table), interpolation="cubic"),
              dict(latitude=[0.0, 65.0], true_longitude=90, epoch_kyr=[0.0, 1.0],
                   orbit=(0.02, 23.0, 100.0))]
-    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                  dashboard_address=None, local_directory=str(tmp_path)) as cluster, \
-            distributed.Client(cluster) as client:
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                       dashboard_address=None, local_directory=str(tmp_path))
+    with cluster, distributed.Client(cluster) as client:
         for arguments in grids:
             lazy = insol.grid(**arguments, chunks={"time": 3, "latitude": 1})
             computed = client.compute(lazy).result()

@@ -14,11 +14,21 @@ import pytest
 SOURCE = os.environ["INSOL_SOURCE"]
 
 
+HOME = None  # the test's own home folder, for pip's cache
+
+
 def clean_environment():
-    """The environment without the build tree's package on the path."""
-    environment = dict(os.environ)
+    """The environment without the build tree's package on the path, with the test's home."""
+    environment = dict(os.environ, HOME=str(HOME))
     environment.pop("PYTHONPATH", None)
     return environment
+
+
+@pytest.fixture(scope="module", autouse=True)
+def home(tmp_path_factory):
+    global HOME
+    HOME = tmp_path_factory.mktemp("home")
+    return HOME
 
 
 @pytest.fixture(scope="module")
@@ -51,7 +61,8 @@ def test_pip_install_gives_a_package_that_computes_the_bits_of_insol_grid(enviro
         "print(insol.__version__)\n"
         "print(os.path.dirname(insol.__file__))\n"
         "print(insol.default_coefficient_places()[1])\n"
-        "w, h = insol.daily_insolation([65.0, -45.0, 90.0], [90.0, 270.0, 100.0], [0.0, -21.0, 6.0])\n"
+        "w, h = insol.daily_insolation([65.0, -45.0, 90.0], [90.0, 270.0, 100.0],\n"
+        "                              [0.0, -21.0, 6.0])\n"
         "print(' '.join(repr(float(v)) for v in [*w, *h]))\n")
     run = subprocess.run([str(environment / "bin" / "python"), "-c", script], cwd=elsewhere,
                          check=True, capture_output=True, text=True, env=clean_environment())

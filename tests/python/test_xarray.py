@@ -49,7 +49,8 @@ def test_numbers_beside_data_arrays_and_the_months_as_a_dimension():
     assert elements["obliquity"].dims == ("time",)
     assert elements["obliquity"].attrs["units"] == "degree"
     mean, days, start, end = insol.monthly_insolation(LATITUDE, AGE, coefficients=COEFFICIENTS)
-    assert mean.dims == ("lat", "time", "month") and list(mean["month"].values) == list(range(1, 13))
+    assert mean.dims == ("lat", "time", "month")
+    assert list(mean["month"].values) == list(range(1, 13))
     assert days.attrs["units"] == "days" and start.name == "start"
     plain = insol.monthly_insolation(LATITUDE.values[:, None], AGE.values[None, :],
                                      coefficients=COEFFICIENTS)[0]

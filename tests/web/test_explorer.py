@@ -141,7 +141,8 @@ def test_the_page_opens_on_the_classic_figure_with_todays_value(browser, server,
     assert close(shown(browser), float(w))
     # The values under the pointer, in the middle of the chart: an epoch of the past, and the
     # library's values there.
-    ActionChains(browser).move_to_element(browser.find_element(By.CSS_SELECTOR, "#chart svg")).perform()
+    chart = browser.find_element(By.CSS_SELECTOR, "#chart svg")
+    ActionChains(browser).move_to_element(chart).perform()
     under = re.fullmatch(r"(-\d+) kyr: ([\d.]+) W/m², day length ([\d.]+) h",
                          browser.find_element(By.ID, "pointer").text)
     assert under and -700 < int(under.group(1)) < -300, browser.find_element(By.ID, "pointer").text

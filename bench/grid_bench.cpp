@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <thread>
@@ -84,26 +85,21 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-BENCHMARK(computeTheGrid)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(12)
-    ->Arg(static_cast<int>(cores))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+// The thread counts of a benchmark, each timed in wall-clock milliseconds, fastest of five.
+void timedOn(benchmark::internal::Benchmark* timed, std::initializer_list<int> threads) {
+  for (const int count : threads)
+    timed->Arg(count);
+  timed->Arg(static_cast<int>(cores))
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(5)
+      ->ComputeStatistics("min", fastest);
+}
 
-BENCHMARK(plainParallelLoop)
-    ->Arg(1)
-    ->Arg(8)
-    ->Arg(static_cast<int>(cores))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
+  timedOn(b, {1, 2, 4, 8, 12});
+});
+BENCHMARK(plainParallelLoop)->Apply([](benchmark::internal::Benchmark* b) { timedOn(b, {1, 8}); });
 
 // The same points as the Python module takes them from numpy's broadcasting: the latitudes, the
 // longitudes and the epochs as three short arrays read through strides (0 where they do not
@@ -135,16 +131,9 @@ void computeBroadcastPoints(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(computeBroadcastPoints)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Arg(static_cast<int>(cores))
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ComputeStatistics("min", fastest);
+BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
+  timedOn(b, {1, 2, 4, 8});
+});
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
+#include "insol/model_calendar.hpp"
 
 namespace {
 
@@ -25,9 +26,8 @@ Grid request(const OrbitSource& orbits, Quantity quantity) {
     grid.latitudes.push_back(latitude);
   grid.quantity = quantity;
   if (quantity == Quantity::daily) {
-    const std::int32_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     for (std::int32_t month = 1; month <= 12; ++month) {
-      for (std::int32_t day = 1; day <= lengths[month - 1]; ++day)
+      for (std::int32_t day = 1; day <= monthLength(grid.calendar, 1, month); ++day)
         grid.dates.push_back({month, day});
     }
   }

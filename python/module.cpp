@@ -385,6 +385,15 @@ const char* kindName(insol::OrbitSource::Kind kind) {
   return "none";
 }
 
+// The interpolation of an orbit table by its name, "linear" or "cubic".
+insol::Interpolation interpolationNamed(const std::string& name) {
+  if (name != "linear" && name != "cubic") {
+    throw insol::RequestError(insol::RequestField::orbit,
+                              "expected the interpolation 'linear' or 'cubic', got '" + name + "'");
+  }
+  return name == "cubic" ? insol::Interpolation::cubic : insol::Interpolation::linear;
+}
+
 // The state of the series, as it pickles (for dask's workers, say): each term's amplitude, rate
 // and phase, as doubles, which pickle to the bit.
 py::tuple tablesState(const insol::CoefficientTables& tables) {
@@ -466,12 +475,9 @@ insol::OrbitSource sourceFromState(const py::tuple& state) {
       }
       rows.push_back(read);
     }
-    const auto interpolation = payload[1].cast<std::string>() == "cubic"
-                                   ? insol::Interpolation::cubic
-                                   : insol::Interpolation::linear;
-    return insol::OrbitSource(insol::OrbitTable(std::move(rows), interpolation,
-                                                payload[2].cast<std::string>(),
-                                                payload[3].cast<std::string>()));
+    return insol::OrbitSource(
+        insol::OrbitTable(std::move(rows), interpolationNamed(payload[1].cast<std::string>()),
+                          payload[2].cast<std::string>(), payload[3].cast<std::string>()));
   }
   return insol::OrbitSource();
 }
@@ -543,15 +549,9 @@ void defineSources(py::module_& module) {
   module.def(
       "load_orbit_table",
       [](const std::string& path, const std::string& interpolation) {
-        if (interpolation != "linear" && interpolation != "cubic") {
-          throw insol::RequestError(
-              insol::RequestField::orbit,
-              "expected the interpolation 'linear' or 'cubic', got '" + interpolation + "'");
-        }
+        const insol::Interpolation named = interpolationNamed(interpolation);
         py::gil_scoped_release released;
-        return insol::OrbitSource(insol::loadOrbitTable(path, interpolation == "cubic"
-                                                                  ? insol::Interpolation::cubic
-                                                                  : insol::Interpolation::linear));
+        return insol::OrbitSource(insol::loadOrbitTable(path, named));
       },
       py::arg("path"), py::arg("interpolation"));
 }

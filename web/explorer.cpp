@@ -93,14 +93,16 @@ int insol_date_longitude(int count, const double* month, const double* day, cons
                          double* out) {
   return guarded([&] {
     for (int i = 0; i < count; ++i) {
-      constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-      if (!(month[i] >= 1 && month[i] <= 12 && day[i] >= 1 &&
-            day[i] <= lengths[static_cast<int>(month[i]) - 1] &&
-            month[i] == static_cast<int>(month[i]) && day[i] == static_cast<int>(day[i]))) {
+      // Within the calendar's bounds before the conversion to whole numbers, then a date of it.
+      if (!(month[i] >= 1.0 && month[i] <= 12.0 && day[i] >= 1.0 && day[i] <= 31.0)) {
         throw insol::Error("expected a date of the 365-day calendar");
       }
       const insol::CalendarDate date{static_cast<std::int32_t>(month[i]),
                                      static_cast<std::int32_t>(day[i])};
+      if (!(month[i] == date.month && day[i] == date.day &&
+            insol::isDateOfEveryYear(insol::ModelCalendar{}, date))) {
+        throw insol::Error("expected a date of the 365-day calendar");
+      }
       out[i] = insol::trueLongitude(orbitAt(kyr[i]), date);
     }
   });

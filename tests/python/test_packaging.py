@@ -14,21 +14,13 @@ import pytest
 SOURCE = os.environ["INSOL_SOURCE"]
 
 
-HOME = None  # the test's own home folder, for pip's cache
-
-
-def clean_environment():
-    """The environment without the build tree's package on the path, with the test's home."""
-    environment = dict(os.environ, HOME=str(HOME))
+@pytest.fixture(scope="module")
+def clean_environment(tmp_path_factory):
+    """The environment without the build tree's package on the path, with a home folder of the
+    test's own (for pip's cache)."""
+    environment = dict(os.environ, HOME=str(tmp_path_factory.mktemp("home")))
     environment.pop("PYTHONPATH", None)
     return environment
-
-
-@pytest.fixture(scope="module", autouse=True)
-def home(tmp_path_factory):
-    global HOME
-    HOME = tmp_path_factory.mktemp("home")
-    return HOME
 
 
 @pytest.fixture(scope="module")
@@ -36,24 +28,23 @@ def repository(tmp_path_factory):
     """A copy of the repository's files, as a fresh clone has them."""
     copy = tmp_path_factory.mktemp("clone") / "insol"
     shutil.copytree(SOURCE, copy, ignore=shutil.ignore_patterns(
-        "build*", ".git", "work", "*.egg-info", "__pycache__", "fuzz"))
-    shutil.copytree(os.path.join(SOURCE, "fuzz"), copy / "fuzz",
-                    ignore=shutil.ignore_patterns("out"))
+        "build*", ".git", "work", "site", "v", "*.egg-info", "__pycache__", "out"))
     return copy
 
 
 @pytest.fixture(scope="module")
-def environment(repository, tmp_path_factory):
+def environment(repository, clean_environment, tmp_path_factory):
     """A virtual environment with the system's packages, and insol installed by pip into it."""
     venv = tmp_path_factory.mktemp("venv") / "v"
     subprocess.run(["/usr/bin/python3", "-m", "venv", "--system-site-packages", str(venv)],
                    check=True)
     subprocess.run([str(venv / "bin" / "pip"), "install", "--no-build-isolation", "."],
-                   cwd=repository, check=True, env=clean_environment(), capture_output=True)
+                   cwd=repository, check=True, env=clean_environment, capture_output=True)
     return venv
 
 
-def test_pip_install_gives_a_package_that_computes_the_bits_of_insol_grid(environment, tmp_path):
+def test_pip_install_gives_a_package_that_computes_the_bits_of_insol_grid(
+        environment, clean_environment, tmp_path):
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
     script = (
@@ -65,7 +56,7 @@ def test_pip_install_gives_a_package_that_computes_the_bits_of_insol_grid(enviro
         "                              [0.0, -21.0, 6.0])\n"
         "print(' '.join(repr(float(v)) for v in [*w, *h]))\n")
     run = subprocess.run([str(environment / "bin" / "python"), "-c", script], cwd=elsewhere,
-                         check=True, capture_output=True, text=True, env=clean_environment())
+                         check=True, capture_output=True, text=True, env=clean_environment)
     version, folder, coefficients, values = run.stdout.splitlines()
     with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as cmake:
         assert f"project(insol VERSION {version} " in cmake.read()
@@ -87,10 +78,10 @@ def test_pip_install_gives_a_package_that_computes_the_bits_of_insol_grid(enviro
     assert numbers[3:] == [float(row[1]) for row in expected]
 
 
-def test_pip_wheel_builds_a_wheel_with_the_module_and_its_coefficient_file(environment,
-                                                                          repository, tmp_path):
+def test_pip_wheel_builds_a_wheel_with_the_module_and_its_coefficient_file(
+        environment, clean_environment, repository, tmp_path):
     subprocess.run([str(environment / "bin" / "pip"), "wheel", "--no-build-isolation", ".",
-                    "-w", str(tmp_path)], cwd=repository, check=True, env=clean_environment(),
+                    "-w", str(tmp_path)], cwd=repository, check=True, env=clean_environment,
                    capture_output=True)
     wheels = list(tmp_path.glob("insol-*.whl"))
     assert len(wheels) == 1

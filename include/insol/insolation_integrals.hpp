@@ -150,8 +150,17 @@ class OrbitYear {
   /// long that lasts. A threshold of 0 or below takes the whole year.
   ThresholdInsolation aboveThreshold(Latitude latitude, double thresholdWm2) const noexcept;
 
+  /// aboveThreshold(latitudes[l], thresholdWm2) to the bit in results[l], for each of `count`
+  /// latitudes, what depends on the year alone found once for all.
+  void aboveThreshold(std::size_t count, const Latitude* latitudes, double thresholdWm2,
+                      ThresholdInsolation* results) const noexcept;
+
   /// The caloric summer and winter half-years at `latitude`.
   CaloricHalfYears caloricHalfYears(Latitude latitude) const noexcept;
+
+  /// caloricHalfYears(latitudes[l]) to the bit in results[l], for each of `count` latitudes.
+  void caloricHalfYears(std::size_t count, const Latitude* latitudes,
+                        CaloricHalfYears* results) const noexcept;
 
   /// The true longitude, degrees, where calendar month `month` (1 to 13; 13 is January of the
   /// next year, 360 degrees after this year's) begins at this orbit; NaN for other months.

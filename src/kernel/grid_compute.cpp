@@ -209,31 +209,38 @@ void computeOverYear(const Grid& grid, GridPiece& piece) {
   auto at = [&](std::size_t field, std::size_t row) -> double& {
     return piece.values[field][row * piece.columns];
   };
-  for (std::size_t row = 0; row < piece.rows; ++row) {
-    const Latitude latitude(grid.request().latitudes[piece.firstRow + row]);
-    switch (grid.quantity()) {
-      case Quantity::annual:
-        at(0, row) = year.annualMean(latitude);
-        break;
-      case Quantity::caloric: {
-        const CaloricHalfYears halves = year.caloricHalfYears(latitude);
-        at(0, row) = halves.summerEnergy;
-        at(1, row) = halves.winterEnergy;
-        at(2, row) = halves.threshold;
-        break;
+  std::vector<Latitude> latitudes;
+  for (std::size_t row = 0; row < piece.rows; ++row)
+    latitudes.emplace_back(grid.request().latitudes[piece.firstRow + row]);
+  switch (grid.quantity()) {
+    case Quantity::annual:
+      for (std::size_t row = 0; row < piece.rows; ++row)
+        at(0, row) = year.annualMean(latitudes[row]);
+      return;
+    case Quantity::caloric: {
+      std::vector<CaloricHalfYears> halves(piece.rows);
+      year.caloricHalfYears(piece.rows, latitudes.data(), halves.data());
+      for (std::size_t row = 0; row < piece.rows; ++row) {
+        at(0, row) = halves[row].summerEnergy;
+        at(1, row) = halves[row].winterEnergy;
+        at(2, row) = halves[row].threshold;
       }
-      case Quantity::threshold: {
-        const ThresholdInsolation above = year.aboveThreshold(latitude, grid.threshold());
-        at(0, row) = above.energy;
-        at(1, row) = above.days;
-        break;
-      }
-      case Quantity::mean:
-      case Quantity::daily:
-      case Quantity::instantaneous:
-      case Quantity::elements:
-        break;
+      return;
     }
+    case Quantity::threshold: {
+      std::vector<ThresholdInsolation> above(piece.rows);
+      year.aboveThreshold(piece.rows, latitudes.data(), grid.threshold(), above.data());
+      for (std::size_t row = 0; row < piece.rows; ++row) {
+        at(0, row) = above[row].energy;
+        at(1, row) = above[row].days;
+      }
+      return;
+    }
+    case Quantity::mean:
+    case Quantity::daily:
+    case Quantity::instantaneous:
+    case Quantity::elements:
+      return;
   }
 }
 

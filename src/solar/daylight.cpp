@@ -165,25 +165,25 @@ DaylightCase DaylightProfile::caseAt(double lambda) const {
   return DaylightCase::general;
 }
 
-double DaylightProfile::value(DaylightCase kind, double lambda) const {
+double DaylightProfile::valueAtSine(DaylightCase kind, double sinLambda) const {
   switch (kind) {
     case DaylightCase::equinox:
       return equinoxValue_;
     case DaylightCase::night:
       return 0.0;
     case DaylightCase::day:
-      return (sinObliquity_ * std::sin(lambda) * sinPhi_) * pi;
+      return (sinObliquity_ * sinLambda * sinPhi_) * pi;
     case DaylightCase::equator: {
-      const double sinDelta = sinObliquity_ * std::sin(lambda);
+      const double sinDelta = sinObliquity_ * sinLambda;
       return std::sqrt(1.0 - sinDelta * sinDelta);
     }
     case DaylightCase::general:
       break;
   }
-  return generalValue(sinObliquity_ * std::sin(lambda)).value;
+  return generalValue(sinObliquity_ * sinLambda).value;
 }
 
-DaylightProfile::General DaylightProfile::generalValue(double sinDelta) const {
+DaylightProfile::Sunset DaylightProfile::sunset(double sinDelta) const {
   // H A + B sin(H) with A = sin(delta) sin(phi), B = cos(delta) cos(phi): B sin(H) is
   // sqrt(B^2 - A^2) = sqrt(cos^2(phi) - sin^2(delta)), factored so that it keeps its digits
   // next to the polar day and night, and H = atan2(B sin H, -A), taken as pi/2 + atan(A / B sin H)
@@ -193,8 +193,13 @@ DaylightProfile::General DaylightProfile::generalValue(double sinDelta) const {
   const double rest = std::fmax((cosPhi_ - absSinDelta) * (cosPhi_ + absSinDelta), 0.0);
   const double bSinH = std::sqrt(rest);
   const double A = sinDelta * sinPhi_;
-  const double H = 0.5 * pi + std::atan(A / bSinH);
-  return {H * A + bSinH, H, bSinH};
+  return {bSinH, std::atan(A / bSinH)};
+}
+
+DaylightProfile::General DaylightProfile::generalValue(double sinDelta, Sunset sunset) const {
+  const double A = sinDelta * sinPhi_;
+  const double H = 0.5 * pi + sunset.angle;
+  return {H * A + sunset.bSinH, H, sunset.bSinH};
 }
 
 DaylightProfile::ValueAndSlope DaylightProfile::valueAndSlope(DaylightCase kind, double sinLambda,
@@ -215,9 +220,17 @@ DaylightProfile::ValueAndSlope DaylightProfile::valueAndSlope(DaylightCase kind,
     case DaylightCase::general:
       break;
   }
+  return generalValueAndSlope(sinLambda, cosLambda, sunset(sinDelta));
+}
+
+DaylightProfile::ValueAndSlope DaylightProfile::generalValueAndSlope(double sinLambda,
+                                                                     double cosLambda,
+                                                                     Sunset sunset) const {
   // d f / d delta = H sin(phi) cos(delta) - sin(delta) cos(phi) sin(H) (the terms in dH cancel
   // at sunset), times d delta / d lambda = d sin(delta) / d lambda / cos(delta).
-  const General f = generalValue(sinDelta);
+  const double sinDelta = sinObliquity_ * sinLambda;
+  const double dSinDelta = sinObliquity_ * cosLambda;
+  const General f = generalValue(sinDelta, sunset);
   return {f.value, dSinDelta * (f.H * sinPhi_ - sinDelta * f.bSinH / (1.0 - sinDelta * sinDelta))};
 }
 

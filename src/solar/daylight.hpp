@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <span>
 
@@ -45,7 +46,13 @@ class DaylightProfile {
 
   /// f at `lambda` (radians, any value) by the case `kind`; f of the piece that holds lambda
   /// when `kind` is that piece's case.
-  double value(DaylightCase kind, double lambda) const;
+  double value(DaylightCase kind, double lambda) const { return valueAtSine(kind, std::sin(lambda)); }
+
+  /// f by the case `kind` at the true longitude whose sine is `sinLambda`.
+  double valueAtSine(DaylightCase kind, double sinLambda) const;
+
+  /// The sine of the obliquity, as given.
+  double sinObliquity() const { return sinObliquity_; }
 
   /// f and its derivative with respect to lambda, by the case `kind`, at the true longitude
   /// whose sine and cosine are `sinLambda` and `cosLambda`.
@@ -54,6 +61,19 @@ class DaylightProfile {
     double slope;
   };
   ValueAndSlope valueAndSlope(DaylightCase kind, double sinLambda, double cosLambda) const;
+
+  /// What the general case's hour angle of sunset H takes from the declination whose sine is
+  /// `sinDelta`: B sin(H) = sqrt(cos^2(phi) - sin^2(delta)), and the angle H - pi/2. The
+  /// opposite declination has the same B sin(H) and the opposite angle (H(-delta) = pi -
+  /// H(delta)), so that one arc tangent serves both.
+  struct Sunset {
+    double bSinH;
+    double angle;
+  };
+  Sunset sunset(double sinDelta) const;
+
+  /// valueAndSlope in the general case, from the `sunset` of the declination at sinLambda.
+  ValueAndSlope generalValueAndSlope(double sinLambda, double cosLambda, Sunset sunset) const;
 
   /// The case that holds at `lambda`.
   DaylightCase caseAt(double lambda) const;
@@ -99,7 +119,8 @@ class DaylightProfile {
     double H;
     double bSinH;
   };
-  General generalValue(double sinDelta) const;
+  General generalValue(double sinDelta) const { return generalValue(sinDelta, sunset(sinDelta)); }
+  General generalValue(double sinDelta, Sunset sunset) const;
 
   // The general or equator piece of each rising quarter of the turn, [0, pi/2] and [pi, 3 pi/2],
   // as Chebyshev interpolants ("panels") of f d(lambda)/ds over s in [0, 1]: lambda = start +

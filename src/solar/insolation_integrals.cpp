@@ -174,25 +174,47 @@ std::array<IntervalInsolation, 4> OrbitYear::seasons(Latitude latitude) const no
 
 ThresholdInsolation OrbitYear::aboveThreshold(Latitude latitude,
                                               double thresholdWm2) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
-  const InsolationLevels levels(*this, profile);
-  const LevelPart part = levels.part(thresholdWm2, true);
-  return {thresholdWm2, gigajoules(energyFactor_ * part.integral), part.days};
+  ThresholdInsolation result;
+  aboveThreshold(1, &latitude, thresholdWm2, &result);
+  return result;
+}
+
+void OrbitYear::aboveThreshold(std::size_t count, const Latitude* latitudes, double thresholdWm2,
+                               ThresholdInsolation* results) const noexcept {
+  if (count == 0) return;
+  const LevelSamples samples(*this);
+  for (std::size_t l = 0; l < count; ++l) {
+    const DaylightProfile profile(orbit_.sinObliquity(), latitudes[l].degrees());
+    const InsolationLevels levels(*this, profile, samples);
+    const LevelPart part = levels.part(thresholdWm2, true);
+    results[l] = {thresholdWm2, gigajoules(energyFactor_ * part.integral), part.days};
+  }
 }
 
 CaloricHalfYears OrbitYear::caloricHalfYears(Latitude latitude) const noexcept {
-  const DaylightProfile profile(orbit_.sinObliquity(), latitude.degrees());
-  const InsolationLevels levels(*this, profile);
-  const double threshold = levels.caloricThreshold();
-  const LevelPart above = levels.part(threshold, true);
-  const LevelPart below = levels.part(threshold, false);
+  CaloricHalfYears result;
+  caloricHalfYears(1, &latitude, &result);
+  return result;
+}
+
+void OrbitYear::caloricHalfYears(std::size_t count, const Latitude* latitudes,
+                                 CaloricHalfYears* results) const noexcept {
+  if (count == 0) return;
+  const LevelSamples samples(*this);
   const double half = 0.5 * yearLengthDays;
-  // The summer takes the instants above tau*, and as much of the level tau* as it lacks for half
-  // a year; the winter the instants below, and the rest of the level.
-  const double summer = energyFactor_ * above.integral + threshold * (half - above.days);
-  const double winter =
-      energyFactor_ * below.integral + threshold * ((yearLengthDays - below.days) - half);
-  return {gigajoules(summer), gigajoules(winter), threshold};
+  for (std::size_t l = 0; l < count; ++l) {
+    const DaylightProfile profile(orbit_.sinObliquity(), latitudes[l].degrees());
+    const InsolationLevels levels(*this, profile, samples);
+    const double threshold = levels.caloricThreshold();
+    const LevelPart above = levels.part(threshold, true);
+    const LevelPart below = levels.part(threshold, false);
+    // The summer takes the instants above tau*, and as much of the level tau* as it lacks for
+    // half a year; the winter the instants below, and the rest of the level.
+    const double summer = energyFactor_ * above.integral + threshold * (half - above.days);
+    const double winter =
+        energyFactor_ * below.integral + threshold * ((yearLengthDays - below.days) - half);
+    results[l] = {gigajoules(summer), gigajoules(winter), threshold};
+  }
 }
 
 }  // namespace insol

@@ -17,12 +17,50 @@ struct LevelPart {
   double integral = 0.0;  ///< the integral over it of the daily formula's geometric factor
 };
 
+/// What the stretches of every latitude of one year share: the true longitudes every degree of
+/// the turn, where the derivative of W is sampled, with their sines and cosines and the factor
+/// q = (1 + e cos(lambda - P)) / (1 - e^2) of the Earth-Sun distance (W = (S0 / pi) q^2 f) and
+/// its derivative there. The sines and cosines of the second, third and fourth quarters are those
+/// of the first with their signs (sin(pi - x) = sin(x), ...), within a unit in the last place of
+/// their own: the declination at a sample is then exactly that at a sample of the first quarter,
+/// or its opposite, and one hour angle of sunset serves four samples.
+class LevelSamples {
+ public:
+  static constexpr std::size_t perQuarter = 90;
+  static constexpr std::size_t count = 4 * perQuarter + 1;  ///< 0 to 360 degrees
+
+  explicit LevelSamples(const OrbitYear& year);
+
+  struct Sample {
+    double lambda = 0.0;  ///< radians
+    double sinLambda = 0.0;
+    double cosLambda = 0.0;
+    double q = 0.0;
+    double dq = 0.0;  ///< dq / dlambda
+  };
+  const Sample& operator[](std::size_t k) const { return samples_[k]; }
+
+  /// The first sample after `lambda` (radians), or `count` if none is.
+  std::size_t after(double lambda) const;
+
+  /// The sample of the first quarter whose declination is that of sample `k`, or its opposite.
+  static std::size_t firstQuarter(std::size_t k) {
+    const std::size_t m = k % (2 * perQuarter);
+    return m <= perQuarter ? m : 2 * perQuarter - m;
+  }
+
+ private:
+  std::array<Sample, count> samples_{};
+};
+
 class InsolationLevels {
  public:
   /// The stretches of the year of `year` at the latitude of `profile`: the pieces of the profile,
   /// cut again where W has a maximum or minimum, found where the derivative of W changes sign
-  /// between samples at most a degree apart and then to the last digits.
-  InsolationLevels(const OrbitYear& year, const DaylightProfile& profile);
+  /// between samples at most a degree apart (those of `samples` within the piece, and its ends)
+  /// and then to the last digits.
+  InsolationLevels(const OrbitYear& year, const DaylightProfile& profile,
+                   const LevelSamples& samples);
 
   /// W at `lambda` (radians) by the case `kind`, W/m^2.
   double insolation(DaylightCase kind, double lambda) const;
@@ -42,8 +80,11 @@ class InsolationLevels {
     double endValue = 0.0;
     double startAnomaly = 0.0;  // the mean anomaly at the start and end
     double endAnomaly = 0.0;
+    std::size_t first = 0;  // its points: the start, the samples within, the end
+    std::size_t last = 0;
   };
   static constexpr std::size_t capacity = 128;
+  static constexpr std::size_t pointCapacity = LevelSamples::count + 8 * capacity;
 
   const OrbitYear& year_;
   const DaylightProfile& profile_;
@@ -53,11 +94,39 @@ class InsolationLevels {
   double sinPerihelion_;
   double eccentricity_;
   double oneMinusESquared_;
-  std::array<Stretch, capacity> stretches_{};
+  std::array<Stretch, capacity> stretches_;  // the first count_ are set
   std::size_t count_ = 0;
+  // The points of the stretches in order, and W there (at the samples within a stretch, from the
+  // shared sines and cosines): a crossing of a level is sought between two of them.
+  std::array<double, pointCapacity> lambdas_;  // the first points_ are set
+  std::array<double, pointCapacity> values_;
+  std::size_t points_ = 0;
 
-  double derivativeSign(DaylightCase kind, double lambda) const;
-  void addStretches(const DaylightPiece& piece);
+  struct Point {
+    double lambda;
+    double value;  // W
+    double slope;  // dW/dlambda
+  };
+  Point exactPoint(DaylightCase kind, double lambda) const;
+
+  // Crossings of a level to the last digits, or between the points by their chord alone.
+  enum class Accuracy { exact, points };
+  struct Crossing {
+    double at;     // lambda
+    double slope;  // dW/dlambda there
+  };
+  Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy) const;
+
+  // The part at or above `level` (or below), and the rate at which the time at or above it
+  // changes with the level, days per W/m^2.
+  struct LevelScan {
+    LevelPart part;
+    double rate = 0.0;
+  };
+  LevelScan scan(double level, bool above, bool withIntegral, Accuracy accuracy) const;
+  void addStretches(const DaylightPiece& piece, const LevelSamples& samples,
+                    std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1>& sunsets,
+                    std::array<bool, LevelSamples::perQuarter + 1>& known);
 };
 
 }  // namespace insol

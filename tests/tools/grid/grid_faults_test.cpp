@@ -245,7 +245,7 @@ TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   if (child == 0) {
     if (::chdir(sandbox.work().c_str()) != 0) ::_exit(126);
     ::execl(INSOL_GRID_EXECUTABLE, INSOL_GRID_EXECUTABLE, "--quantity", "caloric", "--epochs", "0",
-            "--latitudes", "-90:90:0.0045", "--threads", "1", "--output", "out.csv",
+            "--latitudes", "-90:90:0.0015", "--threads", "1", "--output", "out.csv",
             static_cast<char*>(nullptr));
     ::_exit(127);
   }

@@ -85,6 +85,13 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
   turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
                                       : piecesIntegral(0.0, turn);
 
+  // The smooth piece of each rising quarter. A piece of a rising quarter starts at the equinox
+  // band (or at the equinox itself), never on a polar boundary; one that did would keep the
+  // adaptive rule.
+  auto polar = [&](std::size_t j) {
+    return pieces_[j].kind == DaylightCase::day || pieces_[j].kind == DaylightCase::night;
+  };
+  std::array<std::size_t, 2> smoothPiece{count_, count_};
   for (std::size_t r = 0; r < 2; ++r) {
     for (std::size_t i = 0; i < count_; ++i) {
       const DaylightPiece& piece = pieces_[i];
@@ -93,49 +100,104 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
       if (!smooth || piece.start < quarterEnds[2 * r] || piece.end > quarterEnds[2 * r + 1]) {
         continue;
       }
-      auto polar = [&](std::size_t j) {
-        return pieces_[j].kind == DaylightCase::day || pieces_[j].kind == DaylightCase::night;
-      };
-      // A piece of a rising quarter starts at the equinox band (or at the equinox itself), never
-      // on a polar boundary; one that did would keep the adaptive rule.
       if (i > 0 && polar(i - 1)) continue;
-      addPanels(piece, i + 1 < count_ && polar(i + 1), smooth_[r]);
+      smoothPiece[r] = i;
     }
   }
+  auto polarEnd = [&](std::size_t i) { return i + 1 < count_ && polar(i + 1); };
+  const std::size_t a = smoothPiece[0];
+  const std::size_t b = smoothPiece[1];
+  // The two mirror each other where they span the same declinations, one the opposite of the
+  // other's: their panels are then sampled at the same places, each sunset serving both.
+  if (a < count_ && b < count_ && pieces_[a].kind == pieces_[b].kind &&
+      polarEnd(a) == polarEnd(b) &&
+      std::fabs((pieces_[b].end - pieces_[b].start) - (pieces_[a].end - pieces_[a].start)) <=
+          1e-12 * (pieces_[a].end - pieces_[a].start)) {
+    addPanels({&pieces_[a], &pieces_[b]}, polarEnd(a));
+    return;
+  }
+  if (a < count_) addPanels({&pieces_[a], nullptr}, polarEnd(a));
+  if (b < count_) addPanels({nullptr, &pieces_[b]}, polarEnd(b));
 }
 
-void DaylightProfile::addPanels(const DaylightPiece& piece, bool polarEnd, SmoothPiece& smooth) {
-  smooth = {piece.start, piece.end - piece.start, polarEnd, panelCount_, 0};
+void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool polarEnd) {
+  // The pieces sampled, those of the first rising quarter and of the second (either may be
+  // absent, or both present and mirrored).
+  std::array<std::size_t, 2> quarter{};
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < 2; ++r) {
+    if (pieces[r] == nullptr) continue;
+    quarter[n++] = r;
+    smooth_[r] = {pieces[r]->start, pieces[r]->end - pieces[r]->start, polarEnd, 0, 0};
+  }
+  const DaylightCase kind = pieces[quarter[0]]->kind;
+  const SmoothPiece& lead = smooth_[quarter[0]];
   const std::array<double, chebyshev::degree + 1>& points = chebyshev::points();
-  // Bisect [0, 1] until each part is resolved, left parts first so that the panels follow s.
+  // Bisect [0, 1] until each part is resolved for every piece, left parts first so that the
+  // panels follow s; the second piece's panels wait in their own list.
   std::array<std::pair<double, double>, panelCapacity> pending{};
+  std::array<chebyshev::IntegralSeries, panelCapacity / 2> twin{};
+  std::size_t twins = 0;
+  const std::size_t first = panelCount_;
   std::size_t waiting = 0;
   pending[waiting++] = {0.0, 1.0};
   while (waiting > 0) {
     const auto [low, high] = pending[--waiting];
-    std::array<double, chebyshev::degree + 1> samples{};
+    std::array<std::array<double, chebyshev::degree + 1>, 2> samples{};
     const double middle = 0.5 * (low + high);
     const double half = 0.5 * (high - low);
     for (std::size_t j = 0; j <= chebyshev::degree; ++j) {
       const double s = middle + half * points[j];
-      const double lambda = polarEnd ? piece.start + smooth.length * (s * (2.0 - s))
-                                     : piece.start + smooth.length * s;
-      const double slope = polarEnd ? 2.0 * smooth.length * (1.0 - s) : smooth.length;
-      samples[j] = value(piece.kind, lambda) * slope;
+      const double u = polarEnd ? s * (2.0 - s) : s;
+      const double du = polarEnd ? 2.0 * (1.0 - s) : 1.0;  // du / ds
+      const double sinLambda = std::sin(lead.start + lead.length * u);
+      if (n == 1) {
+        samples[0][j] = valueAtSine(kind, sinLambda) * (lead.length * du);
+        continue;
+      }
+      // The mirrored piece's declination is the opposite of the first's.
+      const double sinDelta = sinObliquity_ * sinLambda;
+      double f0 = 0.0;
+      double f1 = 0.0;
+      if (kind == DaylightCase::general) {
+        const Sunset sunset = this->sunset(sinDelta);
+        f0 = generalValue(sinDelta, sunset).value;
+        f1 = generalValue(-sinDelta, {sunset.bSinH, -sunset.angle}).value;
+      } else {
+        f0 = f1 = valueAtSine(kind, sinLambda);
+      }
+      samples[0][j] = f0 * (smooth_[0].length * du);
+      samples[1][j] = f1 * (smooth_[1].length * du);
     }
-    if (panelCount_ < panelCapacity &&
-        chebyshev::integralSeries(samples, low, high, panelTolerance, panels_[panelCount_])) {
+    const std::size_t accepted = (panelCount_ - first) + twins;
+    bool resolved = accepted + n <= panelCapacity;
+    if (resolved) {
+      resolved = chebyshev::integralSeries(samples[0], low, high, panelTolerance,
+                                           panels_[panelCount_]);
+    }
+    if (resolved && n == 2) {
+      resolved = chebyshev::integralSeries(samples[1], low, high, panelTolerance, twin[twins]);
+    }
+    if (resolved) {
       ++panelCount_;
+      if (n == 2) ++twins;
       continue;
     }
-    if (panelCount_ + waiting + 2 > panelCapacity || half < 0.5 * narrowestPanel) {
-      panelCount_ = smooth.first;  // unresolved: the piece takes the adaptive rule
+    if (accepted + n * (waiting + 2) > panelCapacity || half < 0.5 * narrowestPanel) {
+      panelCount_ = first;  // unresolved: the pieces take the adaptive rule
       return;
     }
     pending[waiting++] = {middle, high};
     pending[waiting++] = {low, middle};
   }
-  smooth.count = panelCount_ - smooth.first;
+  smooth_[quarter[0]].first = first;
+  smooth_[quarter[0]].count = panelCount_ - first;
+  if (n == 2) {
+    smooth_[1].first = panelCount_;
+    smooth_[1].count = twins;
+    for (std::size_t i = 0; i < twins; ++i)
+      panels_[panelCount_++] = twin[i];
+  }
 }
 
 bool DaylightProfile::ordinary(double sinObliquity, double PHI) {

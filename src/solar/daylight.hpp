@@ -139,7 +139,7 @@ class DaylightProfile {
   std::array<chebyshev::IntegralSeries, panelCapacity> panels_{};
   std::size_t panelCount_ = 0;
 
-  void addPanels(const DaylightPiece& piece, bool polarEnd, SmoothPiece& smooth);
+  void addPanels(std::array<const DaylightPiece*, 2> pieces, bool polarEnd);
   double kronrodWithin(DaylightCase kind, double a, double b) const;
   bool panelIntegral(const SmoothPiece& smooth, double a, double b, double& integral) const;
   double smoothIntegral(DaylightCase kind, double a, double b) const;

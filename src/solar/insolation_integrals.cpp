@@ -206,8 +206,7 @@ void OrbitYear::caloricHalfYears(std::size_t count, const Latitude* latitudes,
     const DaylightProfile profile(orbit_.sinObliquity(), latitudes[l].degrees());
     const InsolationLevels levels(*this, profile, samples);
     const double threshold = levels.caloricThreshold();
-    const LevelPart above = levels.part(threshold, true);
-    const LevelPart below = levels.part(threshold, false);
+    const auto [above, below] = levels.parts(threshold);
     // The summer takes the instants above tau*, and as much of the level tau* as it lacks for
     // half a year; the winter the instants below, and the rest of the level.
     const double summer = energyFactor_ * above.integral + threshold * (half - above.days);

@@ -128,6 +128,7 @@ void InsolationLevels::addStretches(
     if (points_ == pointCapacity) return;
     lambdas_[points_] = point.lambda;
     values_[points_] = point.value;
+    slopes_[points_] = point.slope;
     ++points_;
   };
   Point from = exactPoint(piece.kind, piece.start);
@@ -216,13 +217,39 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   double b = lambdas_[high];
   double fa = values_[low] - level;
   double fb = values_[high] - level;
-  if (fa == 0.0 || fb == 0.0 || accuracy == Accuracy::points) {
-    const double at = fa == 0.0 ? a : fb == 0.0 ? b : a + (b - a) * (fa / (fa - fb));
-    return {at, (fb - fa) / (b - a)};
+  if (fa == 0.0) return {a, slopes_[low]};
+  if (fb == 0.0) return {b, slopes_[high]};
+  // The crossing of the cubic through the two points with their slopes, by Newton's steps from
+  // the chord's: within a relative 1e-10 of the spacing where W is smooth.
+  const double h = b - a;
+  const double chord = fa / (fa - fb);
+  const double ma = h * slopes_[low];
+  const double mb = h * slopes_[high];
+  double t = chord;
+  double cubicSlope = (fb - fa) / h;
+  for (int step = 0; step < 3; ++step) {
+    // The cubic Hermite interpolant p(t) on [0, 1] and its derivative.
+    const double u = 1.0 - t;
+    const double p = fa * (u * u * (1.0 + 2.0 * t)) + ma * (t * u * u) + fb * (t * t * (3.0 - 2.0 * t)) -
+                     mb * (t * t * u);
+    const double dp = 6.0 * t * u * (fb - fa) + ma * (u * (1.0 - 3.0 * t)) + mb * (t * (3.0 * t - 2.0));
+    if (!(dp != 0.0)) break;
+    const double next = t - p / dp;
+    if (!(next > 0.0 && next < 1.0)) {
+      t = chord;
+      cubicSlope = (fb - fa) / h;
+      break;
+    }
+    t = next;
+    cubicSlope = dp / h;
   }
-  // Newton's steps from the chord's crossing, each kept within the bracket of the points, whose
-  // slope is W's own derivative there; the rule of false position should they leave it.
-  double x = a + (b - a) * (fa / (fa - fb));
+  double x = a + h * t;
+  if (accuracy == Accuracy::points) return {x, cubicSlope};
+  // Newton's steps on W itself, each kept within the bracket of the points; the last is taken
+  // when the one before it has settled so far that the rest falls below the tolerance (the
+  // error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a margin
+  // of a hundred); the rule of false position should they leave the bracket.
+  const double curvature = std::fabs(slopes_[high] - slopes_[low]) / h;
   for (int step = 0; step < 8 && x > a && x < b; ++step) {
     const Point point = exactPoint(stretch.kind, x);
     const double fx = point.value - level;
@@ -230,7 +257,10 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     ((fx < 0.0) == (fa < 0.0) ? a : b) = x;
     ((fx < 0.0) == (fa < 0.0) ? fa : fb) = fx;
     const double next = x - fx / point.slope;
-    if (std::fabs(next - x) <= longitudeTolerance) return {next, point.slope};
+    const double d = std::fabs(next - x);
+    if (d <= longitudeTolerance || 100.0 * curvature * d * d <= longitudeTolerance * std::fabs(point.slope)) {
+      return {next, point.slope};
+    }
     x = next;
   }
   auto excess = [&](double lambda) { return insolation(stretch.kind, lambda) - level; };
@@ -239,65 +269,86 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
 }
 
 LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) const {
-  return scan(level, above, withIntegral, Accuracy::exact).part;
+  const LevelScan found =
+      scan(level, Accuracy::exact, withIntegral ? (above ? Side::above : Side::below) : Side::none);
+  return above ? found.above : found.below;
 }
 
-InsolationLevels::LevelScan InsolationLevels::scan(double level, bool above, bool withIntegral,
-                                                   Accuracy accuracy) const {
+std::array<LevelPart, 2> InsolationLevels::parts(double level) const {
+  const LevelScan found = scan(level, Accuracy::exact, Side::both);
+  return {found.above, found.below};
+}
+
+InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accuracy,
+                                                   Side integrals) const {
   LevelScan result;
   if (std::isnan(level) || count_ == 0) {
-    result.part.days = result.part.integral = result.rate =
-        std::numeric_limits<double>::quiet_NaN();
+    constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+    result.above = result.below = {notANumber, notANumber};
+    result.rate = notANumber;
     return result;
   }
-  auto inside = [&](double value) { return above ? value >= level : value < level; };
-  // Runs of the part that follow each other within one piece are integrated as one.
-  bool whole = count_ > 0;
-  double anomaly = 0.0;
-  double rate = 0.0;
-  double runStart = 0.0;
-  double runEnd = 0.0;
-  DaylightCase runKind = DaylightCase::general;
-  bool open = false;
-  auto flush = [&] {
-    if (open && withIntegral) {
-      result.part.integral += profile_.integralWithin(runKind, runStart, runEnd);
-    }
-    open = false;
+  // The runs of either part: those that follow each other within one piece are integrated as
+  // one.
+  struct Run {
+    bool integrate;
+    bool whole = true;
+    double anomaly = 0.0;
+    double start = 0.0;
+    double end = 0.0;
+    DaylightCase kind = DaylightCase::general;
+    bool open = false;
+    double integral = 0.0;
   };
+  Run above{integrals == Side::above || integrals == Side::both};
+  Run below{integrals == Side::below || integrals == Side::both};
+  auto flush = [&](Run& run) {
+    if (run.open && run.integrate) run.integral += profile_.integralWithin(run.kind, run.start, run.end);
+    run.open = false;
+  };
+  auto add = [&](Run& run, DaylightCase kind, double from, double to, double fromAnomaly,
+                 double toAnomaly) {
+    run.anomaly += toAnomaly - fromAnomaly;
+    if (run.open && run.kind == kind && run.end == from) {
+      run.end = to;
+      return;
+    }
+    flush(run);
+    run.open = true;
+    run.kind = kind;
+    run.start = from;
+    run.end = to;
+  };
+  double rate = 0.0;
   for (std::size_t i = 0; i < count_; ++i) {
     const Stretch& stretch = stretches_[i];
-    const bool startIn = inside(stretch.startValue);
-    const bool endIn = inside(stretch.endValue);
-    whole = whole && startIn && endIn;
-    if (!startIn && !endIn) continue;
-    double from = stretch.start;
-    double to = stretch.end;
-    double fromAnomaly = stretch.startAnomaly;
-    double toAnomaly = stretch.endAnomaly;
-    if (startIn != endIn) {
-      const Crossing at = crossing(stretch, level, accuracy);
-      (endIn ? from : to) = at.at;
-      (endIn ? fromAnomaly : toAnomaly) = year_.meanAnomaly(at.at);
-      // A crossing moves by dlevel / W' as the level rises, and the time above the level loses
-      // the mean anomaly swept meanwhile.
-      rate += year_.meanAnomalyRate(at.at) / std::fabs(at.slope);
+    const bool startIn = stretch.startValue >= level;
+    const bool endIn = stretch.endValue >= level;
+    above.whole = above.whole && startIn && endIn;
+    below.whole = below.whole && !startIn && !endIn;
+    if (startIn == endIn) {
+      add(startIn ? above : below, stretch.kind, stretch.start, stretch.end, stretch.startAnomaly,
+          stretch.endAnomaly);
+      continue;
     }
-    anomaly += toAnomaly - fromAnomaly;
-    if (open && runKind == stretch.kind && runEnd == from) {
-      runEnd = to;
-    } else {
-      flush();
-      open = true;
-      runKind = stretch.kind;
-      runStart = from;
-      runEnd = to;
-    }
+    const Crossing at = crossing(stretch, level, accuracy);
+    const double anomaly = year_.meanAnomaly(at.at);
+    add(startIn ? above : below, stretch.kind, stretch.start, at.at, stretch.startAnomaly, anomaly);
+    add(endIn ? above : below, stretch.kind, at.at, stretch.end, anomaly, stretch.endAnomaly);
+    // A crossing moves by dlevel / W' as the level rises, and the time above the level loses the
+    // mean anomaly swept meanwhile.
+    rate += year_.meanAnomalyRate(at.at) / std::fabs(at.slope);
   }
-  flush();
-  // The whole year, when every stretch is in it, lasts the year exactly, not the sum of its
+  flush(above);
+  flush(below);
+  // The whole year, when every stretch is in a part, lasts the year exactly, not the sum of its
   // stretches' rounded durations.
-  result.part.days = whole ? yearLengthDays : OrbitYear::daysPerRadian() * anomaly;
+  auto part = [&](const Run& run) {
+    return LevelPart{run.whole ? yearLengthDays : OrbitYear::daysPerRadian() * run.anomaly,
+                     run.integral};
+  };
+  result.above = part(above);
+  result.below = part(below);
   result.rate = -OrbitYear::daysPerRadian() * rate;
   return result;
 }
@@ -332,7 +383,7 @@ double InsolationLevels::caloricThreshold() const {
       levels.begin());
   if (count == 0) return 0.0;
   auto excess = [&](double level, Accuracy accuracy) {
-    return scan(level, true, false, accuracy).part.days - half;
+    return scan(level, accuracy, Side::none).above.days - half;
   };
   // Positions 0 to count: position 0 is the level just above 0 (which lasts as long as the
   // daylight), position k the level levels[k - 1]. The maximum of W, at the last, lasts no time
@@ -359,21 +410,28 @@ double InsolationLevels::caloricThreshold() const {
   double highExcess = 0.0;
   std::size_t high = firstShort(Accuracy::points, lowExcess, highExcess);
 
-  // Newton's steps on the exact time from the chord's level, which the points place within a
-  // fraction of the spacing of their values of the root; where they do not settle within a few
+  // Newton's steps on the time from the chord's level: first on the time from the points'
+  // crossings, until they settle, then on the exact time. Where these do not settle within a few
   // steps (a level next to a maximum or minimum of W, where the time is not smooth), the exact
   // bisection of the positions and the rule of false position within the last.
   const double lowLevel = levelAt(high - 1);
   const double highLevel = levelAt(high);
   double tau = lowLevel + (highLevel - lowLevel) * (lowExcess / (lowExcess - highExcess));
-  for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
-    const LevelScan at = scan(tau, true, false, Accuracy::exact);
-    const double value = at.part.days - half;
-    if (value == 0.0) return tau;
-    if (!(at.rate < 0.0)) break;
-    const double next = tau - value / at.rate;
-    if (std::fabs(next - tau) <= caloricTolerance * tau) return next;
-    tau = next;
+  for (const Accuracy accuracy : {Accuracy::points, Accuracy::exact}) {
+    const double tolerance = accuracy == Accuracy::exact ? caloricTolerance : 1e-9;
+    for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
+      const LevelScan at = scan(tau, accuracy, Side::none);
+      const double value = at.above.days - half;
+      if (value == 0.0 && accuracy == Accuracy::exact) return tau;
+      if (!(at.rate < 0.0)) break;
+      const double next = tau - value / at.rate;
+      const bool settled = std::fabs(next - tau) <= tolerance * tau;
+      tau = next;
+      if (settled) {
+        if (accuracy == Accuracy::exact) return tau;
+        break;
+      }
+    }
   }
   high = firstShort(Accuracy::exact, lowExcess, highExcess);
   const std::size_t low = high - 1;

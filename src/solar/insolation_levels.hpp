@@ -68,6 +68,9 @@ class InsolationLevels {
   /// The instants where W >= level (`above`), or W < level.
   LevelPart part(double level, bool above, bool withIntegral = true) const;
 
+  /// The instants where W >= level, and where W < level, from the same crossings.
+  std::array<LevelPart, 2> parts(double level) const;
+
   /// tau*, the largest level that W reaches or passes during at least half the year.
   double caloricThreshold() const;
 
@@ -100,6 +103,7 @@ class InsolationLevels {
   // shared sines and cosines): a crossing of a level is sought between two of them.
   std::array<double, pointCapacity> lambdas_;  // the first points_ are set
   std::array<double, pointCapacity> values_;
+  std::array<double, pointCapacity> slopes_;  // dW/dlambda
   std::size_t points_ = 0;
 
   struct Point {
@@ -117,13 +121,15 @@ class InsolationLevels {
   };
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy) const;
 
-  // The part at or above `level` (or below), and the rate at which the time at or above it
-  // changes with the level, days per W/m^2.
+  // The parts at or above `level` and below it, the integrals over those of `integrals`, and
+  // the rate at which the time at or above the level changes with it, days per W/m^2.
+  enum class Side { none, above, below, both };
   struct LevelScan {
-    LevelPart part;
+    LevelPart above;
+    LevelPart below;
     double rate = 0.0;
   };
-  LevelScan scan(double level, bool above, bool withIntegral, Accuracy accuracy) const;
+  LevelScan scan(double level, Accuracy accuracy, Side integrals) const;
   void addStretches(const DaylightPiece& piece, const LevelSamples& samples,
                     std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1>& sunsets,
                     std::array<bool, LevelSamples::perQuarter + 1>& known);

@@ -18,6 +18,29 @@ const std::array<double, 2 * degree>& cosines() {
   return table;
 }
 
+// cos(pi j k / degree) for the even k = 2i and the odd k = 2i + 1, by j.
+struct CosineTable {
+  std::array<std::array<double, degree / 2 + 1>, degree / 2 + 1> even{};
+  std::array<std::array<double, degree / 2>, degree / 2> odd{};
+};
+
+const CosineTable& cosineTable() {
+  static const CosineTable table = [] {
+    CosineTable t;
+    const std::array<double, 2 * degree>& cosine = cosines();
+    for (std::size_t j = 0; j <= degree / 2; ++j) {
+      for (std::size_t i = 0; i <= degree / 2; ++i)
+        t.even[j][i] = cosine[(j * 2 * i) % (2 * degree)];
+    }
+    for (std::size_t j = 0; j < degree / 2; ++j) {
+      for (std::size_t i = 0; i < degree / 2; ++i)
+        t.odd[j][i] = cosine[(j * (2 * i + 1)) % (2 * degree)];
+    }
+    return t;
+  }();
+  return table;
+}
+
 // sum b_k T_k(t) by Clenshaw's recurrence.
 double clenshaw(const std::array<double, degree + 2>& b, double t) {
   double next = 0.0;
@@ -44,7 +67,6 @@ const std::array<double, degree + 1>& points() {
 
 bool integralSeries(const std::array<double, degree + 1>& samples, double low, double high,
                     double tolerance, IntegralSeries& series) {
-  const std::array<double, 2 * degree>& cosine = cosines();
   // With g_j + g_{n-j} and g_j - g_{n-j}, the even and the odd k take half the products each:
   // cos(pi (n - j) k / n) = (-1)^k cos(pi j k / n).
   constexpr std::size_t halfway = degree / 2;
@@ -58,16 +80,26 @@ bool integralSeries(const std::array<double, degree + 1>& samples, double low, d
   differences[0] *= 0.5;
   sums[halfway] *= 0.5;                // the middle point, counted twice in its pair
   std::array<double, degree + 3> a{};  // a[degree + 1] = a[degree + 2] = 0
+  // Each a_k is summed over j in increasing order; the sums of all k advance together, one j at
+  // a time, which leaves each sum's order as it is and lets the products of one j go side by side.
+  const CosineTable& table = cosineTable();
+  std::array<double, halfway + 1> even{};  // a_{2i}
+  std::array<double, halfway> odd{};       // a_{2i+1}
+  for (std::size_t i = 0; i <= halfway; ++i)
+    even[i] = sums[0];
+  for (std::size_t i = 0; i < halfway; ++i)
+    odd[i] = differences[0];
+  for (std::size_t j = 1; j < halfway + 1; ++j) {
+    for (std::size_t i = 0; i <= halfway; ++i)
+      even[i] += sums[j] * table.even[j][i];
+  }
+  for (std::size_t j = 1; j < halfway; ++j) {
+    for (std::size_t i = 0; i < halfway; ++i)
+      odd[i] += differences[j] * table.odd[j][i];
+  }
   double magnitude = 0.0;
   for (std::size_t k = 0; k <= degree; ++k) {
-    const std::array<double, halfway + 1>& terms = k % 2 == 0 ? sums : differences;
-    double sum = terms[0];
-    std::size_t index = k;  // j k mod 2 degree, for j = 1
-    for (std::size_t j = 1; j < (k % 2 == 0 ? halfway + 1 : halfway); ++j) {
-      sum += terms[j] * cosine[index];
-      index += k;
-      if (index >= 2 * degree) index -= 2 * degree;
-    }
+    const double sum = k % 2 == 0 ? even[k / 2] : odd[k / 2];
     a[k] = (2.0 / static_cast<double>(degree)) * sum;
     if (k == 0 || k == degree) a[k] *= 0.5;
     magnitude += std::fabs(a[k]);

@@ -51,8 +51,9 @@ class DaylightProfile {
   /// f by the case `kind` at the true longitude whose sine is `sinLambda`.
   double valueAtSine(DaylightCase kind, double sinLambda) const;
 
-  /// The sine of the obliquity, as given.
+  /// The sine of the obliquity, as given, and of the latitude.
   double sinObliquity() const { return sinObliquity_; }
+  double sinPhi() const { return sinPhi_; }
 
   /// f and its derivative with respect to lambda, by the case `kind`, at the true longitude
   /// whose sine and cosine are `sinLambda` and `cosLambda`.

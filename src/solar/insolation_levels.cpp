@@ -48,6 +48,9 @@ LevelSamples::LevelSamples(const OrbitYear& year) {
     const double sinAnomaly = x.sinLambda * cosPerihelion - x.cosLambda * sinPerihelion;
     x.q = (1.0 + e * cosAnomaly) / oneMinusESquared;
     x.dq = -e * sinAnomaly / oneMinusESquared;
+    x.sinDelta = year.orbit().sinObliquity() * x.sinLambda;
+    x.dSinDelta = year.orbit().sinObliquity() * x.cosLambda;
+    x.inverseCosDeltaSquared = 1.0 / (1.0 - x.sinDelta * x.sinDelta);
   }
 }
 
@@ -90,10 +93,13 @@ double InsolationLevels::insolation(DaylightCase kind, double lambda) const {
 }
 
 InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda) const {
+  return exactPoint(kind, lambda, std::sin(lambda), std::cos(lambda));
+}
+
+InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda,
+                                                     double sinLambda, double cosLambda) const {
   // W = (S0 / pi) q^2 f and dW/dlambda = (S0 / pi) q (q f' + 2 q' f); the anomaly's sine and
   // cosine from the longitude's.
-  const double sinLambda = std::sin(lambda);
-  const double cosLambda = std::cos(lambda);
   const double cosAnomaly = cosLambda * cosPerihelion_ + sinLambda * sinPerihelion_;
   const double sinAnomaly = sinLambda * cosPerihelion_ - cosLambda * sinPerihelion_;
   const double q = (1.0 + eccentricity_ * cosAnomaly) / oneMinusESquared_;
@@ -131,7 +137,20 @@ void InsolationLevels::addStretches(
     slopes_[points_] = point.slope;
     ++points_;
   };
-  Point from = exactPoint(piece.kind, piece.start);
+  // A piece starts where the one before ends: the same sine and cosine, and the same point
+  // where the case is the same (the solstices).
+  auto endPoint = [&](double lambda) {
+    if (lambda != boundary_.lambda) {
+      boundary_ = {lambda, std::sin(lambda), std::cos(lambda), piece.kind, {}, false};
+    }
+    if (!boundary_.known || boundary_.kind != piece.kind) {
+      boundary_.point = exactPoint(piece.kind, lambda, boundary_.sinLambda, boundary_.cosLambda);
+      boundary_.kind = piece.kind;
+      boundary_.known = true;
+    }
+    return boundary_.point;
+  };
+  Point from = endPoint(piece.start);
   std::size_t first = points_;
   store(from);
   auto close = [&](const Point& to) {
@@ -150,7 +169,7 @@ void InsolationLevels::addStretches(
     from = to;
     first = points_ - 1;
   };
-  const Point end = exactPoint(piece.kind, piece.end);
+  const Point end = endPoint(piece.end);
   if (piece.kind == DaylightCase::night) {
     close(end);
     return;
@@ -162,19 +181,24 @@ void InsolationLevels::addStretches(
   while (high < LevelSamples::count && samples[high].lambda < piece.end)
     ++high;
   const std::size_t inner = high - low;
+  const double sinPhi = profile_.sinPhi();
   auto innerPoint = [&](std::size_t i) -> Point {
     const std::size_t k = low + i;
     const LevelSamples::Sample& x = samples[k];
     DaylightProfile::ValueAndSlope f{};
     if (piece.kind == DaylightCase::general) {
+      // The general case's f and f' (DaylightProfile::valueAndSlope), with the shared sunset and
+      // the shared inverse of cos^2(delta).
       const std::size_t m = LevelSamples::firstQuarter(k);
       if (!known[m]) {
-        sunsets[m] = profile_.sunset(profile_.sinObliquity() * samples[m].sinLambda);
+        sunsets[m] = profile_.sunset(samples[m].sinDelta);
         known[m] = true;
       }
-      DaylightProfile::Sunset sunset = sunsets[m];
-      if (x.sinLambda < 0.0) sunset.angle = -sunset.angle;
-      f = profile_.generalValueAndSlope(x.sinLambda, x.cosLambda, sunset);
+      const double angle = x.sinLambda < 0.0 ? -sunsets[m].angle : sunsets[m].angle;
+      const double H = 0.5 * pi + angle;
+      const double bSinH = sunsets[m].bSinH;
+      f.value = H * (x.sinDelta * sinPhi) + bSinH;
+      f.slope = x.dSinDelta * (H * sinPhi - x.sinDelta * bSinH * x.inverseCosDeltaSquared);
     } else {
       f = profile_.valueAndSlope(piece.kind, x.sinLambda, x.cosLambda);
     }
@@ -190,8 +214,9 @@ void InsolationLevels::addStretches(
       close(exactPoint(piece.kind, current.lambda));
     } else if ((previous.slope < 0.0 && current.slope > 0.0) ||
                (previous.slope > 0.0 && current.slope < 0.0)) {
-      const double turning = bracketedRoot(slope, previous.lambda, current.lambda, previous.slope,
-                                           current.slope, turningTolerance);
+      const double turning =
+          secantRoot(slope, previous.lambda, current.lambda, previous.slope, current.slope,
+                     turningGuess(previous, current), turningTolerance);
       close(exactPoint(piece.kind, turning));
       if (i < inner && current.lambda > turning) store(current);
     } else if (i < inner) {
@@ -200,6 +225,29 @@ void InsolationLevels::addStretches(
     previous = current;
   }
   close(end);
+}
+
+double InsolationLevels::turningGuess(const Point& a, const Point& b) {
+  // Where the derivative of the cubic through the two points with their slopes vanishes: with
+  // t in [0, 1] across them, D = W(b) - W(a) and m = h W', its roots are those of
+  // (3 ma + 3 mb - 6 D) t^2 + (6 D - 4 ma - 2 mb) t + ma; the chord of the slopes where no root
+  // lies between the points.
+  const double h = b.lambda - a.lambda;
+  const double D = b.value - a.value;
+  const double ma = h * a.slope;
+  const double mb = h * b.slope;
+  const double qa = 3.0 * ma + 3.0 * mb - 6.0 * D;
+  const double qb = 6.0 * D - 4.0 * ma - 2.0 * mb;
+  double t = a.slope / (a.slope - b.slope);
+  const double discriminant = qb * qb - 4.0 * qa * ma;
+  if (qa != 0.0 && discriminant >= 0.0) {
+    // The root of the smaller magnitude without cancellation, and its partner.
+    const double r = -0.5 * (qb + std::copysign(std::sqrt(discriminant), qb));
+    for (const double root : {r != 0.0 ? ma / r : 0.0, r / qa}) {
+      if (root > 0.0 && root < 1.0) t = root;
+    }
+  }
+  return a.lambda + h * t;
 }
 
 InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, double level,

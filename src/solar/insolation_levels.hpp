@@ -36,7 +36,10 @@ class LevelSamples {
     double sinLambda = 0.0;
     double cosLambda = 0.0;
     double q = 0.0;
-    double dq = 0.0;  ///< dq / dlambda
+    double dq = 0.0;                      ///< dq / dlambda
+    double sinDelta = 0.0;                ///< the declination's sine, sin(obliquity) sin(lambda)
+    double dSinDelta = 0.0;               ///< its derivative, sin(obliquity) cos(lambda)
+    double inverseCosDeltaSquared = 0.0;  ///< 1 / (1 - sinDelta^2)
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
 
@@ -112,6 +115,19 @@ class InsolationLevels {
     double slope;  // dW/dlambda
   };
   Point exactPoint(DaylightCase kind, double lambda) const;
+  Point exactPoint(DaylightCase kind, double lambda, double sinLambda, double cosLambda) const;
+  // The last end of a piece.
+  struct Boundary {
+    double lambda = -1.0;
+    double sinLambda = 0.0;
+    double cosLambda = 0.0;
+    DaylightCase kind = DaylightCase::general;
+    Point point{};
+    bool known = false;
+  };
+  Boundary boundary_;
+  // A first guess of the maximum or minimum of W between two points whose slopes differ in sign.
+  static double turningGuess(const Point& a, const Point& b);
 
   // Crossings of a level to the last digits, or between the points by their chord alone.
   enum class Accuracy { exact, points };

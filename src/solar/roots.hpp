@@ -46,4 +46,36 @@ double bracketedRoot(const Function& f, double low, double high, double fLow, do
   return std::fabs(fLow) <= std::fabs(fHigh) ? low : high;
 }
 
+/// A root of `f` in [low, high], bracketed as for bracketedRoot, from a first guess `x` within
+/// the bracket: the secant method on the guess and the end where |f| is least, each step kept
+/// within the bracket (a bisection when it would leave it). It stops when a step is at most
+/// `tolerance`, when f is 0, or after 60 steps; for a smooth f and a good guess, in a few.
+template <typename Function>
+double secantRoot(const Function& f, double low, double high, double fLow, double fHigh, double x,
+                  double tolerance) {
+  if (fLow == 0.0) return low;
+  if (fHigh == 0.0) return high;
+  double previous = std::fabs(fLow) <= std::fabs(fHigh) ? low : high;
+  double fPrevious = previous == low ? fLow : fHigh;
+  if (!(x > low && x < high)) x = 0.5 * (low + high);
+  for (int step = 0; step < 60; ++step) {
+    const double fx = f(x);
+    if (fx == 0.0 || std::isnan(fx)) return x;
+    if ((fx < 0.0) == (fLow < 0.0)) {
+      low = x;
+      fLow = fx;
+    } else {
+      high = x;
+      fHigh = fx;
+    }
+    double next = fx != fPrevious ? x - fx * ((x - previous) / (fx - fPrevious)) : x;
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    if (std::fabs(next - x) <= tolerance || !(next > low && next < high)) return next;
+    previous = x;
+    fPrevious = fx;
+    x = next;
+  }
+  return x;
+}
+
 }  // namespace insol

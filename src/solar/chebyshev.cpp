@@ -18,10 +18,16 @@ const std::array<double, 2 * degree>& cosines() {
   return table;
 }
 
-// cos(pi j k / degree) for the even k = 2i and the odd k = 2i + 1, by j.
+// cos(pi j k / degree) for the even k = 2i and the odd k = 2i + 1, by j, each row padded with
+// zeros to a whole number of blocks of four k.
+constexpr std::size_t block = 4;
+constexpr std::size_t evenCount = degree / 2 + 1;
+constexpr std::size_t oddCount = degree / 2;
+constexpr std::size_t padded(std::size_t n) { return (n + block - 1) / block * block; }
+
 struct CosineTable {
-  std::array<std::array<double, degree / 2 + 1>, degree / 2 + 1> even{};
-  std::array<std::array<double, degree / 2>, degree / 2> odd{};
+  std::array<std::array<double, padded(evenCount)>, degree / 2 + 1> even{};
+  std::array<std::array<double, padded(oddCount)>, degree / 2> odd{};
 };
 
 const CosineTable& cosineTable() {
@@ -29,16 +35,35 @@ const CosineTable& cosineTable() {
     CosineTable t;
     const std::array<double, 2 * degree>& cosine = cosines();
     for (std::size_t j = 0; j <= degree / 2; ++j) {
-      for (std::size_t i = 0; i <= degree / 2; ++i)
+      for (std::size_t i = 0; i < evenCount; ++i)
         t.even[j][i] = cosine[(j * 2 * i) % (2 * degree)];
     }
     for (std::size_t j = 0; j < degree / 2; ++j) {
-      for (std::size_t i = 0; i < degree / 2; ++i)
+      for (std::size_t i = 0; i < oddCount; ++i)
         t.odd[j][i] = cosine[(j * (2 * i + 1)) % (2 * degree)];
     }
     return t;
   }();
   return table;
+}
+
+// out[i] = terms[0] + terms[1] rows[1][i] + ... + terms[rowCount - 1] rows[rowCount - 1][i],
+// added in that order, four i at a time.
+template <std::size_t Rows, std::size_t Width, std::size_t Out>
+void combine(const std::array<double, degree / 2 + 1>& terms,
+             const std::array<std::array<double, Width>, Rows>& rows, std::size_t rowCount,
+             std::array<double, Out>& out) {
+  for (std::size_t i = 0; i < Width; i += block) {
+    std::array<double, block> sum{};
+    for (std::size_t r = 0; r < block; ++r)
+      sum[r] = terms[0];
+    for (std::size_t j = 1; j < rowCount; ++j) {
+      for (std::size_t r = 0; r < block; ++r)
+        sum[r] += terms[j] * rows[j][i + r];
+    }
+    for (std::size_t r = 0; r < block && i + r < Out; ++r)
+      out[i + r] = sum[r];
+  }
 }
 
 // sum b_k T_k(t) by Clenshaw's recurrence.
@@ -80,23 +105,13 @@ bool integralSeries(const std::array<double, degree + 1>& samples, double low, d
   differences[0] *= 0.5;
   sums[halfway] *= 0.5;                // the middle point, counted twice in its pair
   std::array<double, degree + 3> a{};  // a[degree + 1] = a[degree + 2] = 0
-  // Each a_k is summed over j in increasing order; the sums of all k advance together, one j at
-  // a time, which leaves each sum's order as it is and lets the products of one j go side by side.
+  // Each a_k is summed over j in increasing order; the sums of four k advance together, one j
+  // at a time, which leaves each sum's order as it is and lets the products go side by side.
   const CosineTable& table = cosineTable();
-  std::array<double, halfway + 1> even{};  // a_{2i}
-  std::array<double, halfway> odd{};       // a_{2i+1}
-  for (std::size_t i = 0; i <= halfway; ++i)
-    even[i] = sums[0];
-  for (std::size_t i = 0; i < halfway; ++i)
-    odd[i] = differences[0];
-  for (std::size_t j = 1; j < halfway + 1; ++j) {
-    for (std::size_t i = 0; i <= halfway; ++i)
-      even[i] += sums[j] * table.even[j][i];
-  }
-  for (std::size_t j = 1; j < halfway; ++j) {
-    for (std::size_t i = 0; i < halfway; ++i)
-      odd[i] += differences[j] * table.odd[j][i];
-  }
+  std::array<double, evenCount> even{};  // a_{2i}
+  std::array<double, oddCount> odd{};    // a_{2i+1}
+  combine(sums, table.even, halfway + 1, even);
+  combine(differences, table.odd, halfway, odd);
   double magnitude = 0.0;
   for (std::size_t k = 0; k <= degree; ++k) {
     const double sum = k % 2 == 0 ? even[k / 2] : odd[k / 2];

@@ -54,13 +54,16 @@ LevelSamples::LevelSamples(const OrbitYear& year) {
   }
 }
 
-std::size_t LevelSamples::after(double lambda) const {
+std::size_t LevelSamples::first(double lambda, bool equalToo) const {
   // The estimate from the spacing, then the neighbours, for the rounding of either.
+  auto beyond = [&](std::size_t k) {
+    return equalToo ? samples_[k].lambda >= lambda : samples_[k].lambda > lambda;
+  };
   const double estimate = std::floor(lambda / samples_[1].lambda);
   std::size_t k = estimate > 0.0 ? static_cast<std::size_t>(std::fmin(estimate, count - 1.0)) : 0;
-  while (k > 0 && samples_[k - 1].lambda > lambda)
+  while (k > 0 && beyond(k - 1))
     --k;
-  while (k < count && !(samples_[k].lambda > lambda))
+  while (k < count && !beyond(k))
     ++k;
   return k;
 }
@@ -175,35 +178,48 @@ void InsolationLevels::addStretches(
     return;
   }
 
-  // The samples strictly within the piece (none in a piece narrower than their spacing).
-  std::size_t low = samples.after(piece.start);
-  std::size_t high = low;
-  while (high < LevelSamples::count && samples[high].lambda < piece.end)
-    ++high;
+  // The samples strictly within the piece (none in a piece narrower than their spacing), and W
+  // and its slope at each, the sunsets of their declinations found first so that the samples
+  // then go side by side.
+  const std::size_t low = samples.after(piece.start);
+  const std::size_t high = std::max(low, samples.from(piece.end));
   const std::size_t inner = high - low;
-  const double sinPhi = profile_.sinPhi();
-  auto innerPoint = [&](std::size_t i) -> Point {
-    const std::size_t k = low + i;
-    const LevelSamples::Sample& x = samples[k];
-    DaylightProfile::ValueAndSlope f{};
-    if (piece.kind == DaylightCase::general) {
-      // The general case's f and f' (DaylightProfile::valueAndSlope), with the shared sunset and
-      // the shared inverse of cos^2(delta).
+  std::array<double, LevelSamples::count> innerValues;
+  std::array<double, LevelSamples::count> innerSlopes;
+  auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
+    innerValues[k - low] = solarConstantOverPi_ * (x.q * x.q) * f;
+    innerSlopes[k - low] = solarConstantOverPi_ * x.q * (x.q * fSlope + 2.0 * x.dq * f);
+  };
+  if (piece.kind == DaylightCase::general) {
+    for (std::size_t k = low; k < high; ++k) {
       const std::size_t m = LevelSamples::firstQuarter(k);
       if (!known[m]) {
         sunsets[m] = profile_.sunset(samples[m].sinDelta);
         known[m] = true;
       }
-      const double angle = x.sinLambda < 0.0 ? -sunsets[m].angle : sunsets[m].angle;
-      const double H = 0.5 * pi + angle;
-      const double bSinH = sunsets[m].bSinH;
-      f.value = H * (x.sinDelta * sinPhi) + bSinH;
-      f.slope = x.dSinDelta * (H * sinPhi - x.sinDelta * bSinH * x.inverseCosDeltaSquared);
-    } else {
-      f = profile_.valueAndSlope(piece.kind, x.sinLambda, x.cosLambda);
     }
-    return {x.lambda, solarConstantOverPi_ * (x.q * x.q) * f.value,
-            solarConstantOverPi_ * x.q * (x.q * f.slope + 2.0 * x.dq * f.value)};
+    // The general case's f and f' (DaylightProfile::valueAndSlope), with the shared sunset and
+    // the year's inverse of cos^2(delta).
+    const double sinPhi = profile_.sinPhi();
+    for (std::size_t k = low; k < high; ++k) {
+      const LevelSamples::Sample& x = samples[k];
+      const DaylightProfile::Sunset& sunset = sunsets[LevelSamples::firstQuarter(k)];
+      const double H = 0.5 * pi + (x.sinLambda < 0.0 ? -sunset.angle : sunset.angle);
+      const double f = H * (x.sinDelta * sinPhi) + sunset.bSinH;
+      const double fSlope =
+          x.dSinDelta * (H * sinPhi - x.sinDelta * sunset.bSinH * x.inverseCosDeltaSquared);
+      put(k, x, f, fSlope);
+    }
+  } else {
+    for (std::size_t k = low; k < high; ++k) {
+      const LevelSamples::Sample& x = samples[k];
+      const DaylightProfile::ValueAndSlope f =
+          profile_.valueAndSlope(piece.kind, x.sinLambda, x.cosLambda);
+      put(k, x, f.value, f.slope);
+    }
+  }
+  auto innerPoint = [&](std::size_t i) -> Point {
+    return {samples[low + i].lambda, innerValues[i], innerSlopes[i]};
   };
 
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };

@@ -43,8 +43,9 @@ class LevelSamples {
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
 
-  /// The first sample after `lambda` (radians), or `count` if none is.
-  std::size_t after(double lambda) const;
+  /// The first sample after `lambda` (radians), or at or after it; `count` if none is.
+  std::size_t after(double lambda) const { return first(lambda, false); }
+  std::size_t from(double lambda) const { return first(lambda, true); }
 
   /// The sample of the first quarter whose declination is that of sample `k`, or its opposite.
   static std::size_t firstQuarter(std::size_t k) {
@@ -54,6 +55,8 @@ class LevelSamples {
 
  private:
   std::array<Sample, count> samples_{};
+
+  std::size_t first(double lambda, bool equalToo) const;
 };
 
 class InsolationLevels {

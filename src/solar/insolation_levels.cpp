@@ -470,38 +470,44 @@ double InsolationLevels::caloricThreshold() const {
     }
     return high;
   };
+  // Newton's steps on the time, first on that from the points' crossings: from the year's mean
+  // of W (which divides the year of a sinusoid in halves), each kept between the levels known to
+  // last more and less than half the year (a bisection where it would leave them), until they
+  // settle. Then on the exact time, from there. Where these do not settle within a few steps (a
+  // level next to a maximum or minimum of W, where the time is not smooth), the exact bisection
+  // of the positions, and the rule of false position within the last.
+  double low = 0.0;
+  double high = top;
+  double tau = year_.energyFactor() * profile_.turnIntegral() / yearLengthDays;
+  if (!(tau > low && tau < high)) tau = 0.5 * (low + high);
+  for (int step = 0; step < 60; ++step) {
+    const LevelScan at = scan(tau, Accuracy::points, Side::none);
+    const double value = at.above.days - half;
+    (value >= 0.0 ? low : high) = tau;
+    double next = at.rate < 0.0 ? tau - value / at.rate : low;
+    if (!(next > low && next < high)) next = 0.5 * (low + high);
+    const bool settled = std::fabs(next - tau) <= 1e-9 * tau;
+    tau = next;
+    if (settled) break;
+  }
+  for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
+    const LevelScan at = scan(tau, Accuracy::exact, Side::none);
+    const double value = at.above.days - half;
+    if (value == 0.0) return tau;
+    if (!(at.rate < 0.0)) break;
+    const double next = tau - value / at.rate;
+    const bool settled = std::fabs(next - tau) <= caloricTolerance * tau;
+    tau = next;
+    if (settled) return tau;
+  }
   double lowExcess = 0.0;
   double highExcess = 0.0;
-  std::size_t high = firstShort(Accuracy::points, lowExcess, highExcess);
-
-  // Newton's steps on the time from the chord's level: first on the time from the points'
-  // crossings, until they settle, then on the exact time. Where these do not settle within a few
-  // steps (a level next to a maximum or minimum of W, where the time is not smooth), the exact
-  // bisection of the positions and the rule of false position within the last.
-  const double lowLevel = levelAt(high - 1);
-  const double highLevel = levelAt(high);
-  double tau = lowLevel + (highLevel - lowLevel) * (lowExcess / (lowExcess - highExcess));
-  for (const Accuracy accuracy : {Accuracy::points, Accuracy::exact}) {
-    const double tolerance = accuracy == Accuracy::exact ? caloricTolerance : 1e-9;
-    for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
-      const LevelScan at = scan(tau, accuracy, Side::none);
-      const double value = at.above.days - half;
-      if (value == 0.0 && accuracy == Accuracy::exact) return tau;
-      if (!(at.rate < 0.0)) break;
-      const double next = tau - value / at.rate;
-      const bool settled = std::fabs(next - tau) <= tolerance * tau;
-      tau = next;
-      if (settled) {
-        if (accuracy == Accuracy::exact) return tau;
-        break;
-      }
-    }
-  }
-  high = firstShort(Accuracy::exact, lowExcess, highExcess);
-  const std::size_t low = high - 1;
-  if (lowExcess == 0.0) return levelAt(low);
-  return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); }, levelAt(low),
-                       levelAt(high), lowExcess, highExcess, caloricTolerance * levelAt(high));
+  const std::size_t above = firstShort(Accuracy::exact, lowExcess, highExcess);
+  const std::size_t below = above - 1;
+  if (lowExcess == 0.0) return levelAt(below);
+  return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); },
+                       levelAt(below), levelAt(above), lowExcess, highExcess,
+                       caloricTolerance * levelAt(above));
 }
 
 }  // namespace insol

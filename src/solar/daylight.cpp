@@ -206,9 +206,19 @@ bool DaylightProfile::ordinary(double sinObliquity, double PHI) {
   // which cancels across the band), so the general formula's turn integral holds; at the
   // equator, the poles or a vanishing obliquity the pieces are integrated case by case.
   const double absPhi = std::fabs(PHI);
-  return absPhi > angleTolerance && std::fabs(absPhi + (-quarterTurn)) > angleTolerance &&
-         absPhi <= quarterTurn &&
-         std::fabs(sinObliquity) > std::sin(angleTolerance * degreesToRadians);
+  const double s = std::fabs(sinObliquity);
+  if (!(absPhi > angleTolerance && std::fabs(absPhi + (-quarterTurn)) > angleTolerance &&
+        absPhi <= quarterTurn && s > std::sin(angleTolerance * degreesToRadians))) {
+    return false;
+  }
+  // The rule's integrand sqrt(A (2 - A)) vanishes where sin^2(u) = (2 - p) / 2b, off the real
+  // axis by acosh(sqrt of that) at the middle of [0, pi], where the rule's nodes are sparsest. At
+  // steep obliquities it comes close (0.36 at 10 degrees and an obliquity of 60, where the rule
+  // missed by 2e-7, and by 8e-4 at 89 degrees). Below a ratio of 1.7 the pieces are integrated
+  // instead; above it the rule keeps within 4e-12 (measured), and the series' obliquities, at
+  // most 24.5 degrees, never fall below it (1.71 at the equator).
+  const double x = absPhi * degreesToRadians + std::asin(s);
+  return (1.0 + std::sin(x)) / (2.0 * (std::cos(PHI * degreesToRadians) * s)) >= 1.7;
 }
 
 double DaylightProfile::turnIntegral(double sinObliquity, double PHI) {

@@ -73,9 +73,6 @@ class DaylightProfile {
   };
   Sunset sunset(double sinDelta) const;
 
-  /// valueAndSlope in the general case, from the `sunset` of the declination at sinLambda.
-  ValueAndSlope generalValueAndSlope(double sinLambda, double cosLambda, Sunset sunset) const;
-
   /// The case that holds at `lambda`.
   DaylightCase caseAt(double lambda) const;
 
@@ -121,6 +118,8 @@ class DaylightProfile {
     double bSinH;
   };
   General generalValue(double sinDelta) const { return generalValue(sinDelta, sunset(sinDelta)); }
+  // valueAndSlope in the general case, from the `sunset` of the declination at sinLambda.
+  ValueAndSlope generalValueAndSlope(double sinLambda, double cosLambda, Sunset sunset) const;
   General generalValue(double sinDelta, Sunset sunset) const;
 
   // The general or equator piece of each rising quarter of the turn, [0, pi/2] and [pi, 3 pi/2],

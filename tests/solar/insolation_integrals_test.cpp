@@ -248,6 +248,50 @@ TEST(InsolationIntegrals, TheCaloricSummerIsTheSunniestHalfYear) {
   EXPECT_GT(today.caloricHalfYears(Latitude(90.0)).threshold, 0.0);
 }
 
+// The caloric threshold is found by Newton's steps on the time above a level, from an estimate
+// of the samples; on orbits far from the Earth's (where the time has kinks at many levels, and
+// the steps may not settle) it must still divide the year in halves, and the grid's batches must
+// give each latitude's values to the bit.
+TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
+  const double half = 0.5 * yearLengthDays;
+  std::vector<Latitude> circles;
+  for (double latitude = -90.0; latitude <= 90.0; latitude += 7.5)
+    circles.emplace_back(latitude);
+  for (const double e : {0.0, 0.05, 0.3, 0.7}) {
+    for (const double obliquity : {0.5, 23.44, 60.0, 89.0}) {
+      for (const double perihelion : {0.0, 100.0, 250.0}) {
+        const OrbitYear year(OrbitalElements(e, perihelion, obliquity));
+        std::vector<CaloricHalfYears> batch(circles.size());
+        year.caloricHalfYears(circles.size(), circles.data(), batch.data());
+        std::vector<ThresholdInsolation> above(circles.size());
+        year.aboveThreshold(circles.size(), circles.data(), 300.0, above.data());
+        for (std::size_t l = 0; l < circles.size(); ++l) {
+          const Latitude latitude = circles[l];
+          SCOPED_TRACE(::testing::Message() << "e " << e << ", obliquity " << obliquity
+                                            << ", perihelion " << perihelion << ", latitude "
+                                            << latitude.degrees());
+          const CaloricHalfYears alone = year.caloricHalfYears(latitude);
+          EXPECT_EQ(alone.threshold, batch[l].threshold);
+          EXPECT_EQ(alone.summerEnergy, batch[l].summerEnergy);
+          EXPECT_EQ(alone.winterEnergy, batch[l].winterEnergy);
+          EXPECT_EQ(year.aboveThreshold(latitude, 300.0).energy, above[l].energy);
+          const double tau = alone.threshold;
+          if (tau == 0.0) {
+            EXPECT_LE(year.aboveThreshold(latitude, 1e-9).days, half);
+            continue;
+          }
+          EXPECT_LT(year.aboveThreshold(latitude, tau * (1 + 1e-9)).days, half);
+          EXPECT_GE(year.aboveThreshold(latitude, tau * (1 - 1e-9)).days, half);
+          EXPECT_GE(alone.summerEnergy, alone.winterEnergy);
+          EXPECT_LT(relative(alone.summerEnergy + alone.winterEnergy,
+                             gigajoules(yearLengthDays * year.annualMean(latitude))),
+                    1e-11);
+        }
+      }
+    }
+  }
+}
+
 TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
   const OrbitYear year(orbitAt(0.0));
   double lastEnergy = std::numeric_limits<double>::infinity();
@@ -430,6 +474,25 @@ TEST(InsolationIntegrals, IntervalsTogetherAreEachTheIntervalAlone) {
       EXPECT_EQ(alone.energy, with.energy) << l << " " << i;
       EXPECT_EQ(alone.durationDays, with.durationDays) << l << " " << i;
       EXPECT_EQ(alone.endLongitude, with.endLongitude) << l << " " << i;
+    }
+  }
+}
+
+// The annual mean at 7.5 degrees for an obliquity of 89 was 283.766 W/m2 instead of 284.002, and
+// 2e-7 too small for an obliquity of 60: the whole-turn rule's integrand has a near singularity
+// at steep obliquities. Against the two halves of the year, each integrated piece by piece.
+TEST(InsolationIntegrals, AnnualMeansAtSteepObliquitiesKeepTheirDigits) {
+  for (const double obliquity : {24.5, 30.0, 40.0, 60.0, 75.0, 89.0}) {
+    const OrbitYear year(OrbitalElements(0.0167, 102.0, obliquity));
+    for (const double latitude : {-80.0, -30.0, -7.5, 0.0, 7.5, 10.0, 30.0, 55.0, 80.0}) {
+      const IntervalInsolation first =
+          year.interval(Latitude(latitude), TrueLongitude(10.0), TrueLongitude(190.0));
+      const IntervalInsolation second =
+          year.interval(Latitude(latitude), TrueLongitude(190.0), TrueLongitude(370.0));
+      const double halves =
+          (first.energy + second.energy) / gigajoules(first.durationDays + second.durationDays);
+      EXPECT_LT(relative(year.annualMean(Latitude(latitude)), halves), 1e-11)
+          << "obliquity " << obliquity << ", latitude " << latitude;
     }
   }
 }

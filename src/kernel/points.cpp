@@ -249,25 +249,56 @@ void intervalsOfYear(const Points& p, std::size_t first, std::size_t last) {
   }
 }
 
-void caloric(const Points& p, std::size_t first, std::size_t last) {
+// The levels of the daily insolation over runs of neighbouring points that share an epoch (and
+// a threshold): each run's latitudes together, which share the year's samples.
+template <typename Compute>
+void levelRuns(const Points& p, std::size_t first, std::size_t last, std::size_t epochInput,
+               std::size_t levelInput, Compute compute) {
   Years years(p);
-  for (std::size_t i = first; i < last; ++i) {
-    const CaloricHalfYears halves = years.at(p.in[1][i]).caloricHalfYears(Latitude(p.in[0][i]));
-    p.out[0][i] = halves.summerEnergy;
-    p.out[1][i] = halves.winterEnergy;
-    p.out[2][i] = halves.threshold;
+  std::vector<Latitude> latitudes;
+  auto same = [&](std::size_t a, std::size_t b) {
+    return bitsOf(p.in[epochInput][a]) == bitsOf(p.in[epochInput][b]) &&
+           (levelInput == 0 || bitsOf(p.in[levelInput][a]) == bitsOf(p.in[levelInput][b]));
+  };
+  for (std::size_t i = first; i < last;) {
+    std::size_t end = i + 1;
+    while (end < last && same(end, i))
+      ++end;
+    const OrbitYear& year = years.at(p.in[epochInput][i]);
+    latitudes.clear();
+    for (std::size_t k = i; k < end; ++k)
+      latitudes.emplace_back(p.in[0][k]);
+    compute(year, i, latitudes);
+    i = end;
   }
 }
 
+void caloric(const Points& p, std::size_t first, std::size_t last) {
+  std::vector<CaloricHalfYears> halves;
+  levelRuns(p, first, last, 1, 0,
+            [&](const OrbitYear& year, std::size_t i, const std::vector<Latitude>& latitudes) {
+              halves.resize(latitudes.size());
+              year.caloricHalfYears(latitudes.size(), latitudes.data(), halves.data());
+              for (std::size_t k = 0; k < latitudes.size(); ++k) {
+                p.out[0][i + k] = halves[k].summerEnergy;
+                p.out[1][i + k] = halves[k].winterEnergy;
+                p.out[2][i + k] = halves[k].threshold;
+              }
+            });
+}
+
 void threshold(const Points& p, std::size_t first, std::size_t last) {
-  Years years(p);
-  for (std::size_t i = first; i < last; ++i) {
-    const Latitude latitude(p.in[0][i]);
-    const double level = finite(RequestField::threshold, p.in[1][i]);
-    const ThresholdInsolation above = years.at(p.in[2][i]).aboveThreshold(latitude, level);
-    p.out[0][i] = above.energy;
-    p.out[1][i] = above.days;
-  }
+  std::vector<ThresholdInsolation> above;
+  levelRuns(p, first, last, 2, 1,
+            [&](const OrbitYear& year, std::size_t i, const std::vector<Latitude>& latitudes) {
+              const double level = finite(RequestField::threshold, p.in[1][i]);
+              above.resize(latitudes.size());
+              year.aboveThreshold(latitudes.size(), latitudes.data(), level, above.data());
+              for (std::size_t k = 0; k < latitudes.size(); ++k) {
+                p.out[0][i + k] = above[k].energy;
+                p.out[1][i + k] = above[k].days;
+              }
+            });
 }
 
 void instantaneous(const Points& p, std::size_t first, std::size_t last) {
@@ -468,7 +499,7 @@ const std::vector<std::pair<PointQuantityInfo, Compute>>& table() {
 }
 
 // Points per part: about a millisecond of work, so that the parts spread evenly over the threads
-// and a stop waits for one part at most (a caloric point takes some 40 microseconds).
+// and a stop waits for one part at most (a caloric point takes some 12 to 20 microseconds).
 std::size_t grainOf(PointQuantity quantity) {
   switch (quantity) {
     case PointQuantity::caloric:

@@ -37,6 +37,15 @@ LevelSamples::LevelSamples(const OrbitYear& year) {
   const double cosPerihelion = std::cos(perihelion);
   const double sinPerihelion = std::sin(perihelion);
   const double oneMinusESquared = 1.0 - e * e;
+  // The samples guide the search for the maxima and minima and for the crossings, which are then
+  // found from the exact formula; their products by the inverses differ from the quotients in
+  // the last digit at most.
+  const double inverse = 1.0 / oneMinusESquared;
+  std::array<double, perQuarter + 1> inverseCosDeltaSquared{};
+  for (std::size_t m = 0; m <= perQuarter; ++m) {
+    const double sinDelta = year.orbit().sinObliquity() * sines[m];
+    inverseCosDeltaSquared[m] = 1.0 / (1.0 - sinDelta * sinDelta);
+  }
   for (std::size_t k = 0; k < count; ++k) {
     const std::size_t m = firstQuarter(k);
     Sample& x = samples_[k];
@@ -46,11 +55,11 @@ LevelSamples::LevelSamples(const OrbitYear& year) {
     // The true anomaly's cosine and sine from the longitude's.
     const double cosAnomaly = x.cosLambda * cosPerihelion + x.sinLambda * sinPerihelion;
     const double sinAnomaly = x.sinLambda * cosPerihelion - x.cosLambda * sinPerihelion;
-    x.q = (1.0 + e * cosAnomaly) / oneMinusESquared;
-    x.dq = -e * sinAnomaly / oneMinusESquared;
+    x.q = (1.0 + e * cosAnomaly) * inverse;
+    x.dq = -e * sinAnomaly * inverse;
     x.sinDelta = year.orbit().sinObliquity() * x.sinLambda;
     x.dSinDelta = year.orbit().sinObliquity() * x.cosLambda;
-    x.inverseCosDeltaSquared = 1.0 / (1.0 - x.sinDelta * x.sinDelta);
+    x.inverseCosDeltaSquared = inverseCosDeltaSquared[m];
   }
 }
 

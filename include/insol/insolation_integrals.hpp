@@ -65,6 +65,8 @@
 namespace insol {
 
 class DaylightProfile;
+class InsolationLevels;
+class LevelSamples;
 
 /// The insolation received over an interval of the year.
 struct IntervalInsolation {
@@ -171,6 +173,7 @@ class OrbitYear {
 
  private:
   friend class InsolationLevels;
+  friend class LevelSamples;
 
   // The interval's insolation from the year's profile at its latitude, which the intervals of
   // one latitude share, and its duration in days, which every latitude shares.

@@ -71,8 +71,8 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
   cuts[cutCount++] = 1.5 * pi;
   cuts[cutCount++] = pi;
   cuts[cutCount++] = turn;
-  const double bandSine = std::sin(angleTolerance * degreesToRadians);
-  if (bandSine < s) cutAt(std::asin(bandSine / s));
+  const double bandEdge = equinoxBandEdge(sinObliquity);
+  if (!std::isnan(bandEdge)) cutAt(bandEdge);
   if (!equatorRule_ && cosPhi_ < s) cutAt(std::asin(std::fmax(cosPhi_, 0.0) / s));
   std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(cutCount));
   for (std::size_t i = 0; i + 1 < cutCount; ++i) {
@@ -198,6 +198,12 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
     for (std::size_t i = 0; i < twins; ++i)
       panels_[panelCount_++] = twin[i];
   }
+}
+
+double DaylightProfile::equinoxBandEdge(double sinObliquity) {
+  const double s = std::fabs(sinObliquity);
+  const double bandSine = std::sin(angleTolerance * degreesToRadians);
+  return bandSine < s ? std::asin(bandSine / s) : notANumber;
 }
 
 bool DaylightProfile::ordinary(double sinObliquity, double PHI) {

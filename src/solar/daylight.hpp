@@ -99,6 +99,11 @@ class DaylightProfile {
   /// A whole turn of true longitude, radians: 2 pi with the daily formula's pi.
   static const double turn;
 
+  /// The true longitude, radians, where the declination leaves the equinox band after the
+  /// equinox of 0, for an obliquity whose sine is `sinObliquity`; NaN where it never does. The
+  /// band's other ends are pi - it, pi + it and turn - it.
+  static double equinoxBandEdge(double sinObliquity);
+
  private:
   double sinObliquity_;
   double PHI_;

@@ -24,7 +24,7 @@ constexpr double caloricTolerance = 1e-14;
 
 }  // namespace
 
-LevelSamples::LevelSamples(const OrbitYear& year) {
+LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
   const double step = DaylightProfile::turn / static_cast<double>(count - 1);
   std::array<double, perQuarter + 1> sines{};
   std::array<double, perQuarter + 1> cosines{};
@@ -61,6 +61,35 @@ LevelSamples::LevelSamples(const OrbitYear& year) {
     x.dSinDelta = year.orbit().sinObliquity() * x.cosLambda;
     x.inverseCosDeltaSquared = inverseCosDeltaSquared[m];
   }
+  inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
+  anomalies_.fill(std::numeric_limits<double>::quiet_NaN());
+  // The longitudes where the pieces of every latitude begin and end, as DaylightProfile finds
+  // them.
+  const double turn = DaylightProfile::turn;
+  auto cut = [&](double lambda) {
+    cutLambdas_[cuts_] = lambda;
+    cutAnomalies_[cuts_] = year.meanAnomaly(lambda);
+    ++cuts_;
+  };
+  for (const double lambda : {0.0, 0.5 * pi, pi, 1.5 * pi, turn})
+    cut(lambda);
+  const double edge = DaylightProfile::equinoxBandEdge(year.orbit().sinObliquity());
+  if (!std::isnan(edge)) {
+    for (const double lambda : {edge, pi - edge, pi + edge, turn - edge})
+      cut(lambda);
+  }
+}
+
+double LevelSamples::meanAnomaly(double lambda) const {
+  for (std::size_t i = 0; i < cuts_; ++i) {
+    if (cutLambdas_[i] == lambda) return cutAnomalies_[i];
+  }
+  return year_.meanAnomaly(lambda);
+}
+
+double LevelSamples::sampleAnomaly(std::size_t k) const {
+  if (std::isnan(anomalies_[k])) anomalies_[k] = year_.meanAnomaly(samples_[k].lambda);
+  return anomalies_[k];
 }
 
 std::size_t LevelSamples::first(double lambda, bool equalToo) const {
@@ -86,7 +115,8 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
       cosPerihelion_(std::cos(perihelion_)),
       sinPerihelion_(std::sin(perihelion_)),
       eccentricity_(year.orbit().eccentricity()),
-      oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()) {
+      oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()),
+      samples_(samples) {
   // The sunsets of the samples of the first quarter, found when a general piece first needs one.
   std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1> sunsets{};
   std::array<bool, LevelSamples::perQuarter + 1> known{};
@@ -118,7 +148,7 @@ InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double l
   const double dq = -eccentricity_ * sinAnomaly / oneMinusESquared_;
   const DaylightProfile::ValueAndSlope f = profile_.valueAndSlope(kind, sinLambda, cosLambda);
   return {lambda, solarConstantOverPi_ * (q * q) * f.value,
-          solarConstantOverPi_ * q * (q * f.slope + 2.0 * dq * f.value)};
+          solarConstantOverPi_ * q * (q * f.slope + 2.0 * dq * f.value), q};
 }
 
 void InsolationLevels::addStretches(
@@ -132,7 +162,7 @@ void InsolationLevels::addStretches(
   auto meanAnomaly = [&](double lambda) {
     if (lambda != anomalyAt) {
       anomalyAt = lambda;
-      anomaly = year_.meanAnomaly(lambda);
+      anomaly = samples.meanAnomaly(lambda);
     }
     return anomaly;
   };
@@ -142,11 +172,13 @@ void InsolationLevels::addStretches(
   }
   // Every point is stored, up to pointCapacity, which no turn reaches: at most every sample, the
   // ends and three more points of each piece, and a turning point per stretch.
-  auto store = [&](const Point& point) {
+  auto store = [&](const Point& point, std::size_t sample = noSample) {
     if (points_ == pointCapacity) return;
     lambdas_[points_] = point.lambda;
     values_[points_] = point.value;
     slopes_[points_] = point.slope;
+    rates_[points_] = samples.anomalyRate(point.q);
+    sampleOf_[points_] = sample;
     ++points_;
   };
   // A piece starts where the one before ends: the same sine and cosine, and the same point
@@ -228,7 +260,7 @@ void InsolationLevels::addStretches(
     }
   }
   auto innerPoint = [&](std::size_t i) -> Point {
-    return {samples[low + i].lambda, innerValues[i], innerSlopes[i]};
+    return {samples[low + i].lambda, innerValues[i], innerSlopes[i], samples[low + i].q};
   };
 
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
@@ -243,9 +275,9 @@ void InsolationLevels::addStretches(
           secantRoot(slope, previous.lambda, current.lambda, previous.slope, current.slope,
                      turningGuess(previous, current), turningTolerance);
       close(exactPoint(piece.kind, turning));
-      if (i < inner && current.lambda > turning) store(current);
+      if (i < inner && current.lambda > turning) store(current, low + i);
     } else if (i < inner) {
-      store(current);
+      store(current, low + i);
     }
     previous = current;
   }
@@ -290,8 +322,8 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   double b = lambdas_[high];
   double fa = values_[low] - level;
   double fb = values_[high] - level;
-  if (fa == 0.0) return {a, slopes_[low]};
-  if (fb == 0.0) return {b, slopes_[high]};
+  if (fa == 0.0) return {a, slopes_[low], pointAnomaly(stretch, low), rates_[low]};
+  if (fb == 0.0) return {b, slopes_[high], pointAnomaly(stretch, high), rates_[high]};
   // The crossing of the cubic through the two points with their slopes, by Newton's steps from
   // the chord's: within a relative 1e-10 of the spacing where W is smooth.
   const double h = b - a;
@@ -317,7 +349,21 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     cubicSlope = dp / h;
   }
   double x = a + h * t;
-  if (accuracy == Accuracy::points) return {x, cubicSlope};
+  if (accuracy == Accuracy::points) {
+    // The mean anomaly likewise, from its values and rates at the two points.
+    const double Ma = pointAnomaly(stretch, low);
+    const double Mb = pointAnomaly(stretch, high);
+    const double ra = h * rates_[low];
+    const double rb = h * rates_[high];
+    const double u = 1.0 - t;
+    const double M = Ma * (u * u * (1.0 + 2.0 * t)) + ra * (t * u * u) +
+                     Mb * (t * t * (3.0 - 2.0 * t)) - rb * (t * t * u);
+    const double dM = 6.0 * t * u * (Mb - Ma) + ra * (u * (1.0 - 3.0 * t)) + rb * (t * (3.0 * t - 2.0));
+    return {x, cubicSlope, M, dM / h};
+  }
+  auto exact = [&](double at, double slope) -> Crossing {
+    return {at, slope, year_.meanAnomaly(at), year_.meanAnomalyRate(at)};
+  };
   // Newton's steps on W itself, each kept within the bracket of the points; the last is taken
   // when the one before it has settled so far that the rest falls below the tolerance (the
   // error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a margin
@@ -326,19 +372,26 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   for (int step = 0; step < 8 && x > a && x < b; ++step) {
     const Point point = exactPoint(stretch.kind, x);
     const double fx = point.value - level;
-    if (fx == 0.0) return {x, point.slope};
+    if (fx == 0.0) return exact(x, point.slope);
     ((fx < 0.0) == (fa < 0.0) ? a : b) = x;
     ((fx < 0.0) == (fa < 0.0) ? fa : fb) = fx;
     const double next = x - fx / point.slope;
     const double d = std::fabs(next - x);
     if (d <= longitudeTolerance || 100.0 * curvature * d * d <= longitudeTolerance * std::fabs(point.slope)) {
-      return {next, point.slope};
+      return exact(next, point.slope);
     }
     x = next;
   }
   auto excess = [&](double lambda) { return insolation(stretch.kind, lambda) - level; };
   const double at = bracketedRoot(excess, a, b, fa, fb, longitudeTolerance);
-  return {at, exactPoint(stretch.kind, at).slope};
+  return exact(at, exactPoint(stretch.kind, at).slope);
+}
+
+double InsolationLevels::pointAnomaly(const Stretch& stretch, std::size_t point) const {
+  if (point == stretch.first) return stretch.startAnomaly;
+  if (point == stretch.last) return stretch.endAnomaly;
+  return sampleOf_[point] == noSample ? year_.meanAnomaly(lambdas_[point])
+                                      : samples_.sampleAnomaly(sampleOf_[point]);
 }
 
 LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) const {
@@ -404,14 +457,18 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
           stretch.endAnomaly);
       continue;
     }
-    const Crossing at = crossing(stretch, level, accuracy);
-    const double anomaly = year_.meanAnomaly(at.at);
+    // An exact scan at the level of the one before finds its crossings again.
+    const bool known = accuracy == Accuracy::exact && level == scannedLevel_;
+    const Crossing at = known ? scanned_[i] : crossing(stretch, level, accuracy);
+    if (accuracy == Accuracy::exact) scanned_[i] = at;
+    const double anomaly = at.anomaly;
     add(startIn ? above : below, stretch.kind, stretch.start, at.at, stretch.startAnomaly, anomaly);
     add(endIn ? above : below, stretch.kind, at.at, stretch.end, anomaly, stretch.endAnomaly);
     // A crossing moves by dlevel / W' as the level rises, and the time above the level loses the
     // mean anomaly swept meanwhile.
-    rate += year_.meanAnomalyRate(at.at) / std::fabs(at.slope);
+    rate += at.rate / std::fabs(at.slope);
   }
+  if (accuracy == Accuracy::exact) scannedLevel_ = level;
   flush(above);
   flush(below);
   // The whole year, when every stretch is in a part, lasts the year exactly, not the sum of its
@@ -504,10 +561,10 @@ double InsolationLevels::caloricThreshold() const {
     const double value = at.above.days - half;
     if (value == 0.0) return tau;
     if (!(at.rate < 0.0)) break;
+    // Settled, the level itself, whose crossings the half-years then take again.
     const double next = tau - value / at.rate;
-    const bool settled = std::fabs(next - tau) <= caloricTolerance * tau;
+    if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
     tau = next;
-    if (settled) return tau;
   }
   double lowExcess = 0.0;
   double highExcess = 0.0;

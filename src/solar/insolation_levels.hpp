@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 
 #include "insol/insolation_integrals.hpp"
 #include "solar/daylight.hpp"
@@ -53,8 +54,30 @@ class LevelSamples {
     return m <= perQuarter ? m : 2 * perQuarter - m;
   }
 
+  /// The year's mean anomaly at `lambda` (radians), those of the longitudes where the pieces of
+  /// every latitude begin and end (the quarters, the equinox band) found once.
+  double meanAnomaly(double lambda) const;
+
+  /// The mean anomaly at sample `k`, found when first asked for (the samples serve one thread),
+  /// and its derivative with respect to lambda there.
+  double sampleAnomaly(std::size_t k) const;
+  double sampleAnomalyRate(std::size_t k) const {
+    return inverseRootOneMinusESquared_ / (samples_[k].q * samples_[k].q);
+  }
+
+  /// The derivative of the mean anomaly with respect to lambda where the distance factor is q:
+  /// (1 - e^2)^(3/2) / (1 + e cos v)^2 = 1 / (q^2 sqrt(1 - e^2)).
+  double anomalyRate(double q) const { return inverseRootOneMinusESquared_ / (q * q); }
+
  private:
+  const OrbitYear& year_;
   std::array<Sample, count> samples_{};
+  double inverseRootOneMinusESquared_ = 0.0;
+  static constexpr std::size_t cutCapacity = 9;
+  std::array<double, cutCapacity> cutLambdas_{};
+  std::array<double, cutCapacity> cutAnomalies_{};
+  std::size_t cuts_ = 0;
+  mutable std::array<double, count> anomalies_{};  // NaN until found
 
   std::size_t first(double lambda, bool equalToo) const;
 };
@@ -110,12 +133,19 @@ class InsolationLevels {
   std::array<double, pointCapacity> lambdas_;  // the first points_ are set
   std::array<double, pointCapacity> values_;
   std::array<double, pointCapacity> slopes_;  // dW/dlambda
+  std::array<double, pointCapacity> rates_;   // dM/dlambda, M the mean anomaly
+  static constexpr std::size_t noSample = LevelSamples::count;
+  std::array<std::size_t, pointCapacity> sampleOf_;  // the sample at the point, or noSample
+  const LevelSamples& samples_;
+  // The crossings of the last exact scan, by stretch, and its level.
+  mutable double scannedLevel_ = std::numeric_limits<double>::quiet_NaN();
   std::size_t points_ = 0;
 
   struct Point {
     double lambda;
     double value;  // W
     double slope;  // dW/dlambda
+    double q;      // the distance factor
   };
   Point exactPoint(DaylightCase kind, double lambda) const;
   Point exactPoint(DaylightCase kind, double lambda, double sinLambda, double cosLambda) const;
@@ -135,9 +165,13 @@ class InsolationLevels {
   // Crossings of a level to the last digits, or between the points by their chord alone.
   enum class Accuracy { exact, points };
   struct Crossing {
-    double at;     // lambda
-    double slope;  // dW/dlambda there
+    double at;       // lambda
+    double slope;    // dW/dlambda there
+    double anomaly;  // the mean anomaly there
+    double rate;     // dM/dlambda there
   };
+  double pointAnomaly(const Stretch& stretch, std::size_t point) const;
+  mutable std::array<Crossing, capacity> scanned_;
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy) const;
 
   // The parts at or above `level` and below it, the integrals over those of `integrals`, and

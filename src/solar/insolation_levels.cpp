@@ -62,6 +62,8 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
     x.inverseCosDeltaSquared = inverseCosDeltaSquared[m];
   }
   inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
+  for (Sample& x : samples_)
+    x.anomalyRate = anomalyRate(x.q);
   anomalies_.fill(std::numeric_limits<double>::quiet_NaN());
   // The longitudes where the pieces of every latitude begin and end, as DaylightProfile finds
   // them.
@@ -177,7 +179,8 @@ void InsolationLevels::addStretches(
     lambdas_[points_] = point.lambda;
     values_[points_] = point.value;
     slopes_[points_] = point.slope;
-    rates_[points_] = samples.anomalyRate(point.q);
+    rates_[points_] =
+        sample == noSample ? samples.anomalyRate(point.q) : samples.sampleAnomalyRate(sample);
     sampleOf_[points_] = sample;
     ++points_;
   };
@@ -263,24 +266,41 @@ void InsolationLevels::addStretches(
     return {samples[low + i].lambda, innerValues[i], innerSlopes[i], samples[low + i].q};
   };
 
+  // The samples in order, a run at a time between the maxima and minima.
+  auto storeSamples = [&](std::size_t begin, std::size_t stop) {
+    if (stop <= begin) return;
+    const std::size_t n = std::min(stop - begin, pointCapacity - points_);
+    for (std::size_t j = 0; j < n; ++j) {
+      const std::size_t i = begin + j;
+      lambdas_[points_ + j] = samples[low + i].lambda;
+      values_[points_ + j] = innerValues[i];
+      slopes_[points_ + j] = innerSlopes[i];
+      rates_[points_ + j] = samples[low + i].anomalyRate;
+      sampleOf_[points_ + j] = low + i;
+    }
+    points_ += n;
+  };
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
-  Point previous = from;
+  std::size_t stored = 0;  // the samples before this one are stored
+  double previous = from.slope;
   for (std::size_t i = 0; i <= inner; ++i) {
-    const Point current = i == inner ? end : innerPoint(i);
-    if (current.slope == 0.0 && i < inner) {
-      close(exactPoint(piece.kind, current.lambda));
-    } else if ((previous.slope < 0.0 && current.slope > 0.0) ||
-               (previous.slope > 0.0 && current.slope < 0.0)) {
-      const double turning =
-          secantRoot(slope, previous.lambda, current.lambda, previous.slope, current.slope,
-                     turningGuess(previous, current), turningTolerance);
+    const double current = i == inner ? end.slope : innerSlopes[i];
+    if (current == 0.0 && i < inner) {
+      storeSamples(stored, i);
+      close(exactPoint(piece.kind, samples[low + i].lambda));
+      stored = i + 1;
+    } else if ((previous < 0.0 && current > 0.0) || (previous > 0.0 && current < 0.0)) {
+      storeSamples(stored, i);
+      const Point before = i == 0 ? from : innerPoint(i - 1);
+      const Point after = i == inner ? end : innerPoint(i);
+      const double turning = secantRoot(slope, before.lambda, after.lambda, before.slope,
+                                        after.slope, turningGuess(before, after), turningTolerance);
       close(exactPoint(piece.kind, turning));
-      if (i < inner && current.lambda > turning) store(current, low + i);
-    } else if (i < inner) {
-      store(current, low + i);
+      stored = after.lambda > turning ? i : i + 1;
     }
     previous = current;
   }
+  storeSamples(stored, inner);
   close(end);
 }
 

@@ -41,6 +41,7 @@ class LevelSamples {
     double sinDelta = 0.0;                ///< the declination's sine, sin(obliquity) sin(lambda)
     double dSinDelta = 0.0;               ///< its derivative, sin(obliquity) cos(lambda)
     double inverseCosDeltaSquared = 0.0;  ///< 1 / (1 - sinDelta^2)
+    double anomalyRate = 0.0;             ///< dM / dlambda, M the mean anomaly
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
 
@@ -61,9 +62,7 @@ class LevelSamples {
   /// The mean anomaly at sample `k`, found when first asked for (the samples serve one thread),
   /// and its derivative with respect to lambda there.
   double sampleAnomaly(std::size_t k) const;
-  double sampleAnomalyRate(std::size_t k) const {
-    return inverseRootOneMinusESquared_ / (samples_[k].q * samples_[k].q);
-  }
+  double sampleAnomalyRate(std::size_t k) const { return samples_[k].anomalyRate; }
 
   /// The derivative of the mean anomaly with respect to lambda where the distance factor is q:
   /// (1 - e^2)^(3/2) / (1 + e cos v)^2 = 1 / (q^2 sqrt(1 - e^2)).

@@ -564,17 +564,29 @@ double InsolationLevels::caloricThreshold() const {
   // of the positions, and the rule of false position within the last.
   double low = 0.0;
   double high = top;
+  double lowValue = daylight - half;
+  double highValue = topExcess;
   double tau = year_.energyFactor() * profile_.turnIntegral() / yearLengthDays;
   if (!(tau > low && tau < high)) tau = 0.5 * (low + high);
   for (int step = 0; step < 60; ++step) {
     const LevelScan at = scan(tau, Accuracy::points, Side::none);
     const double value = at.above.days - half;
     (value >= 0.0 ? low : high) = tau;
+    (value >= 0.0 ? lowValue : highValue) = value;
+    // Where the step would leave the bracket (next to a maximum or minimum of W, where the time
+    // turns steeply), the chord of the bracket, or its middle every third step.
     double next = at.rate < 0.0 ? tau - value / at.rate : low;
+    if (std::fabs(next - tau) <= 1e-9 * tau) {
+      tau = next;
+      break;
+    }
+    if (!(next > low && next < high)) {
+      next = step % 3 == 2 ? 0.5 * (low + high)
+                           : low + (high - low) * (lowValue / (lowValue - highValue));
+    }
     if (!(next > low && next < high)) next = 0.5 * (low + high);
-    const bool settled = std::fabs(next - tau) <= 1e-9 * tau;
     tau = next;
-    if (settled) break;
+    if (high - low <= 1e-9 * high) break;
   }
   for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
     const LevelScan at = scan(tau, Accuracy::exact, Side::none);

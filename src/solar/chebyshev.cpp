@@ -23,7 +23,9 @@ const std::array<double, 2 * degree>& cosines() {
 constexpr std::size_t block = 4;
 constexpr std::size_t evenCount = degree / 2 + 1;
 constexpr std::size_t oddCount = degree / 2;
-constexpr std::size_t padded(std::size_t n) { return (n + block - 1) / block * block; }
+constexpr std::size_t padded(std::size_t n) {
+  return (n + block - 1) / block * block;
+}
 
 struct CosineTable {
   std::array<std::array<double, padded(evenCount)>, degree / 2 + 1> even{};

@@ -172,8 +172,8 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
     const std::size_t accepted = (panelCount_ - first) + twins;
     bool resolved = accepted + n <= panelCapacity;
     if (resolved) {
-      resolved = chebyshev::integralSeries(samples[0], low, high, panelTolerance,
-                                           panels_[panelCount_]);
+      resolved =
+          chebyshev::integralSeries(samples[0], low, high, panelTolerance, panels_[panelCount_]);
     }
     if (resolved && n == 2) {
       resolved = chebyshev::integralSeries(samples[1], low, high, panelTolerance, twin[twins]);

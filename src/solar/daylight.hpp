@@ -46,7 +46,9 @@ class DaylightProfile {
 
   /// f at `lambda` (radians, any value) by the case `kind`; f of the piece that holds lambda
   /// when `kind` is that piece's case.
-  double value(DaylightCase kind, double lambda) const { return valueAtSine(kind, std::sin(lambda)); }
+  double value(DaylightCase kind, double lambda) const {
+    return valueAtSine(kind, std::sin(lambda));
+  }
 
   /// f by the case `kind` at the true longitude whose sine is `sinLambda`.
   double valueAtSine(DaylightCase kind, double sinLambda) const;

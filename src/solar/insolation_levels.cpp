@@ -22,6 +22,15 @@ constexpr double turningTolerance = 1e-9;
 // The caloric threshold is found to this fraction of itself.
 constexpr double caloricTolerance = 1e-14;
 
+// The cubic through values a and b at t = 0 and 1 with derivatives ma and mb there (the cubic
+// Hermite interpolant), and its derivative, at t.
+std::array<double, 2> hermite(double a, double ma, double b, double mb, double t) {
+  const double u = 1.0 - t;
+  return {a * (u * u * (1.0 + 2.0 * t)) + ma * (t * u * u) + b * (t * t * (3.0 - 2.0 * t)) -
+              mb * (t * t * u),
+          6.0 * t * u * (b - a) + ma * (u * (1.0 - 3.0 * t)) + mb * (t * (3.0 * t - 2.0))};
+}
+
 }  // namespace
 
 LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
@@ -353,11 +362,7 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   double t = chord;
   double cubicSlope = (fb - fa) / h;
   for (int step = 0; step < 3; ++step) {
-    // The cubic Hermite interpolant p(t) on [0, 1] and its derivative.
-    const double u = 1.0 - t;
-    const double p = fa * (u * u * (1.0 + 2.0 * t)) + ma * (t * u * u) + fb * (t * t * (3.0 - 2.0 * t)) -
-                     mb * (t * t * u);
-    const double dp = 6.0 * t * u * (fb - fa) + ma * (u * (1.0 - 3.0 * t)) + mb * (t * (3.0 * t - 2.0));
+    const auto [p, dp] = hermite(fa, ma, fb, mb, t);
     if (!(dp != 0.0)) break;
     const double next = t - p / dp;
     if (!(next > 0.0 && next < 1.0)) {
@@ -375,10 +380,7 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     const double Mb = pointAnomaly(stretch, high);
     const double ra = h * rates_[low];
     const double rb = h * rates_[high];
-    const double u = 1.0 - t;
-    const double M = Ma * (u * u * (1.0 + 2.0 * t)) + ra * (t * u * u) +
-                     Mb * (t * t * (3.0 - 2.0 * t)) - rb * (t * t * u);
-    const double dM = 6.0 * t * u * (Mb - Ma) + ra * (u * (1.0 - 3.0 * t)) + rb * (t * (3.0 * t - 2.0));
+    const auto [M, dM] = hermite(Ma, ra, Mb, rb, t);
     return {x, cubicSlope, M, dM / h};
   }
   auto exact = [&](double at, double slope) -> Crossing {
@@ -397,7 +399,8 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     ((fx < 0.0) == (fa < 0.0) ? fa : fb) = fx;
     const double next = x - fx / point.slope;
     const double d = std::fabs(next - x);
-    if (d <= longitudeTolerance || 100.0 * curvature * d * d <= longitudeTolerance * std::fabs(point.slope)) {
+    if (d <= longitudeTolerance ||
+        100.0 * curvature * d * d <= longitudeTolerance * std::fabs(point.slope)) {
       return exact(next, point.slope);
     }
     x = next;
@@ -449,7 +452,8 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
   Run above{integrals == Side::above || integrals == Side::both};
   Run below{integrals == Side::below || integrals == Side::both};
   auto flush = [&](Run& run) {
-    if (run.open && run.integrate) run.integral += profile_.integralWithin(run.kind, run.start, run.end);
+    if (run.open && run.integrate)
+      run.integral += profile_.integralWithin(run.kind, run.start, run.end);
     run.open = false;
   };
   auto add = [&](Run& run, DaylightCase kind, double from, double to, double fromAnomaly,
@@ -603,9 +607,8 @@ double InsolationLevels::caloricThreshold() const {
   const std::size_t above = firstShort(Accuracy::exact, lowExcess, highExcess);
   const std::size_t below = above - 1;
   if (lowExcess == 0.0) return levelAt(below);
-  return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); },
-                       levelAt(below), levelAt(above), lowExcess, highExcess,
-                       caloricTolerance * levelAt(above));
+  return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); }, levelAt(below),
+                       levelAt(above), lowExcess, highExcess, caloricTolerance * levelAt(above));
 }
 
 }  // namespace insol

@@ -21,10 +21,17 @@ struct LevelPart {
 /// What the stretches of every latitude of one year share: the true longitudes every degree of
 /// the turn, where the derivative of W is sampled, with their sines and cosines and the factor
 /// q = (1 + e cos(lambda - P)) / (1 - e^2) of the Earth-Sun distance (W = (S0 / pi) q^2 f) and
-/// its derivative there. The sines and cosines of the second, third and fourth quarters are those
-/// of the first with their signs (sin(pi - x) = sin(x), ...), within a unit in the last place of
-/// their own: the declination at a sample is then exactly that at a sample of the first quarter,
-/// or its opposite, and one hour angle of sunset serves four samples.
+/// its derivative there. Over the year W has a few maxima and minima (two of each near the
+/// equator, one of each towards the poles), far more than a degree apart except where a pair is
+/// about to appear or vanish, and such a pair bounds a stretch of W flatter than a few 1e-4 W/m2.
+/// The sines and cosines of the second, third and fourth quarters are those of the first with
+/// their signs (sin(pi - x) = sin(x), ...), within a unit in the last place of their own: the
+/// declination at a sample is then exactly that at a sample of the first quarter, or its
+/// opposite, and one hour angle of sunset serves four samples. The samples only guide the search;
+/// every maximum, minimum and crossing is then found from the exact formula.
+///
+/// One LevelSamples serves the latitudes of one thread: it keeps the mean anomalies it is asked
+/// for.
 class LevelSamples {
  public:
   static constexpr std::size_t perQuarter = 90;

@@ -267,9 +267,9 @@ TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
         year.aboveThreshold(circles.size(), circles.data(), 300.0, above.data());
         for (std::size_t l = 0; l < circles.size(); ++l) {
           const Latitude latitude = circles[l];
-          SCOPED_TRACE(::testing::Message() << "e " << e << ", obliquity " << obliquity
-                                            << ", perihelion " << perihelion << ", latitude "
-                                            << latitude.degrees());
+          SCOPED_TRACE(::testing::Message()
+                       << "e " << e << ", obliquity " << obliquity << ", perihelion " << perihelion
+                       << ", latitude " << latitude.degrees());
           const CaloricHalfYears alone = year.caloricHalfYears(latitude);
           EXPECT_EQ(alone.threshold, batch[l].threshold);
           EXPECT_EQ(alone.summerEnergy, batch[l].summerEnergy);

@@ -121,13 +121,13 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
                                    const LevelSamples& samples)
     : year_(year),
       profile_(profile),
+      samples_(samples),
       solarConstantOverPi_(year.solarConstant() / pi),
       perihelion_(year.orbit().perihelionPlus180() * degreesToRadians),
       cosPerihelion_(std::cos(perihelion_)),
       sinPerihelion_(std::sin(perihelion_)),
       eccentricity_(year.orbit().eccentricity()),
-      oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()),
-      samples_(samples) {
+      oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()) {
   // The sunsets of the samples of the first quarter, found when a general piece first needs one.
   std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1> sunsets{};
   std::array<bool, LevelSamples::perQuarter + 1> known{};
@@ -182,7 +182,7 @@ void InsolationLevels::addStretches(
     anomaly = stretches_[count_ - 1].endAnomaly;
   }
   // Every point is stored, up to pointCapacity, which no turn reaches: at most every sample, the
-  // ends and three more points of each piece, and a turning point per stretch.
+  // ends of each piece, and a turning point per stretch.
   auto store = [&](const Point& point, std::size_t sample = noSample) {
     if (points_ == pointCapacity) return;
     lambdas_[points_] = point.lambda;

@@ -126,6 +126,7 @@ class InsolationLevels {
 
   const OrbitYear& year_;
   const DaylightProfile& profile_;
+  const LevelSamples& samples_;
   double solarConstantOverPi_;
   double perihelion_;
   double cosPerihelion_;
@@ -134,17 +135,16 @@ class InsolationLevels {
   double oneMinusESquared_;
   std::array<Stretch, capacity> stretches_;  // the first count_ are set
   std::size_t count_ = 0;
-  // The points of the stretches in order, and W there (at the samples within a stretch, from the
-  // shared sines and cosines): a crossing of a level is sought between two of them.
-  std::array<double, pointCapacity> lambdas_;  // the first points_ are set
+  // The points of the stretches in order (the first points_ are set): their longitudes, W and
+  // its slope, the rate of the mean anomaly, and the sample each is, if it is one. A crossing of
+  // a level is sought between two of them. At samples W is found from the shared sines and
+  // cosines.
+  static constexpr std::size_t noSample = LevelSamples::count;
+  std::array<double, pointCapacity> lambdas_;
   std::array<double, pointCapacity> values_;
   std::array<double, pointCapacity> slopes_;  // dW/dlambda
   std::array<double, pointCapacity> rates_;   // dM/dlambda, M the mean anomaly
-  static constexpr std::size_t noSample = LevelSamples::count;
-  std::array<std::size_t, pointCapacity> sampleOf_;  // the sample at the point, or noSample
-  const LevelSamples& samples_;
-  // The crossings of the last exact scan, by stretch, and its level.
-  mutable double scannedLevel_ = std::numeric_limits<double>::quiet_NaN();
+  std::array<std::size_t, pointCapacity> sampleOf_;
   std::size_t points_ = 0;
 
   struct Point {
@@ -155,7 +155,7 @@ class InsolationLevels {
   };
   Point exactPoint(DaylightCase kind, double lambda) const;
   Point exactPoint(DaylightCase kind, double lambda, double sinLambda, double cosLambda) const;
-  // The last end of a piece.
+  // The end of the last piece: the next one starts there.
   struct Boundary {
     double lambda = -1.0;
     double sinLambda = 0.0;
@@ -168,7 +168,7 @@ class InsolationLevels {
   // A first guess of the maximum or minimum of W between two points whose slopes differ in sign.
   static double turningGuess(const Point& a, const Point& b);
 
-  // Crossings of a level to the last digits, or between the points by their chord alone.
+  // Crossings of a level to the last digits, or between the points by the cubic through them.
   enum class Accuracy { exact, points };
   struct Crossing {
     double at;       // lambda
@@ -176,9 +176,12 @@ class InsolationLevels {
     double anomaly;  // the mean anomaly there
     double rate;     // dM/dlambda there
   };
-  double pointAnomaly(const Stretch& stretch, std::size_t point) const;
-  mutable std::array<Crossing, capacity> scanned_;
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy) const;
+  double pointAnomaly(const Stretch& stretch, std::size_t point) const;
+  // The crossings of the last exact scan, by stretch, and its level: the caloric half-years take
+  // those of the threshold's last step again. (An InsolationLevels serves one thread.)
+  mutable std::array<Crossing, capacity> scanned_;
+  mutable double scannedLevel_ = std::numeric_limits<double>::quiet_NaN();
 
   // The parts at or above `level` and below it, the integrals over those of `integrals`, and
   // the rate at which the time at or above the level changes with it, days per W/m^2.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -14,15 +15,34 @@ namespace insol {
 ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& work,
                          unsigned besides) {
   threads_.reserve(count);
+  auto begin = [this, work](unsigned t) {
+    // The C++ runtime's storage of this thread for exceptions, taken now, before any thread
+    // works: where the runtime is loaded at run time (the Python module) it is allocated when
+    // first used, and a thread that threw std::bad_alloc once memory had run out ended the
+    // process ("cannot allocate memory for thread-local data: ABORT") instead.
+    [[maybe_unused]] volatile int uncaught = std::uncaught_exceptions();  // kept: not pure
+    bool failed = false;
+    {
+      std::unique_lock<std::mutex> lock(startMutex_);
+      startCondition_.wait(lock, [this] { return released_; });
+      failed = static_cast<bool>(startFailure_);
+    }
+    if (!failed) work(t);
+  };
   for (unsigned t = 0; t < count; ++t) {
     try {
-      threads_.emplace_back(work, t);
+      threads_.emplace_back(begin, t);
     } catch (const std::system_error& error) {
       startFailure_ = std::make_exception_ptr(
           Error("cannot start " + std::to_string(count + besides) + " threads: " + error.what()));
-      return;
+      break;
     }
   }
+  {
+    const std::lock_guard<std::mutex> lock(startMutex_);
+    released_ = true;
+  }
+  startCondition_.notify_all();
 }
 
 ThreadGroup::~ThreadGroup() {
@@ -110,10 +130,13 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
     }
     finish.ended();
   });
+  if (group.startFailure()) {
+    group.join();  // the threads end without working
+    std::rethrow_exception(group.startFailure());
+  }
   MonitorPoll poll(monitor);
   const bool stopped = finish.await(group.started(), poll, stop, done, parts);
   group.join();
-  if (group.startFailure()) std::rethrow_exception(group.startFailure());
   if (stopped) throw Interrupted();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,7 +16,10 @@ namespace insol {
 /// joined by join() or the destructor, whatever happened, so that no exception ever leaves a
 /// joinable thread behind. A thread that cannot be started stops the start: the group then runs
 /// fewer threads, and startFailure() says why (an Error naming the count, with the `besides`
-/// threads that work beside the group, such as the caller).
+/// threads that work beside the group, such as the caller). The threads begin their work once
+/// all have started; after a failure to start one, they end without beginning it, so that none
+/// takes memory (thread-local storage, allocations) from an address space that the starts may
+/// have used up: an allocation that fails there can end the process.
 class ThreadGroup {
  public:
   ThreadGroup(unsigned count, const std::function<void(unsigned)>& work, unsigned besides = 0);
@@ -34,6 +39,9 @@ class ThreadGroup {
  private:
   std::vector<std::thread> threads_;
   std::exception_ptr startFailure_;
+  std::mutex startMutex_;
+  std::condition_variable startCondition_;
+  bool released_ = false;  // every thread has started, or one could not
 };
 
 /// How often the calling thread tells a monitor how far the work is, and asks whether to stop.

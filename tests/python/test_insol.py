@@ -524,7 +524,7 @@ def test_a_rewritten_table_replaces_its_earlier_state_in_the_cache(tmp_path):
     assert value == insol.daily_insolation(65, 90, -1, orbit_table=insol.load_orbit_table(path))[0]
 
 
-def run_python(code, limit_bytes=None):
+def run_python(code, limit_bytes=None, environment=None):
     """`code` run by this interpreter in a child, with the module on its path; its result."""
     import resource
     import sys
@@ -534,7 +534,7 @@ def run_python(code, limit_bytes=None):
             resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
 
     return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=120, preexec_fn=limit, env=dict(os.environ))
+                          timeout=120, preexec_fn=limit, env=dict(os.environ, **(environment or {})))
 
 
 INTERRUPTED = """
@@ -575,22 +575,27 @@ def test_ctrl_c_stops_a_long_call_within_a_tenth_of_a_second():
 
 def test_threads_that_cannot_start_raise_an_exception_not_an_abort():
     # Under a memory limit, 256 threads for 2,000,000 points ended in "terminate called without
-    # an active exception" and SIGABRT.
-    result = run_python(
-        "import numpy as np, insol\n"
-        "daily = lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)\n"
-        "for f in (insol.annual_mean_insolation, daily):\n"
-        "    try:\n"
-        "        f(np.zeros(2_000_000), 0.0, threads=256)\n"
-        "        print('computed')\n"
-        "    except insol.Error as error:\n"
-        "        print('refused:', error)\n",
-        limit_bytes=2_500_000 * 1024)
-    assert result.returncode == 0, result.stderr
-    lines = result.stdout.splitlines()
-    assert len(lines) == 2, result.stdout
-    for line in lines:
-        assert line == "computed" or line.startswith("refused: cannot start 256 threads"), line
+    # an active exception" and SIGABRT. With OpenBLAS on one thread (as dask's workers set it),
+    # every thread started, and the first to throw std::bad_alloc once memory had run out ended
+    # the process: "cannot allocate memory for thread-local data: ABORT".
+    code = ("import numpy as np, insol\n"
+            "daily = lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)\n"
+            "for f in (insol.annual_mean_insolation, daily):\n"
+            "    try:\n"
+            "        f(np.zeros(2_000_000), 0.0, threads=256)\n"
+            "        print('computed')\n"
+            "    except insol.Error as error:\n"
+            "        print('refused:', error)\n"
+            "    except MemoryError:\n"
+            "        print('out of memory')\n")
+    for environment in ({}, {"OPENBLAS_NUM_THREADS": "1"}):
+        result = run_python(code, limit_bytes=2_500_000 * 1024, environment=environment)
+        assert result.returncode == 0, (environment, result.stderr)
+        lines = result.stdout.splitlines()
+        assert len(lines) == 2, result.stdout
+        for line in lines:
+            assert line in ("computed", "out of memory") or line.startswith(
+                "refused: cannot start 256 threads"), line
 
 
 def test_the_functions_a_model_needs_follow_the_sun_through_the_day():

@@ -32,7 +32,7 @@ ThreadGroup::ThreadGroup(unsigned count, const std::function<void(unsigned)>& wo
   for (unsigned t = 0; t < count; ++t) {
     try {
       threads_.emplace_back(begin, t);
-    } catch (const std::system_error& error) {
+    } catch (const std::exception& error) {  // std::system_error, or std::bad_alloc
       startFailure_ = std::make_exception_ptr(
           Error("cannot start " + std::to_string(count + besides) + " threads: " + error.what()));
       break;

@@ -546,26 +546,12 @@ double InsolationLevels::caloricThreshold() const {
   const double top = levels[count - 1];
   const double topExcess = excess(top, Accuracy::exact);
   if (!(topExcess < 0.0)) return top;
-  // The first position whose level lasts less than half the year, from the points' values.
-  auto firstShort = [&](Accuracy accuracy, double& lowExcess, double& highExcess) {
-    std::size_t low = 0;
-    std::size_t high = count;
-    lowExcess = daylight - half;
-    highExcess = topExcess;
-    while (high - low > 1) {
-      const std::size_t middle = low + (high - low) / 2;
-      const double value = excess(levelAt(middle), accuracy);
-      (value >= 0.0 ? low : high) = middle;
-      (value >= 0.0 ? lowExcess : highExcess) = value;
-    }
-    return high;
-  };
   // Newton's steps on the time, first on that from the points' crossings: from the year's mean
   // of W (which divides the year of a sinusoid in halves), each kept between the levels known to
-  // last more and less than half the year (a bisection where it would leave them), until they
-  // settle. Then on the exact time, from there. Where these do not settle within a few steps (a
-  // level next to a maximum or minimum of W, where the time is not smooth), the exact bisection
-  // of the positions, and the rule of false position within the last.
+  // last more and less than half the year, until they settle. Then on the exact time, from
+  // there. Where these do not settle within a few steps (a level next to a maximum or minimum of
+  // W, where the time is not smooth), the exact bisection of the positions, and the rule of
+  // false position within the last.
   double low = 0.0;
   double high = top;
   double lowValue = daylight - half;
@@ -602,10 +588,17 @@ double InsolationLevels::caloricThreshold() const {
     if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
     tau = next;
   }
-  double lowExcess = 0.0;
-  double highExcess = 0.0;
-  const std::size_t above = firstShort(Accuracy::exact, lowExcess, highExcess);
-  const std::size_t below = above - 1;
+  // The first position whose level lasts less than half the year.
+  std::size_t below = 0;
+  std::size_t above = count;
+  double lowExcess = daylight - half;
+  double highExcess = topExcess;
+  while (above - below > 1) {
+    const std::size_t middle = below + (above - below) / 2;
+    const double value = excess(levelAt(middle), Accuracy::exact);
+    (value >= 0.0 ? below : above) = middle;
+    (value >= 0.0 ? lowExcess : highExcess) = value;
+  }
   if (lowExcess == 0.0) return levelAt(below);
   return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); }, levelAt(below),
                        levelAt(above), lowExcess, highExcess, caloricTolerance * levelAt(above));

@@ -298,17 +298,9 @@ DaylightProfile::ValueAndSlope DaylightProfile::valueAndSlope(DaylightCase kind,
     case DaylightCase::general:
       break;
   }
-  return generalValueAndSlope(sinLambda, cosLambda, sunset(sinDelta));
-}
-
-DaylightProfile::ValueAndSlope DaylightProfile::generalValueAndSlope(double sinLambda,
-                                                                     double cosLambda,
-                                                                     Sunset sunset) const {
   // d f / d delta = H sin(phi) cos(delta) - sin(delta) cos(phi) sin(H) (the terms in dH cancel
   // at sunset), times d delta / d lambda = d sin(delta) / d lambda / cos(delta).
-  const double sinDelta = sinObliquity_ * sinLambda;
-  const double dSinDelta = sinObliquity_ * cosLambda;
-  const General f = generalValue(sinDelta, sunset);
+  const General f = generalValue(sinDelta);
   return {f.value, dSinDelta * (f.H * sinPhi_ - sinDelta * f.bSinH / (1.0 - sinDelta * sinDelta))};
 }
 

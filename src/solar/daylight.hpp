@@ -53,8 +53,7 @@ class DaylightProfile {
   /// f by the case `kind` at the true longitude whose sine is `sinLambda`.
   double valueAtSine(DaylightCase kind, double sinLambda) const;
 
-  /// The sine of the obliquity, as given, and of the latitude.
-  double sinObliquity() const { return sinObliquity_; }
+  /// The sine of the latitude.
   double sinPhi() const { return sinPhi_; }
 
   /// f and its derivative with respect to lambda, by the case `kind`, at the true longitude
@@ -125,8 +124,6 @@ class DaylightProfile {
     double bSinH;
   };
   General generalValue(double sinDelta) const { return generalValue(sinDelta, sunset(sinDelta)); }
-  // valueAndSlope in the general case, from the `sunset` of the declination at sinLambda.
-  ValueAndSlope generalValueAndSlope(double sinLambda, double cosLambda, Sunset sunset) const;
   General generalValue(double sinDelta, Sunset sunset) const;
 
   // The general or equator piece of each rising quarter of the turn, [0, pi/2] and [pi, 3 pi/2],

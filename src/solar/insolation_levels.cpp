@@ -135,16 +135,6 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
     addStretches(piece, samples, sunsets, known);
 }
 
-double InsolationLevels::insolation(DaylightCase kind, double lambda) const {
-  // S = (S0 / pi) q^2 with q = 1 / rho = (1 + e cos(lambda - P)) / (1 - e^2), the anomaly's
-  // cosine from the longitude's.
-  const double sinLambda = std::sin(lambda);
-  const double cosLambda = std::cos(lambda);
-  const double cosAnomaly = cosLambda * cosPerihelion_ + sinLambda * sinPerihelion_;
-  const double q = (1.0 + eccentricity_ * cosAnomaly) / oneMinusESquared_;
-  return solarConstantOverPi_ * (q * q) * profile_.valueAtSine(kind, sinLambda);
-}
-
 InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda) const {
   return exactPoint(kind, lambda, std::sin(lambda), std::cos(lambda));
 }
@@ -405,7 +395,7 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     }
     x = next;
   }
-  auto excess = [&](double lambda) { return insolation(stretch.kind, lambda) - level; };
+  auto excess = [&](double lambda) { return exactPoint(stretch.kind, lambda).value - level; };
   const double at = bracketedRoot(excess, a, b, fa, fb, longitudeTolerance);
   return exact(at, exactPoint(stretch.kind, at).slope);
 }

@@ -97,9 +97,6 @@ class InsolationLevels {
   InsolationLevels(const OrbitYear& year, const DaylightProfile& profile,
                    const LevelSamples& samples);
 
-  /// W at `lambda` (radians) by the case `kind`, W/m^2.
-  double insolation(DaylightCase kind, double lambda) const;
-
   /// The instants where W >= level (`above`), or W < level.
   LevelPart part(double level, bool above, bool withIntegral = true) const;
 

@@ -23,11 +23,13 @@ inline constexpr std::size_t degree = 32;
 const std::array<double, degree + 1>& points();
 
 /// The integral from `low` of the interpolant of a function on [low, high].
+/// Set whole by integralSeries (no default values: the arrays of them a profile keeps are not
+/// cleared each time).
 struct IntegralSeries {
-  double low = 0.0;
-  double high = 0.0;
-  std::array<double, degree + 2> coefficients{};  ///< of T_0 .. T_{degree+1}, per unit of s
-  double total = 0.0;                             ///< the integral over [low, high]
+  double low;
+  double high;
+  std::array<double, degree + 2> coefficients;  ///< of T_0 .. T_{degree+1}, per unit of s
+  double total;                                 ///< the integral over [low, high]
 };
 
 /// The integral series of the function whose values at low + (high - low)(1 + t_j) / 2 are

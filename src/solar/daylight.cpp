@@ -136,7 +136,7 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
   // Bisect [0, 1] until each part is resolved for every piece, left parts first so that the
   // panels follow s; the second piece's panels wait in their own list.
   std::array<std::pair<double, double>, panelCapacity> pending{};
-  std::array<chebyshev::IntegralSeries, panelCapacity / 2> twin{};
+  std::array<chebyshev::IntegralSeries, panelCapacity / 2> twin;
   std::size_t twins = 0;
   const std::size_t first = panelCount_;
   std::size_t waiting = 0;
@@ -146,28 +146,35 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
     std::array<std::array<double, chebyshev::degree + 1>, 2> samples{};
     const double middle = 0.5 * (low + high);
     const double half = 0.5 * (high - low);
-    for (std::size_t j = 0; j <= chebyshev::degree; ++j) {
+    // The nodes' sines, then (in the general case) their sunsets side by side, then f.
+    constexpr std::size_t nodes = chebyshev::degree + 1;
+    std::array<double, nodes> sinLambdas;
+    std::array<double, nodes> sinDeltas;
+    std::array<double, nodes> dus;  // du / ds
+    for (std::size_t j = 0; j < nodes; ++j) {
       const double s = middle + half * points[j];
       const double u = polarEnd ? s * (2.0 - s) : s;
-      const double du = polarEnd ? 2.0 * (1.0 - s) : 1.0;  // du / ds
-      const double sinLambda = std::sin(lead.start + lead.length * u);
+      dus[j] = polarEnd ? 2.0 * (1.0 - s) : 1.0;
+      sinLambdas[j] = std::sin(lead.start + lead.length * u);
+      sinDeltas[j] = sinObliquity_ * sinLambdas[j];
+    }
+    std::array<Sunset, nodes> sunsets;
+    std::array<double, nodes> scratch;
+    const bool general = kind == DaylightCase::general;
+    if (general) this->sunsets(sinDeltas.data(), nodes, sunsets.data(), scratch.data());
+    for (std::size_t j = 0; j < nodes; ++j) {
+      const double sinDelta = sinDeltas[j];
+      const double f0 =
+          general ? generalValue(sinDelta, sunsets[j]).value : valueAtSine(kind, sinLambdas[j]);
       if (n == 1) {
-        samples[0][j] = valueAtSine(kind, sinLambda) * (lead.length * du);
+        samples[0][j] = f0 * (lead.length * dus[j]);
         continue;
       }
       // The mirrored piece's declination is the opposite of the first's.
-      const double sinDelta = sinObliquity_ * sinLambda;
-      double f0 = 0.0;
-      double f1 = 0.0;
-      if (kind == DaylightCase::general) {
-        const Sunset sunset = this->sunset(sinDelta);
-        f0 = generalValue(sinDelta, sunset).value;
-        f1 = generalValue(-sinDelta, {sunset.bSinH, -sunset.angle}).value;
-      } else {
-        f0 = f1 = valueAtSine(kind, sinLambda);
-      }
-      samples[0][j] = f0 * (smooth_[0].length * du);
-      samples[1][j] = f1 * (smooth_[1].length * du);
+      const double f1 =
+          general ? generalValue(-sinDelta, {sunsets[j].bSinH, -sunsets[j].angle}).value : f0;
+      samples[0][j] = f0 * (smooth_[0].length * dus[j]);
+      samples[1][j] = f1 * (smooth_[1].length * dus[j]);
     }
     const std::size_t accepted = (panelCount_ - first) + twins;
     bool resolved = accepted + n <= panelCapacity;
@@ -267,11 +274,25 @@ DaylightProfile::Sunset DaylightProfile::sunset(double sinDelta) const {
   // next to the polar day and night, and H = atan2(B sin H, -A), taken as pi/2 + atan(A / B sin H)
   // (the same to within 1e-15 absolutely, at half the cost); B sin H vanishes only on a polar
   // boundary, where A does not, and the quotient is infinite there.
-  const double absSinDelta = std::fabs(sinDelta);
-  const double rest = std::fmax((cosPhi_ - absSinDelta) * (cosPhi_ + absSinDelta), 0.0);
-  const double bSinH = std::sqrt(rest);
-  const double A = sinDelta * sinPhi_;
-  return {bSinH, std::atan(A / bSinH)};
+  Sunset result;
+  double quotient = 0.0;
+  sunsets(&sinDelta, 1, &result, &quotient);
+  return result;
+}
+
+void DaylightProfile::sunsets(const double* sinDeltas, std::size_t n, Sunset* out,
+                              double* quotients) const {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double absSinDelta = std::fabs(sinDeltas[i]);
+    // Negative by rounding only, never -0 ((c - s) is +0 where c = s, and c + s is -0 only
+    // where both are): cleared to +0 (NaN too, as fmax would).
+    const double rest = (cosPhi_ - absSinDelta) * (cosPhi_ + absSinDelta);
+    out[i].bSinH = std::sqrt(rest > 0.0 ? rest : 0.0);
+    const double A = sinDeltas[i] * sinPhi_;
+    quotients[i] = A / out[i].bSinH;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    out[i].angle = std::atan(quotients[i]);
 }
 
 DaylightProfile::General DaylightProfile::generalValue(double sinDelta, Sunset sunset) const {

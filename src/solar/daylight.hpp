@@ -73,6 +73,10 @@ class DaylightProfile {
     double angle;
   };
   Sunset sunset(double sinDelta) const;
+  /// sunset(sinDeltas[i]) for i < n, to the same bits: the square roots and quotients of all
+  /// first, side by side, and then the arc tangents, so that the roots and quotients do not wait
+  /// for each other. `quotients` holds n values of scratch.
+  void sunsets(const double* sinDeltas, std::size_t n, Sunset* out, double* quotients) const;
 
   /// The case that holds at `lambda`.
   DaylightCase caseAt(double lambda) const;
@@ -140,7 +144,7 @@ class DaylightProfile {
   };
   static constexpr std::size_t panelCapacity = 24;
   std::array<SmoothPiece, 2> smooth_{};
-  std::array<chebyshev::IntegralSeries, panelCapacity> panels_{};
+  std::array<chebyshev::IntegralSeries, panelCapacity> panels_;  // the first panelCount_
   std::size_t panelCount_ = 0;
 
   void addPanels(std::array<const DaylightPiece*, 2> pieces, bool polarEnd);

@@ -46,6 +46,7 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
   const double cosPerihelion = std::cos(perihelion);
   const double sinPerihelion = std::sin(perihelion);
   const double oneMinusESquared = 1.0 - e * e;
+  const double solarConstantOverPi = year.solarConstant() / pi;
   // The samples guide the search for the maxima and minima and for the crossings, which are then
   // found from the exact formula; their products by the inverses differ from the quotients in
   // the last digit at most.
@@ -69,6 +70,10 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
     x.sinDelta = year.orbit().sinObliquity() * x.sinLambda;
     x.dSinDelta = year.orbit().sinObliquity() * x.cosLambda;
     x.inverseCosDeltaSquared = inverseCosDeltaSquared[m];
+    x.valueFactor = solarConstantOverPi * (x.q * x.q);
+    x.slopeFactor = solarConstantOverPi * x.q;
+    x.twoDq = 2.0 * x.dq;
+    x.quarter = m;
   }
   inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
   for (Sample& x : samples_)
@@ -128,11 +133,43 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
       sinPerihelion_(std::sin(perihelion_)),
       eccentricity_(year.orbit().eccentricity()),
       oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()) {
-  // The sunsets of the samples of the first quarter, found when a general piece first needs one.
-  std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1> sunsets{};
-  std::array<bool, LevelSamples::perQuarter + 1> known{};
+  // The values at the samples of each first-quarter declination that a general piece holds,
+  // their sunsets found side by side.
+  std::array<bool, LevelSamples::perQuarter + 1> needed{};
+  for (const DaylightPiece& piece : profile.pieces()) {
+    if (piece.kind != DaylightCase::general) continue;
+    const std::size_t high = samples.from(piece.end);
+    for (std::size_t k = samples.after(piece.start); k < high; ++k)
+      needed[samples[k].quarter] = true;
+  }
+  std::array<std::size_t, LevelSamples::perQuarter + 1> quarters;
+  std::array<double, LevelSamples::perQuarter + 1> sinDeltas;
+  std::size_t n = 0;
+  for (std::size_t m = 0; m <= LevelSamples::perQuarter; ++m) {
+    if (!needed[m]) continue;
+    quarters[n] = m;
+    sinDeltas[n++] = samples[m].sinDelta;
+  }
+  std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1> sunsets;
+  std::array<double, LevelSamples::perQuarter + 1> scratch;
+  profile.sunsets(sinDeltas.data(), n, sunsets.data(), scratch.data());
+  // The general case's f and f' (DaylightProfile::valueAndSlope) with the shared sunset and the
+  // year's inverse of cos^2(delta): at a sample of the other sign the declination's sine is the
+  // opposite, and so are A = sin(delta) sin(phi), the sunset's atan and the term
+  // sin(delta) B sin(H) / cos^2(delta) of f'.
+  QuarterValues quarterValues;
+  const double sinPhi = profile.sinPhi();
+  for (std::size_t i = 0; i < n; ++i) {
+    const LevelSamples::Sample& x = samples[quarters[i]];
+    const DaylightProfile::Sunset& sunset = sunsets[i];
+    const double A = x.sinDelta * sinPhi;
+    const std::array<double, 2> H{0.5 * pi + sunset.angle, 0.5 * pi + -sunset.angle};
+    const double term = x.sinDelta * sunset.bSinH * x.inverseCosDeltaSquared;
+    quarterValues[quarters[i]] = {{H[0] * A + sunset.bSinH, H[1] * -A + sunset.bSinH},
+                                  {H[0] * sinPhi - term, H[1] * sinPhi - -term}};
+  }
   for (const DaylightPiece& piece : profile.pieces())
-    addStretches(piece, samples, sunsets, known);
+    addStretches(piece, samples, quarterValues);
 }
 
 InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda) const {
@@ -152,10 +189,8 @@ InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double l
           solarConstantOverPi_ * q * (q * f.slope + 2.0 * dq * f.value), q};
 }
 
-void InsolationLevels::addStretches(
-    const DaylightPiece& piece, const LevelSamples& samples,
-    std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1>& sunsets,
-    std::array<bool, LevelSamples::perQuarter + 1>& known) {
+void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSamples& samples,
+                                    const QuarterValues& quarterValues) {
   // The pieces follow each other: the mean anomaly at a piece's start is the one at the end of
   // the piece before.
   double anomalyAt = std::numeric_limits<double>::quiet_NaN();
@@ -230,28 +265,15 @@ void InsolationLevels::addStretches(
   std::array<double, LevelSamples::count> innerValues;
   std::array<double, LevelSamples::count> innerSlopes;
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
-    innerValues[k - low] = solarConstantOverPi_ * (x.q * x.q) * f;
-    innerSlopes[k - low] = solarConstantOverPi_ * x.q * (x.q * fSlope + 2.0 * x.dq * f);
+    innerValues[k - low] = x.valueFactor * f;
+    innerSlopes[k - low] = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
   };
   if (piece.kind == DaylightCase::general) {
     for (std::size_t k = low; k < high; ++k) {
-      const std::size_t m = LevelSamples::firstQuarter(k);
-      if (!known[m]) {
-        sunsets[m] = profile_.sunset(samples[m].sinDelta);
-        known[m] = true;
-      }
-    }
-    // The general case's f and f' (DaylightProfile::valueAndSlope), with the shared sunset and
-    // the year's inverse of cos^2(delta).
-    const double sinPhi = profile_.sinPhi();
-    for (std::size_t k = low; k < high; ++k) {
       const LevelSamples::Sample& x = samples[k];
-      const DaylightProfile::Sunset& sunset = sunsets[LevelSamples::firstQuarter(k)];
-      const double H = 0.5 * pi + (x.sinLambda < 0.0 ? -sunset.angle : sunset.angle);
-      const double f = H * (x.sinDelta * sinPhi) + sunset.bSinH;
-      const double fSlope =
-          x.dSinDelta * (H * sinPhi - x.sinDelta * sunset.bSinH * x.inverseCosDeltaSquared);
-      put(k, x, f, fSlope);
+      const SampleValues& values = quarterValues[x.quarter];
+      const std::size_t side = x.sinLambda < 0.0 ? 1 : 0;
+      put(k, x, values.f[side], x.dSinDelta * values.slope[side]);
     }
   } else {
     for (std::size_t k = low; k < high; ++k) {

@@ -49,6 +49,12 @@ class LevelSamples {
     double dSinDelta = 0.0;               ///< its derivative, sin(obliquity) cos(lambda)
     double inverseCosDeltaSquared = 0.0;  ///< 1 / (1 - sinDelta^2)
     double anomalyRate = 0.0;             ///< dM / dlambda, M the mean anomaly
+    // The factors of W = (S0 / pi) q^2 f and dW/dlambda = (S0 / pi) q (q f' + 2 q' f), in the
+    // order of those products: (S0 / pi) q^2, (S0 / pi) q and 2 q'.
+    double valueFactor = 0.0;
+    double slopeFactor = 0.0;
+    double twoDq = 0.0;
+    std::size_t quarter = 0;  ///< firstQuarter of this sample
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
 
@@ -107,16 +113,17 @@ class InsolationLevels {
   double caloricThreshold() const;
 
  private:
+  // Set whole when stored (no default values: the array of them is not cleared per latitude).
   struct Stretch {
-    double start = 0.0;
-    double end = 0.0;
-    DaylightCase kind = DaylightCase::general;
-    double startValue = 0.0;  // W at the start and end, by the stretch's own case
-    double endValue = 0.0;
-    double startAnomaly = 0.0;  // the mean anomaly at the start and end
-    double endAnomaly = 0.0;
-    std::size_t first = 0;  // its points: the start, the samples within, the end
-    std::size_t last = 0;
+    double start;
+    double end;
+    DaylightCase kind;
+    double startValue;  // W at the start and end, by the stretch's own case
+    double endValue;
+    double startAnomaly;  // the mean anomaly at the start and end
+    double endAnomaly;
+    std::size_t first;  // its points: the start, the samples within, the end
+    std::size_t last;
   };
   static constexpr std::size_t capacity = 128;
   static constexpr std::size_t pointCapacity = LevelSamples::count + 8 * capacity;
@@ -189,9 +196,16 @@ class InsolationLevels {
     double rate = 0.0;
   };
   LevelScan scan(double level, Accuracy accuracy, Side integrals) const;
+  // The general case's f and the factor of sin(obliquity) cos(lambda) in f' at the samples of
+  // one first-quarter sample's declination, [0] where sin(lambda) >= 0 and [1] where it is
+  // negative, from the one hour angle of sunset they share.
+  struct SampleValues {
+    std::array<double, 2> f;
+    std::array<double, 2> slope;
+  };
+  using QuarterValues = std::array<SampleValues, LevelSamples::perQuarter + 1>;
   void addStretches(const DaylightPiece& piece, const LevelSamples& samples,
-                    std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1>& sunsets,
-                    std::array<bool, LevelSamples::perQuarter + 1>& known);
+                    const QuarterValues& quarterValues);
 };
 
 }  // namespace insol

@@ -76,8 +76,11 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
     x.quarter = m;
   }
   inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
-  for (Sample& x : samples_)
-    x.anomalyRate = anomalyRate(x.q);
+  for (std::size_t k = 0; k < count; ++k) {
+    samples_[k].anomalyRate = anomalyRate(samples_[k].q);
+    lambdas_[k] = samples_[k].lambda;
+    anomalyRates_[k] = samples_[k].anomalyRate;
+  }
   anomalies_.fill(std::numeric_limits<double>::quiet_NaN());
   // The longitudes where the pieces of every latitude begin and end, as DaylightProfile finds
   // them.
@@ -170,6 +173,7 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
   }
   for (const DaylightPiece& piece : profile.pieces())
     addStretches(piece, samples, quarterValues);
+  std::fill_n(scannedAt_.data(), count_, std::numeric_limits<double>::quiet_NaN());
 }
 
 InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda) const {
@@ -291,21 +295,25 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
   auto storeSamples = [&](std::size_t begin, std::size_t stop) {
     if (stop <= begin) return;
     const std::size_t n = std::min(stop - begin, pointCapacity - points_);
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::size_t i = begin + j;
-      lambdas_[points_ + j] = samples[low + i].lambda;
-      values_[points_ + j] = innerValues[i];
-      slopes_[points_ + j] = innerSlopes[i];
-      rates_[points_ + j] = samples[low + i].anomalyRate;
-      sampleOf_[points_ + j] = low + i;
-    }
-    points_ += n;
+    const std::size_t at = points_;
+    std::copy_n(samples.lambdas() + low + begin, n, lambdas_.data() + at);
+    std::copy_n(innerValues.data() + begin, n, values_.data() + at);
+    std::copy_n(innerSlopes.data() + begin, n, slopes_.data() + at);
+    std::copy_n(samples.anomalyRates() + low + begin, n, rates_.data() + at);
+    for (std::size_t j = 0; j < n; ++j)
+      sampleOf_[at + j] = low + begin + j;
+    points_ = at + n;
   };
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
   std::size_t stored = 0;  // the samples before this one are stored
   double previous = from.slope;
   for (std::size_t i = 0; i <= inner; ++i) {
     const double current = i == inner ? end.slope : innerSlopes[i];
+    // Of the same sign as the one before and not zero, the common case: nothing to do.
+    if (previous * current > 0.0) {
+      previous = current;
+      continue;
+    }
     if (current == 0.0 && i < inner) {
       storeSamples(stored, i);
       close(exactPoint(piece.kind, samples[low + i].lambda));
@@ -349,7 +357,8 @@ double InsolationLevels::turningGuess(const Point& a, const Point& b) {
 }
 
 InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, double level,
-                                                      Accuracy accuracy) const {
+                                                      Accuracy accuracy, const Crossing* last,
+                                                      double lastLevel) const {
   // W is monotonic over the stretch: the two neighbouring points on either side of the level, by
   // bisection, and the crossing between them.
   std::size_t low = stretch.first;
@@ -365,6 +374,24 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   double fb = values_[high] - level;
   if (fa == 0.0) return {a, slopes_[low], pointAnomaly(stretch, low), rates_[low]};
   if (fb == 0.0) return {b, slopes_[high], pointAnomaly(stretch, high), rates_[high]};
+  // Newton's steps on W itself (below) are accepted once the rest falls below the tolerance:
+  // the error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a
+  // margin of a hundred.
+  const double curvature = std::fabs(slopes_[high] - slopes_[low]) / (b - a);
+  auto settled = [&](double d, double slope) {
+    return d <= longitudeTolerance ||
+           100.0 * curvature * d * d <= longitudeTolerance * std::fabs(slope);
+  };
+  if (accuracy == Accuracy::exact && last != nullptr) {
+    // W at the last crossing is the last level, and its slope is known: a step from there for
+    // the new level, taken if settled, with the mean anomaly's step likewise (its second
+    // derivative, below e, makes its rest smaller still).
+    const double step = (level - lastLevel) / last->slope;
+    const double next = last->at + step;
+    if (next > a && next < b && settled(std::fabs(step), last->slope)) {
+      return {next, last->slope, last->anomaly + last->rate * step, last->rate};
+    }
+  }
   // The crossing of the cubic through the two points with their slopes, by Newton's steps from
   // the chord's: within a relative 1e-10 of the spacing where W is smooth.
   const double h = b - a;
@@ -398,11 +425,8 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   auto exact = [&](double at, double slope) -> Crossing {
     return {at, slope, year_.meanAnomaly(at), year_.meanAnomalyRate(at)};
   };
-  // Newton's steps on W itself, each kept within the bracket of the points; the last is taken
-  // when the one before it has settled so far that the rest falls below the tolerance (the
-  // error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a margin
-  // of a hundred); the rule of false position should they leave the bracket.
-  const double curvature = std::fabs(slopes_[high] - slopes_[low]) / h;
+  // Newton's steps on W itself, each kept within the bracket of the points, the last taken
+  // when settled; the rule of false position should they leave the bracket.
   for (int step = 0; step < 8 && x > a && x < b; ++step) {
     const Point point = exactPoint(stretch.kind, x);
     const double fx = point.value - level;
@@ -410,11 +434,7 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     ((fx < 0.0) == (fa < 0.0) ? a : b) = x;
     ((fx < 0.0) == (fa < 0.0) ? fa : fb) = fx;
     const double next = x - fx / point.slope;
-    const double d = std::fabs(next - x);
-    if (d <= longitudeTolerance ||
-        100.0 * curvature * d * d <= longitudeTolerance * std::fabs(point.slope)) {
-      return exact(next, point.slope);
-    }
+    if (settled(std::fabs(next - x), point.slope)) return exact(next, point.slope);
     x = next;
   }
   auto excess = [&](double lambda) { return exactPoint(stretch.kind, lambda).value - level; };
@@ -494,9 +514,15 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
       continue;
     }
     // An exact scan at the level of the one before finds its crossings again.
-    const bool known = accuracy == Accuracy::exact && level == scannedLevel_;
-    const Crossing at = known ? scanned_[i] : crossing(stretch, level, accuracy);
-    if (accuracy == Accuracy::exact) scanned_[i] = at;
+    const bool exact = accuracy == Accuracy::exact;
+    const bool known = exact && level == scannedAt_[i];
+    const Crossing* last = exact && !std::isnan(scannedAt_[i]) ? &scanned_[i] : nullptr;
+    const Crossing at =
+        known ? scanned_[i] : crossing(stretch, level, accuracy, last, scannedAt_[i]);
+    if (exact) {
+      scanned_[i] = at;
+      scannedAt_[i] = level;
+    }
     const double anomaly = at.anomaly;
     add(startIn ? above : below, stretch.kind, stretch.start, at.at, stretch.startAnomaly, anomaly);
     add(endIn ? above : below, stretch.kind, at.at, stretch.end, anomaly, stretch.endAnomaly);
@@ -504,7 +530,6 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
     // mean anomaly swept meanwhile.
     rate += at.rate / std::fabs(at.slope);
   }
-  if (accuracy == Accuracy::exact) scannedLevel_ = level;
   flush(above);
   flush(below);
   // The whole year, when every stretch is in a part, lasts the year exactly, not the sum of its
@@ -577,8 +602,10 @@ double InsolationLevels::caloricThreshold() const {
     (value >= 0.0 ? lowValue : highValue) = value;
     // Where the step would leave the bracket (next to a maximum or minimum of W, where the time
     // turns steeply), the chord of the bracket, or its middle every third step.
+    // A step of 1e-6 leaves one of about 1e-12 (the steps shrink as their squares), below the
+    // points' own accuracy.
     double next = at.rate < 0.0 ? tau - value / at.rate : low;
-    if (std::fabs(next - tau) <= 1e-9 * tau) {
+    if (std::fabs(next - tau) <= 1e-6 * tau) {
       tau = next;
       break;
     }

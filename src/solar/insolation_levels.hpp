@@ -57,6 +57,9 @@ class LevelSamples {
     std::size_t quarter = 0;  ///< firstQuarter of this sample
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
+  /// The longitudes and the rates of the mean anomaly of the samples in order, as arrays.
+  const double* lambdas() const { return lambdas_.data(); }
+  const double* anomalyRates() const { return anomalyRates_.data(); }
 
   /// The first sample after `lambda` (radians), or at or after it; `count` if none is.
   std::size_t after(double lambda) const { return first(lambda, false); }
@@ -84,6 +87,8 @@ class LevelSamples {
  private:
   const OrbitYear& year_;
   std::array<Sample, count> samples_{};
+  std::array<double, count> lambdas_{};
+  std::array<double, count> anomalyRates_{};
   double inverseRootOneMinusESquared_ = 0.0;
   static constexpr std::size_t cutCapacity = 9;
   std::array<double, cutCapacity> cutLambdas_{};
@@ -180,12 +185,17 @@ class InsolationLevels {
     double anomaly;  // the mean anomaly there
     double rate;     // dM/dlambda there
   };
-  Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy) const;
+  // `last`: the stretch's crossing of the last exact scan that crossed it, at `lastLevel`, or
+  // null.
+  Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy, const Crossing* last,
+                    double lastLevel) const;
   double pointAnomaly(const Stretch& stretch, std::size_t point) const;
-  // The crossings of the last exact scan, by stretch, and its level: the caloric half-years take
-  // those of the threshold's last step again. (An InsolationLevels serves one thread.)
+  // The crossing of each stretch in the last exact scan that crossed it, and that scan's level
+  // (NaN: none yet): a scan at the same level takes it again (the caloric half-years those of
+  // the threshold's last step), and one at a level close by starts from it. (An
+  // InsolationLevels serves one thread.)
   mutable std::array<Crossing, capacity> scanned_;
-  mutable double scannedLevel_ = std::numeric_limits<double>::quiet_NaN();
+  mutable std::array<double, capacity> scannedAt_;
 
   // The parts at or above `level` and below it, the integrals over those of `integrals`, and
   // the rate at which the time at or above the level changes with it, days per W/m^2.

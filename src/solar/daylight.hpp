@@ -100,6 +100,7 @@ class DaylightProfile {
 
   /// The pieces of the turn [0, 2 pi), in order.
   std::span<const DaylightPiece> pieces() const { return {pieces_.data(), count_}; }
+  static constexpr std::size_t pieceCapacity = 12;  ///< the most pieces a turn has
 
   /// A whole turn of true longitude, radians: 2 pi with the daily formula's pi.
   static const double turn;
@@ -117,7 +118,7 @@ class DaylightProfile {
   double equinoxValue_;  // f in the equinox band: cos(phi), or 0 at a pole
   bool equatorRule_;     // the latitude counts as the equator
   bool poleRule_;        // the latitude counts as a pole
-  std::array<DaylightPiece, 12> pieces_{};
+  std::array<DaylightPiece, pieceCapacity> pieces_{};
   std::size_t count_ = 0;
   double turn_ = 0.0;
 

@@ -76,6 +76,7 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
     x.quarter = m;
   }
   inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
+  inverseStep_ = 1.0 / step;
   for (std::size_t k = 0; k < count; ++k) {
     samples_[k].anomalyRate = anomalyRate(samples_[k].q);
     lambdas_[k] = samples_[k].lambda;
@@ -116,7 +117,7 @@ std::size_t LevelSamples::first(double lambda, bool equalToo) const {
   auto beyond = [&](std::size_t k) {
     return equalToo ? samples_[k].lambda >= lambda : samples_[k].lambda > lambda;
   };
-  const double estimate = std::floor(lambda / samples_[1].lambda);
+  const double estimate = std::floor(lambda * inverseStep_);
   std::size_t k = estimate > 0.0 ? static_cast<std::size_t>(std::fmin(estimate, count - 1.0)) : 0;
   while (k > 0 && beyond(k - 1))
     --k;
@@ -138,12 +139,21 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
       oneMinusESquared_(1.0 - year.orbit().eccentricity() * year.orbit().eccentricity()) {
   // The values at the samples of each first-quarter declination that a general piece holds,
   // their sunsets found side by side.
+  const std::span<const DaylightPiece> pieces = profile.pieces();
+  std::array<std::array<std::size_t, 2>, DaylightProfile::pieceCapacity> within{};
   std::array<bool, LevelSamples::perQuarter + 1> needed{};
-  for (const DaylightPiece& piece : profile.pieces()) {
-    if (piece.kind != DaylightCase::general) continue;
-    const std::size_t high = samples.from(piece.end);
-    for (std::size_t k = samples.after(piece.start); k < high; ++k)
-      needed[samples[k].quarter] = true;
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const DaylightPiece& piece = pieces[p];
+    const std::size_t low = samples.after(piece.start);
+    const std::size_t high = std::max(low, samples.from(piece.end));
+    within[p] = {low, high};
+    // A piece lies within a quarter of the turn, whose samples' first-quarter samples run
+    // one way or the other.
+    if (piece.kind != DaylightCase::general || high == low) continue;
+    const std::size_t a = samples[low].quarter;
+    const std::size_t b = samples[high - 1].quarter;
+    std::fill(needed.begin() + static_cast<std::ptrdiff_t>(std::min(a, b)),
+              needed.begin() + static_cast<std::ptrdiff_t>(std::max(a, b)) + 1, true);
   }
   std::array<std::size_t, LevelSamples::perQuarter + 1> quarters;
   std::array<double, LevelSamples::perQuarter + 1> sinDeltas;
@@ -171,8 +181,8 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
     quarterValues[quarters[i]] = {{H[0] * A + sunset.bSinH, H[1] * -A + sunset.bSinH},
                                   {H[0] * sinPhi - term, H[1] * sinPhi - -term}};
   }
-  for (const DaylightPiece& piece : profile.pieces())
-    addStretches(piece, samples, quarterValues);
+  for (std::size_t p = 0; p < pieces.size(); ++p)
+    addStretches(pieces[p], within[p][0], within[p][1], samples, quarterValues);
   std::fill_n(scannedAt_.data(), count_, std::numeric_limits<double>::quiet_NaN());
 }
 
@@ -193,7 +203,8 @@ InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double l
           solarConstantOverPi_ * q * (q * f.slope + 2.0 * dq * f.value), q};
 }
 
-void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSamples& samples,
+void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
+                                    const LevelSamples& samples,
                                     const QuarterValues& quarterValues) {
   // The pieces follow each other: the mean anomaly at a piece's start is the one at the end of
   // the piece before.
@@ -219,7 +230,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
     slopes_[points_] = point.slope;
     rates_[points_] =
         sample == noSample ? samples.anomalyRate(point.q) : samples.sampleAnomalyRate(sample);
-    sampleOf_[points_] = sample;
+    sampleOf_[points_] = static_cast<std::uint16_t>(sample);
     ++points_;
   };
   // A piece starts where the one before ends: the same sine and cosine, and the same point
@@ -263,14 +274,19 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
   // The samples strictly within the piece (none in a piece narrower than their spacing), and W
   // and its slope at each, the sunsets of their declinations found first so that the samples
   // then go side by side.
-  const std::size_t low = samples.after(piece.start);
-  const std::size_t high = std::max(low, samples.from(piece.end));
   const std::size_t inner = high - low;
+  // The slopes between those of the piece's ends: sample i's at i + 1.
   std::array<double, LevelSamples::count> innerValues;
-  std::array<double, LevelSamples::count> innerSlopes;
+  std::array<double, LevelSamples::count + 2> slopes;
+  slopes[0] = from.slope;
+  slopes[inner + 1] = end.slope;
+  // Whether every slope has the sign of the one before and none is zero, the common case.
+  bool sameSigns = true;
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
     innerValues[k - low] = x.valueFactor * f;
-    innerSlopes[k - low] = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
+    const double slope = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
+    sameSigns &= slopes[k - low] * slope > 0.0;
+    slopes[k - low + 1] = slope;
   };
   if (piece.kind == DaylightCase::general) {
     for (std::size_t k = low; k < high; ++k) {
@@ -288,7 +304,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
     }
   }
   auto innerPoint = [&](std::size_t i) -> Point {
-    return {samples[low + i].lambda, innerValues[i], innerSlopes[i], samples[low + i].q};
+    return {samples[low + i].lambda, innerValues[i], slopes[i + 1], samples[low + i].q};
   };
 
   // The samples in order, a run at a time between the maxima and minima.
@@ -298,22 +314,27 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
     const std::size_t at = points_;
     std::copy_n(samples.lambdas() + low + begin, n, lambdas_.data() + at);
     std::copy_n(innerValues.data() + begin, n, values_.data() + at);
-    std::copy_n(innerSlopes.data() + begin, n, slopes_.data() + at);
+    std::copy_n(slopes.data() + 1 + begin, n, slopes_.data() + at);
     std::copy_n(samples.anomalyRates() + low + begin, n, rates_.data() + at);
     for (std::size_t j = 0; j < n; ++j)
-      sampleOf_[at + j] = low + begin + j;
+      sampleOf_[at + j] = static_cast<std::uint16_t>(low + begin + j);
     points_ = at + n;
   };
+  if (sameSigns && slopes[inner] * slopes[inner + 1] > 0.0) {
+    storeSamples(0, inner);
+    close(end);
+    return;
+  }
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
   std::size_t stored = 0;  // the samples before this one are stored
-  double previous = from.slope;
   for (std::size_t i = 0; i <= inner; ++i) {
-    const double current = i == inner ? end.slope : innerSlopes[i];
-    // Of the same sign as the one before and not zero, the common case: nothing to do.
-    if (previous * current > 0.0) {
-      previous = current;
-      continue;
-    }
+    // Samples (or the end, at i = inner) whose slopes have the sign of the one before, and are
+    // not zero, the common case: nothing to do.
+    while (i <= inner && slopes[i] * slopes[i + 1] > 0.0)
+      ++i;
+    if (i > inner) break;
+    const double previous = slopes[i];
+    const double current = slopes[i + 1];
     if (current == 0.0 && i < inner) {
       storeSamples(stored, i);
       close(exactPoint(piece.kind, samples[low + i].lambda));
@@ -327,7 +348,6 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, const LevelSampl
       close(exactPoint(piece.kind, turning));
       stored = after.lambda > turning ? i : i + 1;
     }
-    previous = current;
   }
   storeSamples(stored, inner);
   close(end);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "insol/insolation_integrals.hpp"
@@ -90,6 +91,7 @@ class LevelSamples {
   std::array<double, count> lambdas_{};
   std::array<double, count> anomalyRates_{};
   double inverseRootOneMinusESquared_ = 0.0;
+  double inverseStep_ = 0.0;  // samples per radian
   static constexpr std::size_t cutCapacity = 9;
   std::array<double, cutCapacity> cutLambdas_{};
   std::array<double, cutCapacity> cutAnomalies_{};
@@ -153,7 +155,8 @@ class InsolationLevels {
   std::array<double, pointCapacity> values_;
   std::array<double, pointCapacity> slopes_;  // dW/dlambda
   std::array<double, pointCapacity> rates_;   // dM/dlambda, M the mean anomaly
-  std::array<std::size_t, pointCapacity> sampleOf_;
+  std::array<std::uint16_t, pointCapacity> sampleOf_;
+  static_assert(noSample <= std::numeric_limits<std::uint16_t>::max());
   std::size_t points_ = 0;
 
   struct Point {
@@ -214,8 +217,9 @@ class InsolationLevels {
     std::array<double, 2> slope;
   };
   using QuarterValues = std::array<SampleValues, LevelSamples::perQuarter + 1>;
-  void addStretches(const DaylightPiece& piece, const LevelSamples& samples,
-                    const QuarterValues& quarterValues);
+  // The stretches of `piece`, whose samples are `low` to `high` - 1.
+  void addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
+                    const LevelSamples& samples, const QuarterValues& quarterValues);
 };
 
 }  // namespace insol

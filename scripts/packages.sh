@@ -12,7 +12,7 @@
 everything_packages=(cmake g++ make python3
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libnetcdf-dev
   python3-xarray python3-netcdf4 python3-numpy librsvg2-bin libpng-dev netcdf-bin cdo nco
-  python3-dev pybind11-dev python3-pybind11 python3-pytest python3-mpmath pkg-config
+  udunits-bin python3-dev pybind11-dev python3-pybind11 python3-pytest python3-mpmath pkg-config
   python3-venv python3-setuptools python3-wheel python3-dask python3-distributed python3-zarr
   jupyter-nbconvert python3-ipykernel python3-matplotlib mkdocs man-db
   emscripten chromium chromium-driver python3-selenium

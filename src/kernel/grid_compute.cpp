@@ -28,8 +28,11 @@ std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes
 }
 
 std::size_t pointWork(Quantity quantity) {
-  // Measured against the daily insolation's 16 ns a point: the annual mean about 15 times that,
-  // an interval mean 250, the level sets of the threshold and caloric quantities some 3000.
+  // Measured against the daily insolation's 13 ns a point: the annual mean about 18 times that,
+  // an interval mean of the calendar months 37, the threshold's energy 500 and the caloric
+  // half-years 750. A piece also pays for its year's shared parts (the orbit over the year, the
+  // bounds of the intervals, the samples of the level sets with their mean anomalies): pieces of
+  // 8 latitudes made those a tenth of the time of the level sets and of the monthly means.
   switch (quantity) {
     case Quantity::daily:
     case Quantity::instantaneous:
@@ -38,12 +41,12 @@ std::size_t pointWork(Quantity quantity) {
     case Quantity::annual:
       return 16;
     case Quantity::mean:
-      return 256;
+      return 32;
     case Quantity::threshold:
     case Quantity::caloric:
       break;
   }
-  return 4096;
+  return 512;
 }
 
 PieceLayout pieceLayout(const Grid& grid) {

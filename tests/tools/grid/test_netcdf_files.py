@@ -311,7 +311,7 @@ def test_a_file_is_read_as_cdo_and_xarray_read_forcing(folder):
     ["--epochs", "-1:0", "--latitudes", "-90:90:0.1", "--days", "1:365:7"],
     ["--epochs", "-6,0", "--latitudes", "-90:90:10", "--days", "1:365", "--time-axis", "calendar",
      "--grid-longitudes", "0:300:60"],
-    ["--epochs", "-1000:1000:100", "--latitudes", "-90:90:3", "--quantity", "mean", "--months",
+    ["--epochs", "-1000:1000:100", "--latitudes", "-90:90:1", "--quantity", "mean", "--months",
      "calendar"],
     ["--epochs", "-2:0", "--latitudes", "65", "--dates", "02-28,02-29,03-01", "--time-axis",
      "calendar", "--calendar", "proleptic_gregorian"],

@@ -221,18 +221,6 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
     anomalyAt = stretches_[count_ - 1].end;
     anomaly = stretches_[count_ - 1].endAnomaly;
   }
-  // Every point is stored, up to pointCapacity, which no turn reaches: at most every sample, the
-  // ends of each piece, and a turning point per stretch.
-  auto store = [&](const Point& point, std::size_t sample = noSample) {
-    if (points_ == pointCapacity) return;
-    lambdas_[points_] = point.lambda;
-    values_[points_] = point.value;
-    slopes_[points_] = point.slope;
-    rates_[points_] =
-        sample == noSample ? samples.anomalyRate(point.q) : samples.sampleAnomalyRate(sample);
-    sampleOf_[points_] = static_cast<std::uint16_t>(sample);
-    ++points_;
-  };
   // A piece starts where the one before ends: the same sine and cosine, and the same point
   // where the case is the same (the solstices).
   auto endPoint = [&](double lambda) {
@@ -247,10 +235,10 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
     return boundary_.point;
   };
   Point from = endPoint(piece.start);
-  std::size_t first = points_;
-  store(from);
-  auto close = [&](const Point& to) {
-    store(to);
+  std::size_t firstSample = low;  // the first sample of the stretch from `from`
+  // The stretch from `from` to `to` with the samples before `stop` (none where stop is not
+  // after firstSample), and the next one from `to`.
+  auto close = [&](const Point& to, std::size_t stop) {
     if (count_ < capacity && to.lambda > from.lambda) {
       stretches_[count_++] = {from.lambda,
                               to.lambda,
@@ -259,34 +247,34 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
                               to.value,
                               meanAnomaly(from.lambda),
                               meanAnomaly(to.lambda),
-                              first,
-                              points_ - 1};
+                              from.slope,
+                              to.slope,
+                              samples.anomalyRate(from.q),
+                              samples.anomalyRate(to.q),
+                              firstSample,
+                              stop > firstSample ? stop - firstSample : 0};
     }
     from = to;
-    first = points_ - 1;
   };
   const Point end = endPoint(piece.end);
   if (piece.kind == DaylightCase::night) {
-    close(end);
+    close(end, low);
     return;
   }
 
-  // The samples strictly within the piece (none in a piece narrower than their spacing), and W
-  // and its slope at each, the sunsets of their declinations found first so that the samples
-  // then go side by side.
+  // W and its slope at the samples strictly within the piece (none in a piece narrower than
+  // their spacing), the sunsets of their declinations found first so that the samples then go
+  // side by side.
   const std::size_t inner = high - low;
-  // The slopes between those of the piece's ends: sample i's at i + 1.
-  std::array<double, LevelSamples::count> innerValues;
-  std::array<double, LevelSamples::count + 2> slopes;
-  slopes[0] = from.slope;
-  slopes[inner + 1] = end.slope;
   // Whether every slope has the sign of the one before and none is zero, the common case.
   bool sameSigns = true;
+  double previous = from.slope;
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
-    innerValues[k - low] = x.valueFactor * f;
+    sampleValues_[k] = x.valueFactor * f;
     const double slope = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
-    sameSigns &= slopes[k - low] * slope > 0.0;
-    slopes[k - low + 1] = slope;
+    sameSigns &= previous * slope > 0.0;
+    previous = slope;
+    sampleSlopes_[k] = slope;
   };
   if (piece.kind == DaylightCase::general) {
     for (std::size_t k = low; k < high; ++k) {
@@ -303,54 +291,43 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
       put(k, x, f.value, f.slope);
     }
   }
-  auto innerPoint = [&](std::size_t i) -> Point {
-    return {samples[low + i].lambda, innerValues[i], slopes[i + 1], samples[low + i].q};
-  };
-
-  // The samples in order, a run at a time between the maxima and minima.
-  auto storeSamples = [&](std::size_t begin, std::size_t stop) {
-    if (stop <= begin) return;
-    const std::size_t n = std::min(stop - begin, pointCapacity - points_);
-    const std::size_t at = points_;
-    std::copy_n(samples.lambdas() + low + begin, n, lambdas_.data() + at);
-    std::copy_n(innerValues.data() + begin, n, values_.data() + at);
-    std::copy_n(slopes.data() + 1 + begin, n, slopes_.data() + at);
-    std::copy_n(samples.anomalyRates() + low + begin, n, rates_.data() + at);
-    for (std::size_t j = 0; j < n; ++j)
-      sampleOf_[at + j] = static_cast<std::uint16_t>(low + begin + j);
-    points_ = at + n;
-  };
-  if (sameSigns && slopes[inner] * slopes[inner + 1] > 0.0) {
-    storeSamples(0, inner);
-    close(end);
+  if (sameSigns && previous * end.slope > 0.0) {
+    close(end, high);
     return;
   }
+
+  // The piece cut at its maxima and minima: between the slopes at i and i + 1 of its start
+  // (0), its samples (1 to inner) and its end (inner + 1).
+  const double startSlope = from.slope;
+  auto slopeAt = [&](std::size_t i) {
+    return i == 0 ? startSlope : i > inner ? end.slope : sampleSlopes_[low + i - 1];
+  };
+  auto innerPoint = [&](std::size_t i) -> Point {
+    return {samples[low + i].lambda, sampleValues_[low + i], sampleSlopes_[low + i],
+            samples[low + i].q};
+  };
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
-  std::size_t stored = 0;  // the samples before this one are stored
   for (std::size_t i = 0; i <= inner; ++i) {
     // Samples (or the end, at i = inner) whose slopes have the sign of the one before, and are
     // not zero, the common case: nothing to do.
-    while (i <= inner && slopes[i] * slopes[i + 1] > 0.0)
+    while (i <= inner && slopeAt(i) * slopeAt(i + 1) > 0.0)
       ++i;
     if (i > inner) break;
-    const double previous = slopes[i];
-    const double current = slopes[i + 1];
+    const double before = slopeAt(i);
+    const double current = slopeAt(i + 1);
     if (current == 0.0 && i < inner) {
-      storeSamples(stored, i);
-      close(exactPoint(piece.kind, samples[low + i].lambda));
-      stored = i + 1;
-    } else if ((previous < 0.0 && current > 0.0) || (previous > 0.0 && current < 0.0)) {
-      storeSamples(stored, i);
-      const Point before = i == 0 ? from : innerPoint(i - 1);
-      const Point after = i == inner ? end : innerPoint(i);
-      const double turning = secantRoot(slope, before.lambda, after.lambda, before.slope,
-                                        after.slope, turningGuess(before, after), turningTolerance);
-      close(exactPoint(piece.kind, turning));
-      stored = after.lambda > turning ? i : i + 1;
+      close(exactPoint(piece.kind, samples[low + i].lambda), low + i);
+      firstSample = low + i + 1;
+    } else if ((before < 0.0 && current > 0.0) || (before > 0.0 && current < 0.0)) {
+      const Point left = i == 0 ? from : innerPoint(i - 1);
+      const Point right = i == inner ? end : innerPoint(i);
+      const double turning = secantRoot(slope, left.lambda, right.lambda, left.slope, right.slope,
+                                        turningGuess(left, right), turningTolerance);
+      close(exactPoint(piece.kind, turning), low + i);
+      firstSample = std::min(right.lambda > turning ? low + i : low + i + 1, high);
     }
   }
-  storeSamples(stored, inner);
-  close(end);
+  close(end, high);
 }
 
 double InsolationLevels::turningGuess(const Point& a, const Point& b) {
@@ -380,24 +357,46 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
                                                       Accuracy accuracy, const Crossing* last,
                                                       double lastLevel) const {
   // W is monotonic over the stretch: the two neighbouring points on either side of the level, by
-  // bisection, and the crossing between them.
-  std::size_t low = stretch.first;
-  std::size_t high = stretch.last;
-  const bool lowAbove = values_[low] >= level;
+  // bisection, and the crossing between them. Point j is the start (0), the stretch's sample
+  // j - 1, or the end (after the samples).
+  const std::size_t n = stretch.samples;
+  const std::size_t first = stretch.firstSample;  // point j, 0 < j <= n, is sample first + j - 1
+  std::size_t low = 0;
+  std::size_t high = n + 1;
+  const bool lowAbove = stretch.startValue >= level;
   while (high - low > 1) {
     const std::size_t middle = low + (high - low) / 2;
-    ((values_[middle] >= level) == lowAbove ? low : high) = middle;
+    ((sampleValues_[first + middle - 1] >= level) == lowAbove ? low : high) = middle;
   }
-  double a = lambdas_[low];
-  double b = lambdas_[high];
-  double fa = values_[low] - level;
-  double fb = values_[high] - level;
-  if (fa == 0.0) return {a, slopes_[low], pointAnomaly(stretch, low), rates_[low]};
-  if (fb == 0.0) return {b, slopes_[high], pointAnomaly(stretch, high), rates_[high]};
+  struct Bound {
+    double lambda;
+    double value;
+    double slope;
+    double rate;
+  };
+  auto bound = [&](std::size_t j) -> Bound {
+    if (j == 0) return {stretch.start, stretch.startValue, stretch.startSlope, stretch.startRate};
+    if (j > n) return {stretch.end, stretch.endValue, stretch.endSlope, stretch.endRate};
+    const std::size_t k = first + j - 1;
+    return {samples_.lambdas()[k], sampleValues_[k], sampleSlopes_[k], samples_.anomalyRates()[k]};
+  };
+  auto anomalyOf = [&](std::size_t j) {
+    if (j == 0) return stretch.startAnomaly;
+    if (j > n) return stretch.endAnomaly;
+    return samples_.sampleAnomaly(first + j - 1);
+  };
+  const Bound left = bound(low);
+  const Bound right = bound(high);
+  double a = left.lambda;
+  double b = right.lambda;
+  double fa = left.value - level;
+  double fb = right.value - level;
+  if (fa == 0.0) return {a, left.slope, anomalyOf(low), left.rate};
+  if (fb == 0.0) return {b, right.slope, anomalyOf(high), right.rate};
   // Newton's steps on W itself (below) are accepted once the rest falls below the tolerance:
   // the error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a
   // margin of a hundred.
-  const double curvature = std::fabs(slopes_[high] - slopes_[low]) / (b - a);
+  const double curvature = std::fabs(right.slope - left.slope) / (b - a);
   auto settled = [&](double d, double slope) {
     return d <= longitudeTolerance ||
            100.0 * curvature * d * d <= longitudeTolerance * std::fabs(slope);
@@ -416,8 +415,8 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   // the chord's: within a relative 1e-10 of the spacing where W is smooth.
   const double h = b - a;
   const double chord = fa / (fa - fb);
-  const double ma = h * slopes_[low];
-  const double mb = h * slopes_[high];
+  const double ma = h * left.slope;
+  const double mb = h * right.slope;
   double t = chord;
   double cubicSlope = (fb - fa) / h;
   for (int step = 0; step < 3; ++step) {
@@ -435,10 +434,10 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   double x = a + h * t;
   if (accuracy == Accuracy::points) {
     // The mean anomaly likewise, from its values and rates at the two points.
-    const double Ma = pointAnomaly(stretch, low);
-    const double Mb = pointAnomaly(stretch, high);
-    const double ra = h * rates_[low];
-    const double rb = h * rates_[high];
+    const double Ma = anomalyOf(low);
+    const double Mb = anomalyOf(high);
+    const double ra = h * left.rate;
+    const double rb = h * right.rate;
     const auto [M, dM] = hermite(Ma, ra, Mb, rb, t);
     return {x, cubicSlope, M, dM / h};
   }
@@ -460,13 +459,6 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   auto excess = [&](double lambda) { return exactPoint(stretch.kind, lambda).value - level; };
   const double at = bracketedRoot(excess, a, b, fa, fb, longitudeTolerance);
   return exact(at, exactPoint(stretch.kind, at).slope);
-}
-
-double InsolationLevels::pointAnomaly(const Stretch& stretch, std::size_t point) const {
-  if (point == stretch.first) return stretch.startAnomaly;
-  if (point == stretch.last) return stretch.endAnomaly;
-  return sampleOf_[point] == noSample ? year_.meanAnomaly(lambdas_[point])
-                                      : samples_.sampleAnomaly(sampleOf_[point]);
 }
 
 LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) const {

@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
 
 #include "insol/insolation_integrals.hpp"
 #include "solar/daylight.hpp"
@@ -121,6 +119,8 @@ class InsolationLevels {
 
  private:
   // Set whole when stored (no default values: the array of them is not cleared per latitude).
+  // Its points, where a crossing of a level is sought between two of them: the start, the
+  // samples strictly within (consecutive samples of the turn), the end.
   struct Stretch {
     double start;
     double end;
@@ -129,11 +129,14 @@ class InsolationLevels {
     double endValue;
     double startAnomaly;  // the mean anomaly at the start and end
     double endAnomaly;
-    std::size_t first;  // its points: the start, the samples within, the end
-    std::size_t last;
+    double startSlope;  // dW/dlambda at the start and end
+    double endSlope;
+    double startRate;  // dM/dlambda at the start and end, M the mean anomaly
+    double endRate;
+    std::size_t firstSample;  // the samples within: firstSample to firstSample + samples - 1
+    std::size_t samples;
   };
   static constexpr std::size_t capacity = 128;
-  static constexpr std::size_t pointCapacity = LevelSamples::count + 8 * capacity;
 
   const OrbitYear& year_;
   const DaylightProfile& profile_;
@@ -146,18 +149,10 @@ class InsolationLevels {
   double oneMinusESquared_;
   std::array<Stretch, capacity> stretches_;  // the first count_ are set
   std::size_t count_ = 0;
-  // The points of the stretches in order (the first points_ are set): their longitudes, W and
-  // its slope, the rate of the mean anomaly, and the sample each is, if it is one. A crossing of
-  // a level is sought between two of them. At samples W is found from the shared sines and
-  // cosines.
-  static constexpr std::size_t noSample = LevelSamples::count;
-  std::array<double, pointCapacity> lambdas_;
-  std::array<double, pointCapacity> values_;
-  std::array<double, pointCapacity> slopes_;  // dW/dlambda
-  std::array<double, pointCapacity> rates_;   // dM/dlambda, M the mean anomaly
-  std::array<std::uint16_t, pointCapacity> sampleOf_;
-  static_assert(noSample <= std::numeric_limits<std::uint16_t>::max());
-  std::size_t points_ = 0;
+  // W and its slope dW/dlambda at the samples within the pieces (the others are not set), from
+  // the shared sines and cosines; the stretches refer to them in place.
+  std::array<double, LevelSamples::count> sampleValues_;
+  std::array<double, LevelSamples::count> sampleSlopes_;
 
   struct Point {
     double lambda;
@@ -192,7 +187,6 @@ class InsolationLevels {
   // null.
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy, const Crossing* last,
                     double lastLevel) const;
-  double pointAnomaly(const Stretch& stretch, std::size_t point) const;
   // The crossing of each stretch in the last exact scan that crossed it, and that scan's level
   // (NaN: none yet): a scan at the same level takes it again (the caloric half-years those of
   // the threshold's last step), and one at a level close by starts from it. (An

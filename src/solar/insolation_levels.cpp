@@ -266,14 +266,24 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
   // their spacing), the sunsets of their declinations found first so that the samples then go
   // side by side.
   const std::size_t inner = high - low;
-  // Whether every slope has the sign of the one before and none is zero, the common case.
-  bool sameSigns = true;
+  // The places i (below) where a slope does not keep the sign of the one before, or is zero,
+  // noted as the samples go: none in the common case. A piece with more of them than are noted
+  // is looked through again.
+  constexpr std::size_t changeCapacity = 16;
+  std::array<std::size_t, changeCapacity> changes;
+  std::size_t changeCount = 0;
   double previous = from.slope;
+  auto note = [&](std::size_t i, double slope) {
+    if (!(previous * slope > 0.0)) {
+      if (changeCount < changeCapacity) changes[changeCount] = i;
+      ++changeCount;
+    }
+    previous = slope;
+  };
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
     sampleValues_[k] = x.valueFactor * f;
     const double slope = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
-    sameSigns &= previous * slope > 0.0;
-    previous = slope;
+    note(k - low, slope);
     sampleSlopes_[k] = slope;
   };
   if (piece.kind == DaylightCase::general) {
@@ -291,7 +301,8 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
       put(k, x, f.value, f.slope);
     }
   }
-  if (sameSigns && previous * end.slope > 0.0) {
+  note(inner, end.slope);
+  if (changeCount == 0) {
     close(end, high);
     return;
   }
@@ -307,12 +318,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
             samples[low + i].q};
   };
   auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
-  for (std::size_t i = 0; i <= inner; ++i) {
-    // Samples (or the end, at i = inner) whose slopes have the sign of the one before, and are
-    // not zero, the common case: nothing to do.
-    while (i <= inner && slopeAt(i) * slopeAt(i + 1) > 0.0)
-      ++i;
-    if (i > inner) break;
+  auto cut = [&](std::size_t i) {
     const double before = slopeAt(i);
     const double current = slopeAt(i + 1);
     if (current == 0.0 && i < inner) {
@@ -325,6 +331,14 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
                                         turningGuess(left, right), turningTolerance);
       close(exactPoint(piece.kind, turning), low + i);
       firstSample = std::min(right.lambda > turning ? low + i : low + i + 1, high);
+    }
+  };
+  if (changeCount <= changeCapacity) {
+    for (std::size_t c = 0; c < changeCount; ++c)
+      cut(changes[c]);
+  } else {
+    for (std::size_t i = 0; i <= inner; ++i) {
+      if (!(slopeAt(i) * slopeAt(i + 1) > 0.0)) cut(i);
     }
   }
   close(end, high);

@@ -184,6 +184,8 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
   for (std::size_t p = 0; p < pieces.size(); ++p)
     addStretches(pieces[p], within[p][0], within[p][1], samples, quarterValues);
   std::fill_n(scannedAt_.data(), count_, std::numeric_limits<double>::quiet_NaN());
+  for (std::size_t i = 0; i < count_; ++i)
+    brackets_[i] = stretches_[i].samples / 2;
 }
 
 InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double lambda) const {
@@ -369,19 +371,32 @@ double InsolationLevels::turningGuess(const Point& a, const Point& b) {
 
 InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, double level,
                                                       Accuracy accuracy, const Crossing* last,
-                                                      double lastLevel) const {
-  // W is monotonic over the stretch: the two neighbouring points on either side of the level, by
-  // bisection, and the crossing between them. Point j is the start (0), the stretch's sample
-  // j - 1, or the end (after the samples).
+                                                      double lastLevel,
+                                                      std::size_t& bracket) const {
+  // W is monotonic over the stretch: the two neighbouring points on either side of the level,
+  // and the crossing between them. Point j is the start (0), the stretch's sample j - 1, or the
+  // end (after the samples).
   const std::size_t n = stretch.samples;
   const std::size_t first = stretch.firstSample;  // point j, 0 < j <= n, is sample first + j - 1
+  // The points on the start's side of the level come first: the last of them by bisection,
+  // from the last scan's (the levels of a search close in on one value, and mostly leave it).
+  const bool lowAbove = stretch.startValue >= level;
+  auto startSide = [&](std::size_t j) {
+    return j == 0 || (j <= n && (sampleValues_[first + j - 1] >= level) == lowAbove);
+  };
   std::size_t low = 0;
   std::size_t high = n + 1;
-  const bool lowAbove = stretch.startValue >= level;
+  if (bracket <= n && startSide(bracket)) {
+    low = bracket;
+    if (!startSide(bracket + 1)) high = bracket + 1;
+  } else if (bracket <= n) {
+    high = bracket;
+  }
   while (high - low > 1) {
     const std::size_t middle = low + (high - low) / 2;
-    ((sampleValues_[first + middle - 1] >= level) == lowAbove ? low : high) = middle;
+    (startSide(middle) ? low : high) = middle;
   }
+  bracket = low;
   struct Bound {
     double lambda;
     double value;
@@ -544,7 +559,7 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
     const bool known = exact && level == scannedAt_[i];
     const Crossing* last = exact && !std::isnan(scannedAt_[i]) ? &scanned_[i] : nullptr;
     const Crossing at =
-        known ? scanned_[i] : crossing(stretch, level, accuracy, last, scannedAt_[i]);
+        known ? scanned_[i] : crossing(stretch, level, accuracy, last, scannedAt_[i], brackets_[i]);
     if (exact) {
       scanned_[i] = at;
       scannedAt_[i] = level;

@@ -184,15 +184,17 @@ class InsolationLevels {
     double rate;     // dM/dlambda there
   };
   // `last`: the stretch's crossing of the last exact scan that crossed it, at `lastLevel`, or
-  // null.
+  // null; `bracket`: the point before its crossing in the last scan that crossed it, where the
+  // search starts, updated.
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy, const Crossing* last,
-                    double lastLevel) const;
+                    double lastLevel, std::size_t& bracket) const;
   // The crossing of each stretch in the last exact scan that crossed it, and that scan's level
   // (NaN: none yet): a scan at the same level takes it again (the caloric half-years those of
   // the threshold's last step), and one at a level close by starts from it. (An
   // InsolationLevels serves one thread.)
   mutable std::array<Crossing, capacity> scanned_;
   mutable std::array<double, capacity> scannedAt_;
+  mutable std::array<std::size_t, capacity> brackets_;
 
   // The parts at or above `level` and below it, the integrals over those of `integrals`, and
   // the rate at which the time at or above the level changes with it, days per W/m^2.

@@ -600,28 +600,23 @@ double InsolationLevels::caloricThreshold() const {
   if (!(daylight > half)) return 0.0;  // every level above 0 lasts less than half the year
 
   // The time at or above a level falls as the level rises; between two consecutive values of W
-  // at the ends of the stretches, the same stretches cross it, and it falls smoothly.
-  std::array<double, 2 * capacity> levels{};
+  // at the ends of the stretches, the same stretches cross it, and it falls smoothly. The
+  // highest of them, the maximum of W, lasts no time (or all the year, where W is constant).
+  std::array<double, 2 * capacity> levels;
   std::size_t count = 0;
+  double top = 0.0;
   for (std::size_t i = 0; i < count_; ++i) {
     if (stretches_[i].kind == DaylightCase::night) continue;
     for (const double value : {stretches_[i].startValue, stretches_[i].endValue}) {
-      if (value > 0.0) levels[count++] = value;
+      if (!(value > 0.0)) continue;
+      levels[count++] = value;
+      top = std::max(top, value);
     }
   }
-  std::sort(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
-  count = static_cast<std::size_t>(
-      std::unique(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count)) -
-      levels.begin());
   if (count == 0) return 0.0;
   auto excess = [&](double level, Accuracy accuracy) {
     return scan(level, accuracy, Side::none).above.days - half;
   };
-  // Positions 0 to count: position 0 is the level just above 0 (which lasts as long as the
-  // daylight), position k the level levels[k - 1]. The maximum of W, at the last, lasts no time
-  // (or all the year, where W is constant).
-  auto levelAt = [&](std::size_t position) { return position == 0 ? 0.0 : levels[position - 1]; };
-  const double top = levels[count - 1];
   const double topExcess = excess(top, Accuracy::exact);
   if (!(topExcess < 0.0)) return top;
   // Newton's steps on the time, first on that from the points' crossings: from the year's mean
@@ -668,7 +663,13 @@ double InsolationLevels::caloricThreshold() const {
     if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
     tau = next;
   }
-  // The first position whose level lasts less than half the year.
+  // The first position whose level lasts less than half the year: position 0 is the level just
+  // above 0 (which lasts as long as the daylight), position k the k-th of the levels in order.
+  std::sort(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
+  count = static_cast<std::size_t>(
+      std::unique(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count)) -
+      levels.begin());
+  auto levelAt = [&](std::size_t position) { return position == 0 ? 0.0 : levels[position - 1]; };
   std::size_t below = 0;
   std::size_t above = count;
   double lowExcess = daylight - half;

@@ -89,6 +89,7 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
   auto cut = [&](double lambda) {
     cutLambdas_[cuts_] = lambda;
     cutAnomalies_[cuts_] = year.meanAnomaly(lambda);
+    cutSinesAndCosines_[cuts_] = {std::sin(lambda), std::cos(lambda)};
     ++cuts_;
   };
   for (const double lambda : {0.0, 0.5 * pi, pi, 1.5 * pi, turn})
@@ -105,6 +106,13 @@ double LevelSamples::meanAnomaly(double lambda) const {
     if (cutLambdas_[i] == lambda) return cutAnomalies_[i];
   }
   return year_.meanAnomaly(lambda);
+}
+
+std::array<double, 2> LevelSamples::sineAndCosine(double lambda) const {
+  for (std::size_t i = 0; i < cuts_; ++i) {
+    if (cutLambdas_[i] == lambda) return cutSinesAndCosines_[i];
+  }
+  return {std::sin(lambda), std::cos(lambda)};
 }
 
 double LevelSamples::sampleAnomaly(std::size_t k) const {
@@ -227,7 +235,8 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
   // where the case is the same (the solstices).
   auto endPoint = [&](double lambda) {
     if (lambda != boundary_.lambda) {
-      boundary_ = {lambda, std::sin(lambda), std::cos(lambda), piece.kind, {}, false};
+      const auto [sinLambda, cosLambda] = samples.sineAndCosine(lambda);
+      boundary_ = {lambda, sinLambda, cosLambda, piece.kind, {}, false};
     }
     if (!boundary_.known || boundary_.kind != piece.kind) {
       boundary_.point = exactPoint(piece.kind, lambda, boundary_.sinLambda, boundary_.cosLambda);

@@ -73,6 +73,8 @@ class LevelSamples {
   /// The year's mean anomaly at `lambda` (radians), those of the longitudes where the pieces of
   /// every latitude begin and end (the quarters, the equinox band) found once.
   double meanAnomaly(double lambda) const;
+  /// sin(lambda) and cos(lambda), those of the same longitudes found once.
+  std::array<double, 2> sineAndCosine(double lambda) const;
 
   /// The mean anomaly at sample `k`, found when first asked for (the samples serve one thread),
   /// and its derivative with respect to lambda there.
@@ -93,6 +95,7 @@ class LevelSamples {
   static constexpr std::size_t cutCapacity = 9;
   std::array<double, cutCapacity> cutLambdas_{};
   std::array<double, cutCapacity> cutAnomalies_{};
+  std::array<std::array<double, 2>, cutCapacity> cutSinesAndCosines_{};
   std::size_t cuts_ = 0;
   mutable std::array<double, count> anomalies_{};  // NaN until found
 

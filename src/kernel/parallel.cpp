@@ -107,6 +107,12 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
   // More parts than threads, so that an uneven part does not hold the others up; each thread
   // takes the next part until none is left. A stop can come between any two parts.
   const std::size_t parts = monitor ? most : std::min<std::size_t>(most, std::size_t{4} * used);
+  // The parts are taken in an order that spreads the threads over the range: claim c takes part
+  // (c % used) span + c / used, so that the parts that run at once lie span parts apart, and a
+  // thread's next part mostly follows its last. Threads that wrote side by side would share the
+  // pages of their results, and two first touches of one huge page at once zero it twice.
+  const std::size_t span = (parts + used - 1) / used;
+  const std::size_t claims = span * used;
   std::vector<std::exception_ptr> failures(parts);
   std::atomic<std::size_t> next{0};
   std::atomic<bool> stop{false};
@@ -116,8 +122,9 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
   std::atomic<std::size_t> firstFailed{parts};
   Finish finish;
   ThreadGroup group(used, [&](unsigned) {
-    for (std::size_t part = next++; part < parts && !stop; part = next++) {
-      if (part > firstFailed.load(std::memory_order_relaxed)) continue;
+    for (std::size_t claim = next++; claim < claims && !stop; claim = next++) {
+      const std::size_t part = claim % used * span + claim / used;
+      if (part >= parts || part > firstFailed.load(std::memory_order_relaxed)) continue;
       try {
         work(count * part / parts, count * (part + 1) / parts);
         done.fetch_add(1, std::memory_order_relaxed);

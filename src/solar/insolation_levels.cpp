@@ -278,17 +278,12 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
   // side by side.
   const std::size_t inner = high - low;
   // The places i (below) where a slope does not keep the sign of the one before, or is zero,
-  // noted as the samples go: none in the common case. A piece with more of them than are noted
-  // is looked through again.
-  constexpr std::size_t changeCapacity = 16;
-  std::array<std::size_t, changeCapacity> changes;
+  // noted as the samples go: none in the common case, and at most one per sample and the end.
+  std::array<std::size_t, LevelSamples::count + 1> changes;
   std::size_t changeCount = 0;
   double previous = from.slope;
   auto note = [&](std::size_t i, double slope) {
-    if (!(previous * slope > 0.0)) {
-      if (changeCount < changeCapacity) changes[changeCount] = i;
-      ++changeCount;
-    }
+    if (!(previous * slope > 0.0)) changes[changeCount++] = i;
     previous = slope;
   };
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
@@ -344,14 +339,8 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
       firstSample = std::min(right.lambda > turning ? low + i : low + i + 1, high);
     }
   };
-  if (changeCount <= changeCapacity) {
-    for (std::size_t c = 0; c < changeCount; ++c)
-      cut(changes[c]);
-  } else {
-    for (std::size_t i = 0; i <= inner; ++i) {
-      if (!(slopeAt(i) * slopeAt(i + 1) > 0.0)) cut(i);
-    }
-  }
+  for (std::size_t c = 0; c < changeCount; ++c)
+    cut(changes[c]);
   close(end, high);
 }
 

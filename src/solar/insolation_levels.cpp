@@ -377,7 +377,8 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
   const std::size_t n = stretch.samples;
   const std::size_t first = stretch.firstSample;  // point j, 0 < j <= n, is sample first + j - 1
   // The points on the start's side of the level come first: the last of them by bisection,
-  // from the last scan's (the levels of a search close in on one value, and mostly leave it).
+  // narrowed first by the last scan's (the levels of a search close in on one value, so its
+  // crossings mostly stay between the same two points).
   const bool lowAbove = stretch.startValue >= level;
   auto startSide = [&](std::size_t j) {
     return j == 0 || (j <= n && (sampleValues_[first + j - 1] >= level) == lowAbove);

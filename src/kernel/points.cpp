@@ -704,6 +704,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
   std::size_t count = 1;
   for (const std::size_t length : shape)
     count *= length;
+  if (count == 0) return;  // an empty dimension: no points, and no walk through them
   const std::vector<std::size_t> order =
       walkOrder(shape, inputs, work.info.inputs.front() == RequestField::latitudes);
   std::vector<const std::vector<std::ptrdiff_t>*> strides;
@@ -720,9 +721,18 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
     const std::vector<double*> noOutputs;
     const Points points{options, work.outside, none, noOutputs, width};
     Pool<DailyRows> pool([&] { return std::make_unique<DailyRows>(points); });
+    // The parts are whole blocks of the innermost dimensions (those of a part's points that share
+    // an epoch, say), as many as make up about a grain: a block cut between two threads would
+    // have its orbit and its Sun's positions found by both.
+    const std::size_t grain = grainOf(quantity);
+    std::size_t unit = 1;
+    for (std::size_t d = order.size(); d-- > 0 && unit * shape[order[d]] <= grain;)
+      unit *= shape[order[d]];
     parallelFor(
-        count, threads, grainOf(quantity),
-        [&](std::size_t first, std::size_t last) {
+        count / unit, threads, (grain + unit - 1) / unit,
+        [&](std::size_t firstBlock, std::size_t lastBlock) {
+          const std::size_t first = firstBlock * unit;
+          const std::size_t last = lastBlock * unit;
           const auto rows = pool.lease();
           StridedWalk walk(shape, order, strides, first);
           for (std::size_t i = first; i < last;) {

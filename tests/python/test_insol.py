@@ -98,6 +98,18 @@ def test_inputs_of_any_layout_give_the_values_of_plain_arrays():
     assert same_bits(transposed, months.transpose(1, 0, 2))
 
 
+@pytest.mark.parametrize("shape", [(0,), (0, 3), (3, 0), (2, 0, 5)])
+@pytest.mark.parametrize("threads", [1, 4])
+def test_an_empty_array_gives_empty_results_not_a_division_by_zero(shape, threads):
+    # The walk through the points divided by the length of each dimension, and an empty one
+    # ended the interpreter (SIGFPE).
+    empty = np.zeros(shape)
+    w, h = insol.daily_insolation(empty, 90.0, 0.0, threads=threads)
+    assert w.shape == h.shape == shape
+    assert insol.annual_mean_insolation(empty, 0.0, threads=threads).shape == shape
+    assert insol.monthly_insolation(empty, 0.0, threads=threads)[0].shape == shape + (12,)
+
+
 def test_threads_change_nothing_but_the_time():
     latitude = np.linspace(-90, 90, 181)[:, None, None]
     longitude = np.arange(0.0, 360.0, 30.0)[None, None, :]

@@ -159,9 +159,8 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
       sinDeltas[j] = sinObliquity_ * sinLambdas[j];
     }
     std::array<Sunset, nodes> sunsets;
-    std::array<double, nodes> scratch;
     const bool general = kind == DaylightCase::general;
-    if (general) this->sunsets(sinDeltas.data(), nodes, sunsets.data(), scratch.data());
+    if (general) this->sunsets(sinDeltas.data(), nodes, sunsets.data());
     for (std::size_t j = 0; j < nodes; ++j) {
       const double sinDelta = sinDeltas[j];
       const double f0 =
@@ -275,13 +274,11 @@ DaylightProfile::Sunset DaylightProfile::sunset(double sinDelta) const {
   // (the same to within 1e-15 absolutely, at half the cost); B sin H vanishes only on a polar
   // boundary, where A does not, and the quotient is infinite there.
   Sunset result;
-  double quotient = 0.0;
-  sunsets(&sinDelta, 1, &result, &quotient);
+  sunsets(&sinDelta, 1, &result);
   return result;
 }
 
-void DaylightProfile::sunsets(const double* sinDeltas, std::size_t n, Sunset* out,
-                              double* quotients) const {
+void DaylightProfile::sunsets(const double* sinDeltas, std::size_t n, Sunset* out) const {
   for (std::size_t i = 0; i < n; ++i) {
     const double absSinDelta = std::fabs(sinDeltas[i]);
     // Negative by rounding only, never -0 ((c - s) is +0 where c = s, and c + s is -0 only
@@ -289,10 +286,10 @@ void DaylightProfile::sunsets(const double* sinDeltas, std::size_t n, Sunset* ou
     const double rest = (cosPhi_ - absSinDelta) * (cosPhi_ + absSinDelta);
     out[i].bSinH = std::sqrt(rest > 0.0 ? rest : 0.0);
     const double A = sinDeltas[i] * sinPhi_;
-    quotients[i] = A / out[i].bSinH;
+    out[i].angle = A / out[i].bSinH;  // the quotient, its arc tangent below
   }
   for (std::size_t i = 0; i < n; ++i)
-    out[i].angle = std::atan(quotients[i]);
+    out[i].angle = std::atan(out[i].angle);
 }
 
 DaylightProfile::General DaylightProfile::generalValue(double sinDelta, Sunset sunset) const {

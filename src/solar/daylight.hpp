@@ -75,8 +75,8 @@ class DaylightProfile {
   Sunset sunset(double sinDelta) const;
   /// sunset(sinDeltas[i]) for i < n, to the same bits: the square roots and quotients of all
   /// first, side by side, and then the arc tangents, so that the roots and quotients do not wait
-  /// for each other. `quotients` holds n values of scratch.
-  void sunsets(const double* sinDeltas, std::size_t n, Sunset* out, double* quotients) const;
+  /// for each other.
+  void sunsets(const double* sinDeltas, std::size_t n, Sunset* out) const;
 
   /// The case that holds at `lambda`.
   DaylightCase caseAt(double lambda) const;

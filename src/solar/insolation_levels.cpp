@@ -51,6 +51,8 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
   // found from the exact formula; their products by the inverses differ from the quotients in
   // the last digit at most.
   const double inverse = 1.0 / oneMinusESquared;
+  inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
+  inverseStep_ = 1.0 / step;
   std::array<double, perQuarter + 1> inverseCosDeltaSquared{};
   for (std::size_t m = 0; m <= perQuarter; ++m) {
     const double sinDelta = year.orbit().sinObliquity() * sines[m];
@@ -70,17 +72,11 @@ LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
     x.sinDelta = year.orbit().sinObliquity() * x.sinLambda;
     x.dSinDelta = year.orbit().sinObliquity() * x.cosLambda;
     x.inverseCosDeltaSquared = inverseCosDeltaSquared[m];
+    x.anomalyRate = anomalyRate(x.q);
     x.valueFactor = solarConstantOverPi * (x.q * x.q);
     x.slopeFactor = solarConstantOverPi * x.q;
     x.twoDq = 2.0 * x.dq;
     x.quarter = m;
-  }
-  inverseRootOneMinusESquared_ = 1.0 / std::sqrt(oneMinusESquared);
-  inverseStep_ = 1.0 / step;
-  for (std::size_t k = 0; k < count; ++k) {
-    samples_[k].anomalyRate = anomalyRate(samples_[k].q);
-    lambdas_[k] = samples_[k].lambda;
-    anomalyRates_[k] = samples_[k].anomalyRate;
   }
   anomalies_.fill(std::numeric_limits<double>::quiet_NaN());
   // The longitudes where the pieces of every latitude begin and end, as DaylightProfile finds
@@ -172,8 +168,7 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
     sinDeltas[n++] = samples[m].sinDelta;
   }
   std::array<DaylightProfile::Sunset, LevelSamples::perQuarter + 1> sunsets;
-  std::array<double, LevelSamples::perQuarter + 1> scratch;
-  profile.sunsets(sinDeltas.data(), n, sunsets.data(), scratch.data());
+  profile.sunsets(sinDeltas.data(), n, sunsets.data());
   // The general case's f and f' (DaylightProfile::valueAndSlope) with the shared sunset and the
   // year's inverse of cos^2(delta): at a sample of the other sign the declination's sine is the
   // opposite, and so are A = sin(delta) sin(phi), the sunset's atan and the term
@@ -406,7 +401,7 @@ InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, do
     if (j == 0) return {stretch.start, stretch.startValue, stretch.startSlope, stretch.startRate};
     if (j > n) return {stretch.end, stretch.endValue, stretch.endSlope, stretch.endRate};
     const std::size_t k = first + j - 1;
-    return {samples_.lambdas()[k], sampleValues_[k], sampleSlopes_[k], samples_.anomalyRates()[k]};
+    return {samples_[k].lambda, sampleValues_[k], sampleSlopes_[k], samples_[k].anomalyRate};
   };
   auto anomalyOf = [&](std::size_t j) {
     if (j == 0) return stretch.startAnomaly;

@@ -56,9 +56,6 @@ class LevelSamples {
     std::size_t quarter = 0;  ///< firstQuarter of this sample
   };
   const Sample& operator[](std::size_t k) const { return samples_[k]; }
-  /// The longitudes and the rates of the mean anomaly of the samples in order, as arrays.
-  const double* lambdas() const { return lambdas_.data(); }
-  const double* anomalyRates() const { return anomalyRates_.data(); }
 
   /// The first sample after `lambda` (radians), or at or after it; `count` if none is.
   std::size_t after(double lambda) const { return first(lambda, false); }
@@ -76,10 +73,8 @@ class LevelSamples {
   /// sin(lambda) and cos(lambda), those of the same longitudes found once.
   std::array<double, 2> sineAndCosine(double lambda) const;
 
-  /// The mean anomaly at sample `k`, found when first asked for (the samples serve one thread),
-  /// and its derivative with respect to lambda there.
+  /// The mean anomaly at sample `k`, found when first asked for (the samples serve one thread).
   double sampleAnomaly(std::size_t k) const;
-  double sampleAnomalyRate(std::size_t k) const { return samples_[k].anomalyRate; }
 
   /// The derivative of the mean anomaly with respect to lambda where the distance factor is q:
   /// (1 - e^2)^(3/2) / (1 + e cos v)^2 = 1 / (q^2 sqrt(1 - e^2)).
@@ -88,8 +83,6 @@ class LevelSamples {
  private:
   const OrbitYear& year_;
   std::array<Sample, count> samples_{};
-  std::array<double, count> lambdas_{};
-  std::array<double, count> anomalyRates_{};
   double inverseRootOneMinusESquared_ = 0.0;
   double inverseStep_ = 0.0;  // samples per radian
   static constexpr std::size_t cutCapacity = 9;

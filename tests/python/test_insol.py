@@ -546,7 +546,8 @@ def run_python(code, limit_bytes=None, environment=None):
             resource.setrlimit(resource.RLIMIT_AS, (limit_bytes, limit_bytes))
 
     return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
-                          timeout=120, preexec_fn=limit, env=dict(os.environ, **(environment or {})))
+                          timeout=120, preexec_fn=limit,
+                          env=dict(os.environ, **(environment or {})))
 
 
 INTERRUPTED = """

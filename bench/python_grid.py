@@ -94,7 +94,10 @@ for kind, label in (("grid", "insol.grid"), ("broadcast", "insol.daily_insolatio
 generator = np.random.default_rng(1)
 random = (generator.uniform(-90, 90, 200_000), generator.uniform(0, 360, 200_000),
           generator.uniform(-1000, 1000, 200_000))
-works = {"numpy": lambda: with_numpy_points(random)}
+# The orbit of each point alone (its series' exact sines and cosines) bounds what any exact
+# computation of these points can reach on one thread.
+works = {"numpy": lambda: with_numpy_points(random),
+         "orbits": lambda: insol.orbital_elements(random[2], coefficients=tables, threads=1)}
 for threads in (1, cores):
     works[threads] = lambda threads=threads: with_points(random, threads)
 best, results = interleaved(works, rounds=5)
@@ -104,6 +107,9 @@ for threads in (1, cores):
     assert np.max(np.abs(results[threads] - results["numpy"])) < 1e-9
     print(f"insol.daily_insolation, random points, {threads:2d} threads: "
           f"{best[threads] * 1000:6.1f} ms  numpy / insol {best['numpy'] / best[threads]:5.2f}")
+print(f"insol.orbital_elements alone at the same epochs, 1 thread: {best['orbits'] * 1000:6.1f} ms"
+      f"  numpy / orbits {best['numpy'] / best['orbits']:5.2f} (the most an exact computation "
+      f"of these points reaches on one thread)")
 print("targets: numpy / insol >= 1.5 on one thread, >= 8 on every core; per thread >= 0.7 up "
       "to 8")
 

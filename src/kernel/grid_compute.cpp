@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <span>
@@ -307,54 +309,79 @@ void computePiece(const Grid& grid, const PieceLayout& layout,
 
 namespace {
 
-// Pieces in flight: a ring of slots, each holding one piece from its computation to its
-// consumption. Pieces are claimed with one atomic counter; each slot says which piece may take it
-// next and which piece it holds, so a computing thread waits only for its own slot, and is woken
-// only when that slot is freed, and the consumer waits only for the piece it needs next, and is
-// woken only by that piece. No lock is shared by all, and no hand-off wakes a thread that cannot
-// go on: the workers beyond what the consumer can take sleep on their slots.
+// Pieces in flight: a window of slots, each holding one piece from its computation to its
+// consumption, and the buffers the pieces are computed in. Pieces are claimed with one atomic
+// counter; each slot says which piece may take it next and which piece it holds, so a computing
+// thread waits only for its own slot, and is woken only when that slot is freed, and the consumer
+// waits only for the piece it needs next, and is woken only by that piece. No lock is shared by
+// all, and no hand-off wakes a thread that cannot go on: the workers beyond what the consumer can
+// take sleep on their slots. Each computing thread (its owner: 0 the consumer, 1 and on the
+// workers) has buffers of its own, given back to it once their piece is consumed, so that it
+// writes again and again into memory its own cache holds; pieces computed into buffers that went
+// round all the threads were some 10% slower on 8 to 15 threads, most of their stores missing.
 class PieceRing {
  public:
-  PieceRing(std::size_t slots, std::size_t total)
-      : pieces_(slots), free_(slots), states_(slots), total_(total) {
+  PieceRing(std::size_t slots, std::size_t total, unsigned owners)
+      : buffers_(std::min<std::size_t>(slots, std::size_t{maskBits} * owners)),
+        free_(slots),
+        states_(slots),
+        held_(slots),
+        owned_(owners),
+        total_(total) {
     for (std::size_t s = 0; s < slots; ++s)
-      free_[s].store(s, std::memory_order_relaxed);
+      free_[s].store(low32(s), std::memory_order_relaxed);
+    // Buffer b is bit b / owners of owner b % owners.
+    for (std::size_t b = 0; b < buffers_.size(); ++b)
+      owned_[b % owners].bits.fetch_or(std::uint32_t{1} << (b / owners), std::memory_order_relaxed);
   }
 
-  // The next piece to compute, once its slot is free; false when there is none or work stopped.
-  bool claim(std::size_t& index) {
+  // A buffer of `owner`'s, and then the next piece to compute in it once its slot is free; false
+  // when the owner has no buffer at all, when there is no piece left, or when work stopped. A
+  // thread whose buffers all hold pieces not yet consumed waits for one before it claims a piece,
+  // so that a thread that can compute now takes the piece the consumer needs first.
+  bool claim(unsigned owner, std::size_t& index, GridPiece*& piece) {
+    std::size_t buffer = 0;
+    if (!takeBuffer(owner, true, buffer)) return false;
     index = next_.fetch_add(1, std::memory_order_relaxed);
     if (index >= total_) return false;
-    std::atomic<std::size_t>& free = free_[index % pieces_.size()];
-    for (std::size_t next = free.load(std::memory_order_acquire); next != index;
+    std::atomic<std::uint32_t>& free = free_[index % free_.size()];
+    for (std::uint32_t next = free.load(std::memory_order_acquire); next != low32(index);
          next = free.load(std::memory_order_acquire)) {
-      if (next == stoppedState) return false;
+      if (stopped_.load(std::memory_order_acquire)) return false;
       free.wait(next, std::memory_order_acquire);
     }
+    held_[index % free_.size()] = buffer;
+    piece = &buffers_[buffer];
     return !stopped_.load(std::memory_order_acquire);
   }
 
-  // The next piece to compute, if its slot is free now: the consumer's claim, which must never
-  // wait for a slot that only it can free.
-  bool tryClaim(std::size_t& index) {
+  // The next piece to compute, if the consumer (owner 0) has a buffer free and the piece's slot
+  // is free now: the consumer's claim, which must never wait for what only it can free.
+  bool tryClaim(std::size_t& index, GridPiece*& piece) {
+    std::size_t buffer = 0;
+    if (!takeBuffer(0, false, buffer)) return false;
     std::size_t next = next_.load(std::memory_order_relaxed);
     while (next < total_ && !stopped_.load(std::memory_order_acquire) &&
-           free_[next % pieces_.size()].load(std::memory_order_acquire) == next) {
+           free_[next % free_.size()].load(std::memory_order_acquire) == low32(next)) {
       if (next_.compare_exchange_weak(next, next + 1, std::memory_order_relaxed)) {
         index = next;
+        held_[index % free_.size()] = buffer;
+        piece = &buffers_[buffer];
         return true;
       }
     }
+    giveBack(buffer);
     return false;
   }
 
-  GridPiece& slot(std::size_t index) { return pieces_[index % pieces_.size()]; }
+  // The piece `index`, once await() has seen it published.
+  const GridPiece& slot(std::size_t index) const { return buffers_[held_[index % free_.size()]]; }
 
   // The consumer, waiting for `index`, says so before it looks at the slot; a publisher stores
   // the slot's state before it looks at what the consumer waits for. One of the two sees the
   // other's store (both sequentially consistent), so no wake-up is lost and none is spent.
   void publish(std::size_t index) {
-    states_[index % pieces_.size()].store(index + 1, std::memory_order_seq_cst);
+    states_[index % free_.size()].store(index + 1, std::memory_order_seq_cst);
     if (awaited_.load(std::memory_order_seq_cst) == index) wakeConsumer();
   }
 
@@ -364,7 +391,7 @@ class PieceRing {
   // that the consumer sleeps only when every piece it could compute is taken.
   template <class Help>
   bool await(std::size_t index, MonitorPoll& poll, Help&& help) {
-    const std::atomic<std::size_t>& state = states_[index % pieces_.size()];
+    const std::atomic<std::size_t>& state = states_[index % free_.size()];
     std::unique_lock lock(consumerMutex_);
     awaited_.store(index, std::memory_order_seq_cst);
     bool mayHelp = true;
@@ -398,10 +425,12 @@ class PieceRing {
     }
   }
 
-  // The piece `index` is consumed: its slot is free for the piece that many slots later.
+  // The piece `index` is consumed: its buffer goes back to its owner, and its slot is free for
+  // the piece that many slots later.
   void release(std::size_t index) {
-    std::atomic<std::size_t>& free = free_[index % pieces_.size()];
-    free.store(index + pieces_.size(), std::memory_order_release);
+    giveBack(held_[index % free_.size()]);
+    std::atomic<std::uint32_t>& free = free_[index % free_.size()];
+    free.store(low32(index + free_.size()), std::memory_order_release);
     free.notify_one();
   }
 
@@ -411,9 +440,13 @@ class PieceRing {
       if (!failure_) failure_ = failure;
     }
     stopped_.store(true, std::memory_order_release);
-    for (std::atomic<std::size_t>& free : free_) {
-      free.store(stoppedState, std::memory_order_release);
+    for (std::atomic<std::uint32_t>& free : free_) {
+      free.fetch_add(1, std::memory_order_release);  // a change, which wakes its waiter
       free.notify_all();
+    }
+    for (Owned& owned : owned_) {
+      owned.bits.fetch_or(stoppedBit, std::memory_order_release);
+      owned.bits.notify_all();
     }
     for (std::atomic<std::size_t>& state : states_)
       state.store(stoppedState, std::memory_order_seq_cst);
@@ -433,11 +466,52 @@ class PieceRing {
     consumerWake_.notify_one();
   }
 
-  static constexpr std::size_t stoppedState = ~std::size_t{0};
+  // One of `owner`'s free buffers, waiting for one if `wait` (false once work stopped).
+  bool takeBuffer(unsigned owner, bool wait, std::size_t& buffer) {
+    if (owner >= std::min<std::size_t>(owned_.size(), buffers_.size())) return false;  // none
+    std::atomic<std::uint32_t>& bits = owned_[owner].bits;
+    for (std::uint32_t mine = bits.load(std::memory_order_acquire);;) {
+      if ((mine & stoppedBit) != 0) return false;
+      if (mine == 0) {
+        if (!wait) return false;
+        bits.wait(0, std::memory_order_acquire);
+        mine = bits.load(std::memory_order_acquire);
+        continue;
+      }
+      const std::uint32_t lowest = mine & (~mine + 1);
+      if (bits.compare_exchange_weak(mine, mine & ~lowest, std::memory_order_acquire)) {
+        buffer = static_cast<std::size_t>(std::countr_zero(lowest)) * owned_.size() + owner;
+        return true;
+      }
+    }
+  }
 
-  std::vector<GridPiece> pieces_;
-  std::vector<std::atomic<std::size_t>> free_;    // the piece that may take the slot next
+  void giveBack(std::size_t buffer) {
+    std::atomic<std::uint32_t>& bits = owned_[buffer % owned_.size()].bits;
+    bits.fetch_or(std::uint32_t{1} << (buffer / owned_.size()), std::memory_order_release);
+    bits.notify_one();
+  }
+
+  static constexpr std::size_t stoppedState = ~std::size_t{0};
+  static std::uint32_t low32(std::size_t index) { return static_cast<std::uint32_t>(index); }
+  static constexpr unsigned maskBits = 31;  // buffers of one owner; the top bit says stopped
+  static constexpr std::uint32_t stoppedBit = std::uint32_t{1} << maskBits;
+
+  // The free buffers of one computing thread, one bit each, on a cache line of their own: 32 bits,
+  // which the C++ library waits on with the system's own futex (on wider ones, it wakes every
+  // thread whose wait hashes alike).
+  struct alignas(64) Owned {
+    std::atomic<std::uint32_t> bits{0};
+  };
+
+  std::vector<GridPiece> buffers_;
+  // The piece that may take the slot next, by its low 32 bits (unambiguous: the pieces claimed and
+  // not consumed are never more than the slots and threads together), so that a wait on it is the
+  // system's futex on its own address.
+  std::vector<std::atomic<std::uint32_t>> free_;
   std::vector<std::atomic<std::size_t>> states_;  // piece + 1 held by the slot, 0 for none
+  std::vector<std::size_t> held_;                 // the buffer of the slot's piece
+  std::vector<Owned> owned_;
   std::size_t total_;
   std::atomic<std::size_t> next_{0};
   std::atomic<std::size_t> awaited_{~std::size_t{0}};  // the piece the consumer waits for
@@ -503,10 +577,9 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   const PieceLayout layout = pieceLayout(grid);
   const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
   threads = std::clamp(threads, 1u, maximumThreads);
-  PieceRing ring(slotsInFlight(layout, threads), total);
-  auto compute = [&](std::size_t index) {
+  PieceRing ring(slotsInFlight(layout, threads), total, threads);
+  auto compute = [&](std::size_t index, GridPiece& piece) {
     const Clocks::Clock::time_point began = Clocks::Clock::now();
-    GridPiece& piece = ring.slot(index);
     computePiece(grid, layout, latitudes, index, piece);
     prepare(piece);
     clocks.computed(began);
@@ -516,11 +589,12 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   // there, and so one thread alone computes and consumes with no hand-off at all.
   ThreadGroup workers(
       threads - 1,
-      [&](unsigned) {
+      [&](unsigned worker) {
         try {
           std::size_t index = 0;
-          while (ring.claim(index))
-            compute(index);
+          GridPiece* piece = nullptr;
+          while (ring.claim(worker + 1, index, piece))
+            compute(index, *piece);
         } catch (...) {
           ring.stop(std::current_exception());
         }
@@ -531,9 +605,10 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   long long helped = 0;
   auto help = [&] {
     std::size_t index = 0;
-    if (!ring.tryClaim(index)) return false;
+    GridPiece* piece = nullptr;
+    if (!ring.tryClaim(index, piece)) return false;
     const Clocks::Clock::time_point began = Clocks::Clock::now();
-    compute(index);
+    compute(index, *piece);
     helped += Clocks::since(began);
     return true;
   };

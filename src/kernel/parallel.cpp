@@ -104,9 +104,10 @@ void parallelFor(std::size_t count, unsigned threads, std::size_t grain,
     work(0, count);
     return;
   }
-  // More parts than threads, so that an uneven part does not hold the others up; each thread
+  // More parts than threads, so that an uneven part does not hold the others up (with four a
+  // thread, the last part to end made 8 threads some 15% slower than with sixteen); each thread
   // takes the next part until none is left. A stop can come between any two parts.
-  const std::size_t parts = monitor ? most : std::min<std::size_t>(most, std::size_t{4} * used);
+  const std::size_t parts = monitor ? most : std::min<std::size_t>(most, std::size_t{16} * used);
   // The parts are taken in an order that spreads the threads over the range: claim c takes part
   // (c % used) span + c / used, so that the parts that run at once lie span parts apart, and a
   // thread's next part mostly follows its last. Threads that wrote side by side would share the

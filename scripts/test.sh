@@ -12,3 +12,10 @@ jobs=$(nproc)
 cmake -S . -B build -DINSOL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# ctest counts the skipped tests without their reasons: say why each was skipped (the tests that
+# make a full device need root, for instance).
+awk '/: Skipped$/ { if ((getline reason) > 0 && (getline name) > 0) {
+       sub(/^\[  SKIPPED \] /, "", name); sub(/ \(.*$/, "", name); skipped[name] = reason } }
+     END { n = 0; for (t in skipped) n++
+           if (n > 0) { print n " skipped, and why:"; for (t in skipped) print "  " t ": " skipped[t] } }' \
+  build/Testing/Temporary/LastTest.log

@@ -74,20 +74,114 @@ struct Points {
   std::size_t width;
 };
 
+// The points of an array read through strides: the first value and the step between values.
+struct Strided {
+  const double* data;
+  std::ptrdiff_t step;
+  double operator[](std::size_t i) const { return data[static_cast<std::ptrdiff_t>(i) * step]; }
+};
+
 // The orbit of each epoch, once per distinct epoch among neighbouring points.
+//
+// Epochs that jump back and forth from point to point (random points, or the epochs of a grid's
+// innermost dimension) have their orbits found first, a window of points at a time, once per
+// distinct epoch and in the order of their values: the angles of the series' terms then change
+// little from one orbit to the next, and the C library's sines and cosines take the same branches
+// as the time before, which makes them about 1.5 times as fast. The values are the same in any
+// order: each orbit is the same function of its epoch.
 class Orbits {
  public:
+  // The most points of a window: its orbits take at most about a megabyte.
+  static constexpr std::size_t windowPoints = 16384;
+
   explicit Orbits(const Points& points) : points_(points) {}
+
   const OrbitalElements& at(double kyr) {
     return cache_.get(bitsOf(kyr), 0, [&] {
+      if (const OrbitalElements* found = sorted(kyr)) return *found;
       return points_.options.orbit.at(Epoch::fromKyr(finite(RequestField::epochs, kyr)),
                                       points_.outside);
     });
   }
 
+  // The orbit of point i of `epochs`, the points from i to `last` coming next in this order.
+  const OrbitalElements& atPoint(const double* epochs, std::size_t i, std::size_t last) {
+    window({epochs, 1}, i, last);
+    return at(epochs[i]);
+  }
+
+  // Before point i of `epochs`, the points from i to `last` coming next in this order: at the
+  // start of each window of points, its orbits found in order (findInOrder).
+  void window(Strided epochs, std::size_t i, std::size_t last) {
+    if (i < windowEnd_) return;
+    const std::size_t n = std::min(windowPoints, last - i);
+    windowEnd_ = i + n;
+    findInOrder({epochs.data + static_cast<std::ptrdiff_t>(i) * epochs.step, epochs.step}, n);
+  }
+
+  // The orbits of the epochs of `n` points, in the order of their values, when they jump back and
+  // forth (else nothing); the orbits found before are forgotten.
+  void findInOrder(Strided epochs, std::size_t n) {
+    epochs_.clear();
+    orbits_.clear();
+    if (epochs.step == 0 || n < 64 || points_.options.orbit.kind() != OrbitSource::Kind::series)
+      return;
+    // The epoch of each point where it changes (the others are the cache's), and how far they
+    // travel against the range they span.
+    std::uint64_t previous = bitsOf(epochs[0]) ^ 1u;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double kyr = epochs[k];
+      if (bitsOf(kyr) == previous) continue;
+      previous = bitsOf(kyr);
+      if (std::isfinite(kyr)) epochs_.push_back(kyr);  // the others throw in their turn
+    }
+    if (!jumpsBackAndForth(epochs_)) {
+      epochs_.clear();
+      return;
+    }
+    std::sort(epochs_.begin(), epochs_.end());
+    epochs_.erase(std::unique(epochs_.begin(), epochs_.end(),
+                              [](double a, double b) { return bitsOf(a) == bitsOf(b); }),
+                  epochs_.end());
+    // Up to the first epoch that throws: that one throws again at its point, in the points' order.
+    for (const double kyr : epochs_) {
+      const Epoch epoch = Epoch::fromKyr(kyr);
+      if (points_.outside == OutsideRange::refused && !points_.options.orbit.covers(epoch)) break;
+      try {
+        orbits_.push_back(points_.options.orbit.at(epoch, points_.outside));
+      } catch (const RequestError&) {
+        break;
+      }
+    }
+    epochs_.resize(orbits_.size());
+  }
+
  private:
+  // Whether the epochs where the points' epoch changes are many, and travel back and forth over
+  // the range they span more than a few times (rather than in order, or repeating a few values).
+  static bool jumpsBackAndForth(const std::vector<double>& epochs) {
+    if (epochs.size() < 32) return false;
+    double travel = 0.0;
+    for (std::size_t k = 1; k < epochs.size(); ++k)
+      travel += std::fabs(epochs[k] - epochs[k - 1]);
+    const auto [low, high] = std::minmax_element(epochs.begin(), epochs.end());
+    return travel > 4.0 * (*high - *low);
+  }
+
+  // The orbit found in order at `kyr`, or null.
+  const OrbitalElements* sorted(double kyr) const {
+    auto k = std::lower_bound(epochs_.begin(), epochs_.end(), kyr);
+    for (; k != epochs_.end() && *k == kyr; ++k) {
+      if (bitsOf(*k) == bitsOf(kyr)) return &orbits_[static_cast<std::size_t>(k - epochs_.begin())];
+    }
+    return nullptr;
+  }
+
   const Points& points_;
   Cache<OrbitalElements, 256> cache_;
+  std::size_t windowEnd_ = 0;
+  std::vector<double> epochs_;  // sorted, each with its orbit in orbits_
+  std::vector<OrbitalElements> orbits_;
 };
 
 // The year of each epoch, likewise.
@@ -97,6 +191,11 @@ class Years {
   const OrbitYear& at(double kyr) {
     return cache_.get(bitsOf(kyr), 0,
                       [&] { return OrbitYear(orbits_.at(kyr), points_.options.solarConstant); });
+  }
+  // The year of point i of `epochs`, as Orbits::atPoint.
+  const OrbitYear& atPoint(const double* epochs, std::size_t i, std::size_t last) {
+    orbits_.window({epochs, 1}, i, last);
+    return at(epochs[i]);
   }
 
  private:
@@ -108,7 +207,7 @@ class Years {
 void elements(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
-    const OrbitalElements& orbit = orbits.at(p.in[0][i]);
+    const OrbitalElements& orbit = orbits.atPoint(p.in[0], i, last);
     p.out[0][i] = orbit.eccentricity();
     p.out[1][i] = orbit.perihelionLongitude();
     p.out[2][i] = orbit.precessionParameter();
@@ -124,6 +223,8 @@ class DailyRows {
  public:
   explicit DailyRows(const Points& points)
       : K_(points.options.solarConstant / pi), orbits_(points) {}
+
+  void findInOrder(Strided epochs, std::size_t n) { orbits_.findInOrder(epochs, n); }
 
   void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
            double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
@@ -167,20 +268,19 @@ class DailyRows {
   std::vector<DayInsolation> days_;
 };
 
-// The points of an array read through strides: the first value and the step between values.
-struct Strided {
-  const double* data;
-  std::ptrdiff_t step;
-  double operator[](std::size_t i) const { return data[static_cast<std::ptrdiff_t>(i) * step]; }
-};
-
 // `n` points of the daily insolation: consecutive points of the same epoch and longitude (the
 // callers put the latitudes last) go through the row kernel together.
 void dailyRun(DailyRows& rows, Strided lat, Strided tls, Strided kyr, std::size_t n,
               double* insolation, std::ptrdiff_t insolationStep, double* dayLength,
               std::ptrdiff_t dayLengthStep) {
   const bool oneRow = tls.step == 0 && kyr.step == 0;
+  std::size_t windowEnd = 0;
   for (std::size_t i = 0; i < n;) {
+    if (i >= windowEnd) {
+      const std::size_t points = std::min(Orbits::windowPoints, n - i);
+      rows.findInOrder({kyr.data + static_cast<std::ptrdiff_t>(i) * kyr.step, kyr.step}, points);
+      windowEnd = i + points;
+    }
     std::size_t end = oneRow ? n : i + 1;
     const std::uint64_t epochBits = bitsOf(kyr[i]);
     const std::uint64_t longitudeBits = bitsOf(tls[i]);
@@ -206,14 +306,14 @@ void trueLongitudes(const Points& p, std::size_t first, std::size_t last) {
     const std::int32_t month = wholeNumberOf(p.in[0][i], RequestField::month);
     const std::int32_t day = wholeNumberOf(p.in[1][i], RequestField::day);
     checkCalendarDate(month, day, RequestField::month);
-    p.out[0][i] = trueLongitude(orbits.at(p.in[2][i]), CalendarDate{month, day});
+    p.out[0][i] = trueLongitude(orbits.atPoint(p.in[2], i, last), CalendarDate{month, day});
   }
 }
 
 void annual(const Points& p, std::size_t first, std::size_t last) {
   Years years(p);
   for (std::size_t i = first; i < last; ++i)
-    p.out[0][i] = years.at(p.in[1][i]).annualMean(Latitude(p.in[0][i]));
+    p.out[0][i] = years.atPoint(p.in[1], i, last).annualMean(Latitude(p.in[0][i]));
 }
 
 void interval(const Points& p, std::size_t first, std::size_t last) {
@@ -222,7 +322,8 @@ void interval(const Points& p, std::size_t first, std::size_t last) {
     const Latitude latitude(p.in[0][i]);
     const TrueLongitude start(finite(RequestField::start, p.in[1][i]));
     const TrueLongitude end(finite(RequestField::end, p.in[2][i]));
-    const IntervalInsolation result = years.at(p.in[3][i]).interval(latitude, start, end);
+    const IntervalInsolation result =
+        years.atPoint(p.in[3], i, last).interval(latitude, start, end);
     p.out[0][i] = result.meanInsolation;
     p.out[1][i] = result.durationDays;
     p.out[2][i] = result.energy;
@@ -233,7 +334,7 @@ template <PointQuantity kind>
 void intervalsOfYear(const Points& p, std::size_t first, std::size_t last) {
   Years years(p);
   for (std::size_t i = first; i < last; ++i) {
-    const OrbitYear& year = years.at(p.in[1][i]);
+    const OrbitYear& year = years.atPoint(p.in[1], i, last);
     const Latitude latitude(p.in[0][i]);
     auto put = [&](const auto& intervals) {
       for (std::size_t k = 0; k < intervals.size(); ++k) {
@@ -264,7 +365,7 @@ void levelRuns(const Points& p, std::size_t first, std::size_t last, std::size_t
     std::size_t end = i + 1;
     while (end < last && same(end, i))
       ++end;
-    const OrbitYear& year = years.at(p.in[epochInput][i]);
+    const OrbitYear& year = years.atPoint(p.in[epochInput], i, last);
     latitudes.clear();
     for (std::size_t k = i; k < end; ++k)
       latitudes.emplace_back(p.in[0][k]);
@@ -308,7 +409,7 @@ void instantaneous(const Points& p, std::size_t first, std::size_t last) {
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[1][i]));
     const HourAngle hour(finite(RequestField::hourAngles, p.in[2][i]));
     const InstantInsolation instant = instantaneousInsolation(
-        orbits.at(p.in[3][i]), latitude, longitude, hour, p.options.solarConstant);
+        orbits.atPoint(p.in[3], i, last), latitude, longitude, hour, p.options.solarConstant);
     p.out[0][i] = instant.insolation;
     p.out[1][i] = instant.cosZenith;
   }
@@ -319,7 +420,7 @@ void durations(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const TrueLongitude start(finite(RequestField::start, p.in[0][i]));
     const TrueLongitude end(finite(RequestField::end, p.in[1][i]));
-    p.out[0][i] = orbitalDurationDays(orbits.at(p.in[2][i]), start, end);
+    p.out[0][i] = orbitalDurationDays(orbits.atPoint(p.in[2], i, last), start, end);
   }
 }
 
@@ -335,7 +436,7 @@ void utcInstants(const Points& p, std::size_t first, std::size_t last) {
     const std::int32_t day = wholeNumberOf(p.in[3][i], RequestField::day);
     checkCalendarDate(month, day, RequestField::month, calendar);
     const double utc = finite(RequestField::utcHours, p.in[4][i]);
-    const OrbitalElements& orbit = orbits.at(p.in[5][i]);
+    const OrbitalElements& orbit = orbits.atPoint(p.in[5], i, last);
     const double lambda =
         trueLongitudeAt(orbit, calendar, calendar.firstYear, {month, day}, utc / 24.0);
     const InstantInsolation instant = instantaneousInsolation(
@@ -352,7 +453,7 @@ void equationsOfTime(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[0][i]));
-    p.out[0][i] = equationOfTimeMinutes(orbits.at(p.in[1][i]), longitude);
+    p.out[0][i] = equationOfTimeMinutes(orbits.atPoint(p.in[1], i, last), longitude);
   }
 }
 
@@ -361,7 +462,7 @@ void dailyCosZenith(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[1][i]));
-    p.out[0][i] = dailyMeanCosZenith(orbits.at(p.in[2][i]), latitude, longitude);
+    p.out[0][i] = dailyMeanCosZenith(orbits.atPoint(p.in[2], i, last), latitude, longitude);
   }
 }
 
@@ -383,7 +484,8 @@ void dayLongitudes(const Points& p, std::size_t first, std::size_t last) {
     }
     const double whole = std::floor(value);
     const CalendarDate date = dateOfDay(calendar, year, static_cast<std::int64_t>(whole));
-    p.out[0][i] = trueLongitudeAt(orbits.at(p.in[1][i]), calendar, year, date, value - whole);
+    p.out[0][i] =
+        trueLongitudeAt(orbits.atPoint(p.in[1], i, last), calendar, year, date, value - whole);
   }
 }
 

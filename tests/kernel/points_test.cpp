@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -228,6 +229,83 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
 }
 
+// Epochs that jump back and forth from point to point have their orbits found first in the order
+// of their values, a window of points at a time. Each point still gets the orbit of its own epoch
+// to the bit: 0 and -0 alike, repeated epochs, across windows, flat and strided, and in the
+// windows after them that are not sorted (a regression test for the orbits of a sorted window
+// taken for those of the next). The point named for a broken rule is still the first in the
+// points' order, not in the epochs'.
+TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
+  const std::size_t n = 40000;  // more than two windows
+  std::vector<double> latitudes(n), longitudes(n), epochs(n);
+  std::uint64_t state = 12345;
+  const auto uniform = [&state](double low, double high) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    latitudes[i] = uniform(-90.0, 90.0);
+    longitudes[i] = uniform(0.0, 360.0);
+    epochs[i] = i % 7 == 0 ? std::round(uniform(-20.0, 20.0)) : uniform(-1000.0, 1000.0);
+  }
+  // Last, runs of a few epochs in turn: parts and windows not worth sorting after those that were
+  // (no orbit of theirs may be taken for these).
+  for (std::size_t i = 32768; i < n; ++i)
+    epochs[i] = std::array{-500.5, 3.25, 700.0}[i / 1000 % 3];
+  epochs[100] = -0.0;
+  epochs[101] = 0.0;
+  for (const unsigned threads : {1u, 5u}) {
+    SCOPED_TRACE(threads);
+    std::vector<double> w(n), h(n), sw(n), sh(n), e(n), x(n), p(n), o(n), tl(n);
+    const std::vector<double> months(n, 6.0), days(n, 21.0);
+    computePoints(PointQuantity::daily, options(threads), n,
+                  {latitudes.data(), longitudes.data(), epochs.data()}, {w.data(), h.data()});
+    computePoints(PointQuantity::daily, options(threads), {n},
+                  {{latitudes.data(), {1}}, {longitudes.data(), {1}}, {epochs.data(), {1}}},
+                  {{sw.data(), {1}}, {sh.data(), {1}}});
+    computePoints(PointQuantity::elements, options(threads), {n}, {{epochs.data(), {1}}},
+                  {{e.data(), {1}}, {x.data(), {1}}, {p.data(), {1}}, {o.data(), {1}}});
+    computePoints(PointQuantity::trueLongitude, options(threads), n,
+                  {months.data(), days.data(), epochs.data()}, {tl.data()});
+    for (std::size_t i = 0; i < n; ++i) {
+      const OrbitalElements orbit = series().at(Epoch::fromKyr(epochs[i]));
+      const DayInsolation day =
+          dailyInsolation(orbit, Latitude(latitudes[i]), TrueLongitude(longitudes[i]), 1361.0);
+      ASSERT_TRUE(sameDouble(day.insolation, w[i]) && sameDouble(day.insolation, sw[i])) << i;
+      ASSERT_TRUE(sameDouble(day.dayLength, h[i]) && sameDouble(day.dayLength, sh[i])) << i;
+      ASSERT_TRUE(sameDouble(orbit.eccentricity(), e[i])) << i;
+      ASSERT_TRUE(sameDouble(orbit.perihelionLongitude(), x[i])) << i;
+      ASSERT_TRUE(sameDouble(orbit.precessionParameter(), p[i])) << i;
+      ASSERT_TRUE(sameDouble(orbit.obliquity(), o[i])) << i;
+      ASSERT_TRUE(sameDouble(trueLongitude(orbit, CalendarDate{6, 21}), tl[i])) << i;
+    }
+    // An epoch outside the series lies early in the order of values; a latitude out of range
+    // comes before it in the points' order, and then one in an epoch's own window.
+    std::vector<double> badEpochs = epochs;
+    badEpochs[30000] = -2000.0;
+    for (const std::size_t badLatitude : {std::size_t{20000}, std::size_t{29999}}) {
+      std::vector<double> badLatitudes = latitudes;
+      badLatitudes[badLatitude] = 91.5;
+      try {
+        computePoints(PointQuantity::daily, options(threads), n,
+                      {badLatitudes.data(), longitudes.data(), badEpochs.data()},
+                      {w.data(), h.data()});
+        ADD_FAILURE() << badLatitude;
+      } catch (const RequestError& error) {
+        EXPECT_EQ(RequestField::latitudes, error.field()) << error.what();
+      }
+    }
+    try {
+      computePoints(PointQuantity::elements, options(threads), n, {badEpochs.data()},
+                    {e.data(), x.data(), p.data(), o.data()});
+      ADD_FAILURE();
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::epochs, error.field());
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("epoch -2000 kyr"))
+          << error.what();
+    }
+  }
+}
 // Every input of every point quantity is one the request model knows.
 TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
   ASSERT_EQ(16u, pointQuantities().size());

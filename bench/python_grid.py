@@ -58,29 +58,38 @@ def with_numpy_points(points):
         return numpy_grid.insolation_at(e, x, obl, longitude, latitude)[0]
 
 
-def interleaved(works, rounds):
+def interleaved(works, rounds, check):
     """The fastest time of each work over `rounds` rounds, each round running every work once in
-    turn (so that the machine's load falls on all of them alike), and each work's last result."""
+    turn (so that the machine's load falls on all of them alike). Each result is given to
+    `check(name, result)` and dropped before the next work runs: no work runs beside the
+    hundreds of megabytes of the others' results."""
     best = {name: float("inf") for name in works}
-    results = {}
     for _ in range(rounds):
         for name, work in works.items():
             start = time.perf_counter()
-            results[name] = work()
+            result = work()
             best[name] = min(best[name], time.perf_counter() - start)
-    return best, results
+            check(name, result)
+            del result
+    return best
 
 
 tables = insol.load_coefficients(COEFFICIENTS)
 cores = min(os.cpu_count() or 1, 256)
 counts = sorted({1, 2, 4, 8, cores})
+reference = with_numpy()
+
+
+def near_reference(name, values):
+    assert np.max(np.abs(values - reference)) < 1e-9, name
+
+
 works = {"numpy": with_numpy}
 for threads in counts:
     works[("grid", threads)] = lambda threads=threads: with_grid(threads)
     works[("broadcast", threads)] = lambda threads=threads: with_broadcast(threads)
-best, results = interleaved(works, rounds=7)
-for name, values in results.items():
-    assert np.max(np.abs(values - results["numpy"])) < 1e-9, name
+best = interleaved(works, rounds=7, check=near_reference)
+del reference
 print(f"the broadcast 2001 x 181 x 12 grid, fastest of 7 interleaved rounds; numpy: "
       f"{best['numpy'] * 1000:.0f} ms")
 for kind, label in (("grid", "insol.grid"), ("broadcast", "insol.daily_insolation broadcast")):
@@ -100,16 +109,22 @@ works = {"numpy": lambda: with_numpy_points(random),
          "orbits": lambda: insol.orbital_elements(random[2], coefficients=tables, threads=1)}
 for threads in (1, cores):
     works[threads] = lambda threads=threads: with_points(random, threads)
-best, results = interleaved(works, rounds=5)
+reference = with_numpy_points(random)
+
+
+def points_near_reference(name, values):
+    if name != "orbits":
+        assert np.max(np.abs(values - reference)) < 1e-9, name
+
+
+best = interleaved(works, rounds=5, check=points_near_reference)
 print(f"200,000 random points, fastest of 5 interleaved rounds; numpy: "
       f"{best['numpy'] * 1000:.0f} ms")
 for threads in (1, cores):
-    assert np.max(np.abs(results[threads] - results["numpy"])) < 1e-9
     print(f"insol.daily_insolation, random points, {threads:2d} threads: "
           f"{best[threads] * 1000:6.1f} ms  numpy / insol {best['numpy'] / best[threads]:5.2f}")
 print(f"insol.orbital_elements alone at the same epochs, 1 thread: {best['orbits'] * 1000:6.1f} ms"
-      f"  numpy / orbits {best['numpy'] / best['orbits']:5.2f} (the most an exact computation "
-      f"of these points reaches on one thread)")
+      f"  numpy / orbits {best['numpy'] / best['orbits']:5.2f} (their share of the points' time)")
 print("targets: numpy / insol >= 1.5 on one thread, >= 8 on every core; per thread >= 0.7 up "
       "to 8")
 
@@ -152,8 +167,9 @@ def insol_months():
                       months="calendar", coefficients=tables, threads=1).insolation.values
 
 
-best, results = interleaved({"numpy": numpy_months, "insol": insol_months}, rounds=5)
-gap = np.nanmax(np.abs(results["numpy"] - results["insol"]))
+gap = np.nanmax(np.abs(numpy_months() - insol_months()))
+best = interleaved({"numpy": numpy_months, "insol": insol_months}, rounds=5,
+                   check=lambda name, values: None)
 print(f"calendar-month means, 201 epochs x 181 latitudes, one thread, fastest of 5: numpy's "
       f"average of daily values {best['numpy'] * 1000:.0f} ms, insol.grid's time means "
       f"{best['insol'] * 1000:.0f} ms; numpy / insol {best['numpy'] / best['insol']:.2f} "

@@ -83,7 +83,10 @@ struct PointOptions {
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
 /// pointQuantityInfo, in order; months and days as whole numbers), and outputs[k] receives
 /// `count` x width values of output k (point after point). The points are spread over
-/// options.threads threads.
+/// options.threads threads. Neighbouring points of one epoch share its orbit; the orbits of
+/// epochs that jump back and forth from point to point (random points) are found first in the
+/// order of their values, which runs the C library's functions about 1.3 times as fast and
+/// gives the same values.
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
 /// [-90, 90], dates of the 365-day calendar, epochs within the orbit's range (unless

@@ -2,6 +2,7 @@
 #include "insol/points.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -32,15 +33,20 @@ std::uint64_t bitsOf(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
-// A small direct-mapped cache of a pure function of one or two doubles, by their bits.
+// A small direct-mapped cache of a pure function of one or two doubles, by their bits. The slot
+// is the top bits of the key's Fibonacci hash: the low bits of round numbers (whole epochs,
+// degrees) are zeros, and a slot taken from the middle of the product put 0 and 1 kyr in the
+// same one, so that points alternating between such values found nothing again.
 template <typename Value, std::size_t size>
 class Cache {
+  static_assert(std::has_single_bit(size) && size > 1);
+
  public:
   template <typename Compute>
   const Value& get(std::uint64_t a, std::uint64_t b, Compute compute) {
     const std::uint64_t key = a ^ (b * 0xC2B2AE3D27D4EB4Full);
-    Entry& entry =
-        entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1)];
+    Entry& entry = entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >>
+                                                     (64 - std::countr_zero(size)))];
     if (!entry.value || entry.a != a || entry.b != b) {
       entry.value.emplace(compute());
       entry.a = a;
@@ -126,13 +132,14 @@ class Orbits {
     orbits_.clear();
     if (epochs.step == 0 || n < 64 || points_.options.orbit.kind() != OrbitSource::Kind::series)
       return;
-    // The epoch of each point where it changes (the others are the cache's), and how far they
-    // travel against the range they span.
-    std::uint64_t previous = bitsOf(epochs[0]) ^ 1u;
+    // The points' epochs, each seen lately left out (a few epochs again and again are the
+    // cache's), and then how far they travel against the range they span.
+    seen_.fill(~std::uint64_t{0});  // a NaN, never kept
     for (std::size_t k = 0; k < n; ++k) {
       const double kyr = epochs[k];
-      if (bitsOf(kyr) == previous) continue;
-      previous = bitsOf(kyr);
+      std::uint64_t& slot = seen_[(bitsOf(kyr) * 0x9E3779B97F4A7C15ull) >> 54];
+      if (slot == bitsOf(kyr)) continue;
+      slot = bitsOf(kyr);
       if (std::isfinite(kyr)) epochs_.push_back(kyr);  // the others throw in their turn
     }
     if (!jumpsBackAndForth(epochs_)) {
@@ -182,6 +189,7 @@ class Orbits {
   std::size_t windowEnd_ = 0;
   std::vector<double> epochs_;  // sorted, each with its orbit in orbits_
   std::vector<OrbitalElements> orbits_;
+  std::array<std::uint64_t, 1024> seen_{};  // the bits of epochs seen lately, by a hash
 };
 
 // The year of each epoch, likewise.

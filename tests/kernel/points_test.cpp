@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -306,6 +307,31 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
     }
   }
 }
+// Round epochs in turn (0 and 1 kyr, whose bits differ only at the top) shared one slot of the
+// orbits' cache, so that each point computed its orbit again: 200,000 such points took hundreds
+// of times as long as 200,000 of one epoch. Both now take about the same time; the margin is
+// wide enough for any machine's load and the sanitizers.
+TEST(Points, RoundEpochsInTurnShareNoSlotOfTheCache) {
+  const std::size_t n = 200000;
+  std::vector<double> alternating(n), same(n, 0.0), e(n), x(n), p(n), o(n);
+  for (std::size_t i = 0; i < n; ++i)
+    alternating[i] = static_cast<double>(i % 2);
+  const auto seconds = [&](const std::vector<double>& epochs) {
+    const auto start = std::chrono::steady_clock::now();
+    computePoints(PointQuantity::elements, options(1), n, {epochs.data()},
+                  {e.data(), x.data(), p.data(), o.data()});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  double fastestSame = 1e9;
+  double fastestAlternating = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    fastestSame = std::min(fastestSame, seconds(same));
+    fastestAlternating = std::min(fastestAlternating, seconds(alternating));
+  }
+  EXPECT_LT(fastestAlternating, 10.0 * fastestSame + 0.05)
+      << fastestAlternating << " s against " << fastestSame << " s";
+}
+
 // Every input of every point quantity is one the request model knows.
 TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
   ASSERT_EQ(16u, pointQuantities().size());

@@ -93,7 +93,7 @@ struct Strided {
 // innermost dimension) have their orbits found first, a window of points at a time, once per
 // distinct epoch and in the order of their values: the angles of the series' terms then change
 // little from one orbit to the next, and the C library's sines and cosines take the same branches
-// as the time before, which makes them about 1.5 times as fast. The values are the same in any
+// as the time before, which makes them about 1.3 times as fast. The values are the same in any
 // order: each orbit is the same function of its epoch.
 class Orbits {
  public:
@@ -164,8 +164,8 @@ class Orbits {
   }
 
  private:
-  // Whether the epochs where the points' epoch changes are many, and travel back and forth over
-  // the range they span more than a few times (rather than in order, or repeating a few values).
+  // Whether the epochs kept are many, and travel back and forth over the range they span more
+  // than a few times (rather than in order, or repeating a few values).
   static bool jumpsBackAndForth(const std::vector<double>& epochs) {
     if (epochs.size() < 32) return false;
     double travel = 0.0;

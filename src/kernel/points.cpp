@@ -33,20 +33,26 @@ std::uint64_t bitsOf(double value) {
   return std::bit_cast<std::uint64_t>(value);
 }
 
-// A small direct-mapped cache of a pure function of one or two doubles, by their bits. The slot
-// is the top bits of the key's Fibonacci hash: the low bits of round numbers (whole epochs,
-// degrees) are zeros, and a slot taken from the middle of the product put 0 and 1 kyr in the
-// same one, so that points alternating between such values found nothing again.
+// The slot of `key` among 2^bits: the top bits of its Fibonacci hash. The low bits of round
+// numbers (whole epochs, degrees) are zeros, and a slot taken from the middle of the product put
+// 0 and 1 kyr in the same one, so that points alternating between such values found nothing
+// again.
+template <int bits>
+std::size_t slotOf(std::uint64_t key) {
+  static_assert(bits > 0 && bits < 64);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// A small direct-mapped cache of a pure function of one or two doubles, by their bits.
 template <typename Value, std::size_t size>
 class Cache {
-  static_assert(std::has_single_bit(size) && size > 1);
+  static_assert(std::has_single_bit(size));
 
  public:
   template <typename Compute>
   const Value& get(std::uint64_t a, std::uint64_t b, Compute compute) {
     const std::uint64_t key = a ^ (b * 0xC2B2AE3D27D4EB4Full);
-    Entry& entry = entries_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >>
-                                                     (64 - std::countr_zero(size)))];
+    Entry& entry = entries_[slotOf<std::countr_zero(size)>(key)];
     if (!entry.value || entry.a != a || entry.b != b) {
       entry.value.emplace(compute());
       entry.a = a;
@@ -85,6 +91,8 @@ struct Strided {
   const double* data;
   std::ptrdiff_t step;
   double operator[](std::size_t i) const { return data[static_cast<std::ptrdiff_t>(i) * step]; }
+  // The points from point i on.
+  Strided from(std::size_t i) const { return {&data[static_cast<std::ptrdiff_t>(i) * step], step}; }
 };
 
 // The orbit of each epoch, once per distinct epoch among neighbouring points.
@@ -97,9 +105,6 @@ struct Strided {
 // order: each orbit is the same function of its epoch.
 class Orbits {
  public:
-  // The most points of a window: its orbits take at most about a megabyte.
-  static constexpr std::size_t windowPoints = 16384;
-
   explicit Orbits(const Points& points) : points_(points) {}
 
   const OrbitalElements& at(double kyr) {
@@ -117,13 +122,22 @@ class Orbits {
   }
 
   // Before point i of `epochs`, the points from i to `last` coming next in this order: at the
-  // start of each window of points, its orbits found in order (findInOrder).
+  // start of each window of points, its orbits found in order (windowFrom).
   void window(Strided epochs, std::size_t i, std::size_t last) {
-    if (i < windowEnd_) return;
-    const std::size_t n = std::min(windowPoints, last - i);
-    windowEnd_ = i + n;
-    findInOrder({epochs.data + static_cast<std::ptrdiff_t>(i) * epochs.step, epochs.step}, n);
+    if (i >= windowEnd_) windowEnd_ = windowFrom(epochs, i, last);
   }
+
+  // The orbits of the window of points of `epochs` that starts at point i (at most windowPoints,
+  // up to `last`), found in order (findInOrder); the end of the window.
+  std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last) {
+    const std::size_t n = std::min(windowPoints, last - i);
+    findInOrder(epochs.from(i), n);
+    return i + n;
+  }
+
+ private:
+  // The most points of a window: its orbits take at most about a megabyte.
+  static constexpr std::size_t windowPoints = 16384;
 
   // The orbits of the epochs of `n` points, in the order of their values, when they jump back and
   // forth (else nothing); the orbits found before are forgotten.
@@ -137,7 +151,7 @@ class Orbits {
     seen_.fill(~std::uint64_t{0});  // a NaN, never kept
     for (std::size_t k = 0; k < n; ++k) {
       const double kyr = epochs[k];
-      std::uint64_t& slot = seen_[(bitsOf(kyr) * 0x9E3779B97F4A7C15ull) >> 54];
+      std::uint64_t& slot = seen_[slotOf<10>(bitsOf(kyr))];
       if (slot == bitsOf(kyr)) continue;
       slot = bitsOf(kyr);
       if (std::isfinite(kyr)) epochs_.push_back(kyr);  // the others throw in their turn
@@ -163,7 +177,6 @@ class Orbits {
     epochs_.resize(orbits_.size());
   }
 
- private:
   // Whether the epochs kept are many, and travel back and forth over the range they span more
   // than a few times (rather than in order, or repeating a few values).
   static bool jumpsBackAndForth(const std::vector<double>& epochs) {
@@ -189,7 +202,7 @@ class Orbits {
   std::size_t windowEnd_ = 0;
   std::vector<double> epochs_;  // sorted, each with its orbit in orbits_
   std::vector<OrbitalElements> orbits_;
-  std::array<std::uint64_t, 1024> seen_{};  // the bits of epochs seen lately, by a hash
+  std::array<std::uint64_t, 1 << 10> seen_{};  // the bits of epochs seen lately, by slotOf<10>
 };
 
 // The year of each epoch, likewise.
@@ -232,7 +245,9 @@ class DailyRows {
   explicit DailyRows(const Points& points)
       : K_(points.options.solarConstant / pi), orbits_(points) {}
 
-  void findInOrder(Strided epochs, std::size_t n) { orbits_.findInOrder(epochs, n); }
+  std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last) {
+    return orbits_.windowFrom(epochs, i, last);
+  }
 
   void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
            double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
@@ -282,13 +297,9 @@ void dailyRun(DailyRows& rows, Strided lat, Strided tls, Strided kyr, std::size_
               double* insolation, std::ptrdiff_t insolationStep, double* dayLength,
               std::ptrdiff_t dayLengthStep) {
   const bool oneRow = tls.step == 0 && kyr.step == 0;
-  std::size_t windowEnd = 0;
+  std::size_t windowEnd = 0;  // the rows serve call after call: the windows are this call's
   for (std::size_t i = 0; i < n;) {
-    if (i >= windowEnd) {
-      const std::size_t points = std::min(Orbits::windowPoints, n - i);
-      rows.findInOrder({kyr.data + static_cast<std::ptrdiff_t>(i) * kyr.step, kyr.step}, points);
-      windowEnd = i + points;
-    }
+    if (i >= windowEnd) windowEnd = rows.windowFrom(kyr, i, n);
     std::size_t end = oneRow ? n : i + 1;
     const std::uint64_t epochBits = bitsOf(kyr[i]);
     const std::uint64_t longitudeBits = bitsOf(tls[i]);

@@ -5,12 +5,16 @@
 // Python module.
 // Run: build/bench/insol_grid_bench
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
+#include <new>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -101,10 +105,38 @@ BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
 });
 BENCHMARK(plainParallelLoop)->Apply([](benchmark::internal::Benchmark* b) { timedOn(b, {1, 8}); });
 
+// Memory for results as numpy gives it to a new array of this size: mapped fresh from the kernel
+// and advised into huge pages, so that its first touch faults the pages in and the kernel zeroes
+// them.
+class NewPages {
+ public:
+  explicit NewPages(std::size_t values) : bytes_(values * sizeof(double) + hugePage) {
+    void* mapped =
+        mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    mapped_ = mapped;
+    const auto at = (reinterpret_cast<std::uintptr_t>(mapped) + hugePage - 1) & ~(hugePage - 1);
+    data_ = reinterpret_cast<double*>(at);
+    madvise(data_, values * sizeof(double), MADV_HUGEPAGE);  // advice only: may be refused
+  }
+  NewPages(const NewPages&) = delete;
+  NewPages& operator=(const NewPages&) = delete;
+  ~NewPages() { munmap(mapped_, bytes_); }
+  double* data() const { return data_; }
+
+ private:
+  static constexpr std::uintptr_t hugePage = std::uintptr_t{2} << 20;
+  std::size_t bytes_;
+  void* mapped_ = nullptr;
+  double* data_ = nullptr;
+};
+
 // The same points as the Python module takes them from numpy's broadcasting: the latitudes, the
 // longitudes and the epochs as three short arrays read through strides (0 where they do not
-// vary), the results written in place into arrays of the grid's shape (kept from run to run, so
-// that no page is faulted in).
+// vary), the results written in place into arrays of the grid's shape. With the second argument
+// 0 the arrays are kept from run to run, so that no page is faulted in; with 1 each run writes
+// into new pages, as the Python module writes into the new arrays it returns: the difference is
+// the cost of a result's first touch (its pages faulted in and zeroed by the kernel).
 void computeBroadcastPoints(benchmark::State& state) {
   static const Grid grid = benchmarkGrid();
   const Request& request = grid.request();
@@ -115,24 +147,48 @@ void computeBroadcastPoints(benchmark::State& state) {
                                        request.longitudes.size()};
   const auto columns = static_cast<std::ptrdiff_t>(shape[2]);
   const auto plane = static_cast<std::ptrdiff_t>(shape[1] * shape[2]);
-  std::vector<double> insolation(shape[0] * shape[1] * shape[2]);
-  std::vector<double> dayLength(insolation.size());
+  const std::size_t count = shape[0] * shape[1] * shape[2];
+  const bool newPages = state.range(1) != 0;
   PointOptions options;
   options.orbit = request.orbit;
   options.threads = static_cast<unsigned>(state.range(0));
   const std::vector<StridedInput> inputs{{request.latitudes.data(), {0, 1, 0}},
                                          {request.longitudes.data(), {0, 0, 1}},
                                          {kyr.data(), {1, 0, 0}}};
-  const std::vector<StridedOutput> outputs{{insolation.data(), {plane, columns, 1}},
-                                           {dayLength.data(), {plane, columns, 1}}};
-  for (auto _ : state)
-    computePoints(PointQuantity::daily, options, shape, inputs, outputs);
-  benchmark::DoNotOptimize(insolation.data());
+  std::vector<double> kept(newPages ? 0 : 2 * count);
+  double sum = 0.0;
+  for (auto _ : state) {
+    std::optional<NewPages> insolation, dayLength;
+    if (newPages) {
+      state.PauseTiming();
+      insolation.emplace(count);
+      dayLength.emplace(count);
+      state.ResumeTiming();
+    }
+    double* first = newPages ? insolation->data() : kept.data();
+    double* second = newPages ? dayLength->data() : kept.data() + count;
+    computePoints(PointQuantity::daily, options, shape, inputs,
+                  {{first, {plane, columns, 1}}, {second, {plane, columns, 1}}});
+    sum += first[count / 2];
+    state.PauseTiming();  // the pages given back untimed
+    insolation.reset();
+    dayLength.reset();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(sum);
   state.counters["threads"] = static_cast<double>(state.range(0));
+  state.counters["new_pages"] = static_cast<double>(state.range(1));
 }
 
 BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
-  timedOn(b, {1, 2, 4, 8});
+  for (const int threads : {1, 2, 4, 8, static_cast<int>(cores)}) {
+    for (const int newPages : {0, 1})
+      b->Args({threads, newPages});
+  }
+  b->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Repetitions(5)
+      ->ComputeStatistics("min", fastest);
 });
 
 }  // namespace

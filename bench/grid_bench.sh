@@ -102,6 +102,17 @@ echo "the computation alone (no output), fastest of five:"
                                   ms["computeTheGrid", n] / ms["plainParallelLoop", n])
             print line } }' | sort -n
 
+# The points of the Python module's broadcast grid, written into arrays kept from run to run and
+# into new pages, as the module's results are: the difference is the kernel faulting in and
+# zeroing 70 MB of results, which does not shrink with more threads.
+echo "the broadcast points (no output), fastest of five, into kept arrays | into new pages:"
+"$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
+  --benchmark_filter='computeBroadcastPoints' 2>/dev/null |
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[2], name[3]] = $2; t[name[2]] = 1 }
+    END { for (n in t)
+            printf "  %2d threads %6.1f ms  per thread %.2f | %6.1f ms  per thread %.2f (target >= 0.7)\n",
+                   n, ms[n, 0], ms[1, 0] / ms[n, 0] / n, ms[n, 1], ms[1, 1] / ms[n, 1] / n }' | sort -n
+
 # Peak resident memory of a large grid (five epochs of 1001 x 1000 points, 290 MB of CSV to
 # /dev/null) on one thread and on every core: the pieces in flight are bounded in bytes, so it
 # does not grow with the thread count.

@@ -89,15 +89,20 @@ double fastest(const std::vector<double>& times) {
   return *std::min_element(times.begin(), times.end());
 }
 
-// The thread counts of a benchmark, each timed in wall-clock milliseconds, fastest of five.
-void timedOn(benchmark::internal::Benchmark* timed, std::initializer_list<int> threads) {
-  for (const int count : threads)
-    timed->Arg(count);
-  timed->Arg(static_cast<int>(cores))
-      ->Unit(benchmark::kMillisecond)
+// Each run of a benchmark timed in wall-clock milliseconds, fastest of five.
+void timed(benchmark::internal::Benchmark* runs) {
+  runs->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->Repetitions(5)
       ->ComputeStatistics("min", fastest);
+}
+
+// The thread counts of a benchmark, and every core, timed.
+void timedOn(benchmark::internal::Benchmark* runs, std::initializer_list<int> threads) {
+  for (const int count : threads)
+    runs->Arg(count);
+  runs->Arg(static_cast<int>(cores));
+  timed(runs);
 }
 
 BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
@@ -105,7 +110,7 @@ BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
 });
 BENCHMARK(plainParallelLoop)->Apply([](benchmark::internal::Benchmark* b) { timedOn(b, {1, 8}); });
 
-// Memory for results as numpy gives it to a new array of this size: mapped fresh from the kernel
+// Memory for results as numpy gets it for a new array of this size: mapped fresh from the kernel
 // and advised into huge pages, so that its first touch faults the pages in and the kernel zeroes
 // them.
 class NewPages {
@@ -185,10 +190,7 @@ BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
     for (const int newPages : {0, 1})
       b->Args({threads, newPages});
   }
-  b->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Repetitions(5)
-      ->ComputeStatistics("min", fastest);
+  timed(b);
 });
 
 }  // namespace

@@ -104,7 +104,7 @@ echo "the computation alone (no output), fastest of five:"
 
 # The points of the Python module's broadcast grid, written into arrays kept from run to run and
 # into new pages, as the module's results are: the difference is the kernel faulting in and
-# zeroing 70 MB of results, which does not shrink with more threads.
+# zeroing 70 MB of results, which shrinks far less than the computation with more threads.
 echo "the broadcast points (no output), fastest of five, into kept arrays | into new pages:"
 "$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
   --benchmark_filter='computeBroadcastPoints' 2>/dev/null |

@@ -2,7 +2,7 @@
 // without output, on one thread and on all the machine's cores: through computeGrid (its pieces
 // handed on in order, as the writers take them), through a plain parallel loop of the same
 // kernel (each thread taking the next piece and dropping it), and through the points of the
-// Python module.
+// Python module; and the orbits of random points.
 // Run: build/bench/insol_grid_bench
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
@@ -15,8 +15,10 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
@@ -190,6 +192,43 @@ BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
     for (const int newPages : {0, 1})
       b->Args({threads, newPages});
   }
+  timed(b);
+});
+
+// The orbits of 200,000 random epochs on one thread, each point's its own: in the points' order
+// (0), with the epochs sorted beforehand within windows of 16,384 points (1, the order in which
+// the kernel finds them), and all sorted (2). The kernel finds the orbits of random epochs window
+// by window in the order of their values, so 0 costs what 1 does, plus sorting the windows and
+// giving each point its orbit.
+void orbitsOfRandomPoints(benchmark::State& state) {
+  constexpr std::size_t count = 200000;
+  constexpr std::size_t window = 16384;
+  std::mt19937_64 generator(1);
+  std::uniform_real_distribution<double> uniform(-1000.0, 1000.0);
+  std::vector<double> kyr(count);
+  for (double& epoch : kyr)
+    epoch = uniform(generator);
+  if (state.range(0) == 1) {
+    for (std::size_t i = 0; i < count; i += window)
+      std::sort(kyr.begin() + static_cast<std::ptrdiff_t>(i),
+                kyr.begin() + static_cast<std::ptrdiff_t>(std::min(count, i + window)));
+  } else if (state.range(0) == 2) {
+    std::sort(kyr.begin(), kyr.end());
+  }
+  PointOptions options;
+  options.orbit = OrbitSource(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
+  options.threads = 1;
+  std::vector<std::vector<double>> elements(4, std::vector<double>(count));
+  const std::vector<double*> outputs{elements[0].data(), elements[1].data(), elements[2].data(),
+                                     elements[3].data()};
+  for (auto _ : state)
+    computePoints(PointQuantity::elements, options, count, {kyr.data()}, outputs);
+  benchmark::DoNotOptimize(elements[0].data());
+  state.counters["order"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(orbitsOfRandomPoints)->Apply([](benchmark::internal::Benchmark* b) {
+  b->Arg(0)->Arg(1)->Arg(2);
   timed(b);
 });
 

@@ -14,6 +14,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
@@ -107,9 +109,9 @@ class Orbits {
  public:
   explicit Orbits(const Points& points) : points_(points) {}
 
+  // The orbit at `kyr`, found once for repeated epochs.
   const OrbitalElements& at(double kyr) {
     return cache_.get(bitsOf(kyr), 0, [&] {
-      if (const OrbitalElements* found = sorted(kyr)) return *found;
       return points_.options.orbit.at(Epoch::fromKyr(finite(RequestField::epochs, kyr)),
                                       points_.outside);
     });
@@ -118,7 +120,7 @@ class Orbits {
   // The orbit of point i of `epochs`, the points from i to `last` coming next in this order.
   const OrbitalElements& atPoint(const double* epochs, std::size_t i, std::size_t last) {
     window({epochs, 1}, i, last);
-    return at(epochs[i]);
+    return inWindow(i, epochs[i]);
   }
 
   // Before point i of `epochs`, the points from i to `last` coming next in this order: at the
@@ -131,19 +133,30 @@ class Orbits {
   // up to `last`), found in order (findInOrder); the end of the window.
   std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last) {
     const std::size_t n = std::min(windowPoints, last - i);
+    windowStart_ = i;
     findInOrder(epochs.from(i), n);
     return i + n;
+  }
+
+  // The orbit of point i of the window opened last, whose epoch is `kyr`: the one found in order
+  // for it, if any, else at(kyr) (which throws where the epoch does).
+  const OrbitalElements& inWindow(std::size_t i, double kyr) {
+    const std::size_t k = i - windowStart_;  // beyond the window when i is before it
+    if (k < pointOrbit_.size() && pointOrbit_[k] != notFound) return orbits_[pointOrbit_[k]];
+    return at(kyr);
   }
 
  private:
   // The most points of a window: its orbits take at most about a megabyte.
   static constexpr std::size_t windowPoints = 16384;
+  static constexpr std::uint32_t notFound = ~std::uint32_t{0};
 
   // The orbits of the epochs of `n` points, in the order of their values, when they jump back and
-  // forth (else nothing); the orbits found before are forgotten.
+  // forth (else nothing), and the orbit of each point; the orbits found before are forgotten.
   void findInOrder(Strided epochs, std::size_t n) {
     epochs_.clear();
     orbits_.clear();
+    pointOrbit_.clear();
     if (epochs.step == 0 || n < 64 || points_.options.orbit.kind() != OrbitSource::Kind::series)
       return;
     // The points' epochs, each seen lately left out (a few epochs again and again are the
@@ -156,25 +169,37 @@ class Orbits {
       slot = bitsOf(kyr);
       if (std::isfinite(kyr)) epochs_.push_back(kyr);  // the others throw in their turn
     }
-    if (!jumpsBackAndForth(epochs_)) {
-      epochs_.clear();
-      return;
+    if (!jumpsBackAndForth(epochs_)) return;
+    // The points in the order of their epochs' values, those of equal bits side by side.
+    byEpoch_.clear();
+    for (std::size_t k = 0; k < n; ++k) {
+      if (std::isfinite(epochs[k]))
+        byEpoch_.emplace_back(orderedBits(epochs[k]), static_cast<std::uint32_t>(k));
     }
-    std::sort(epochs_.begin(), epochs_.end());
-    epochs_.erase(std::unique(epochs_.begin(), epochs_.end(),
-                              [](double a, double b) { return bitsOf(a) == bitsOf(b); }),
-                  epochs_.end());
-    // Up to the first epoch that throws: that one throws again at its point, in the points' order.
-    for (const double kyr : epochs_) {
-      const Epoch epoch = Epoch::fromKyr(kyr);
+    std::sort(byEpoch_.begin(), byEpoch_.end());
+    pointOrbit_.assign(n, notFound);
+    // Each distinct epoch's orbit once, up to the first epoch that throws: that one throws again
+    // at its point, in the points' order.
+    for (std::size_t g = 0; g < byEpoch_.size();) {
+      const Epoch epoch = Epoch::fromKyr(epochs[byEpoch_[g].second]);
       if (points_.outside == OutsideRange::refused && !points_.options.orbit.covers(epoch)) break;
       try {
         orbits_.push_back(points_.options.orbit.at(epoch, points_.outside));
       } catch (const RequestError&) {
         break;
       }
+      const auto orbit = static_cast<std::uint32_t>(orbits_.size() - 1);
+      const std::uint64_t bits = byEpoch_[g].first;
+      for (; g < byEpoch_.size() && byEpoch_[g].first == bits; ++g)
+        pointOrbit_[byEpoch_[g].second] = orbit;
     }
-    epochs_.resize(orbits_.size());
+  }
+
+  // The bits of a number that is not NaN, as an integer in the order of the numbers' values.
+  static std::uint64_t orderedBits(double value) {
+    const std::uint64_t bits = bitsOf(value);
+    constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+    return (bits & sign) != 0 ? ~bits : bits | sign;
   }
 
   // Whether the epochs kept are many, and travel back and forth over the range they span more
@@ -188,20 +213,14 @@ class Orbits {
     return travel > 4.0 * (*high - *low);
   }
 
-  // The orbit found in order at `kyr`, or null.
-  const OrbitalElements* sorted(double kyr) const {
-    auto k = std::lower_bound(epochs_.begin(), epochs_.end(), kyr);
-    for (; k != epochs_.end() && *k == kyr; ++k) {
-      if (bitsOf(*k) == bitsOf(kyr)) return &orbits_[static_cast<std::size_t>(k - epochs_.begin())];
-    }
-    return nullptr;
-  }
-
   const Points& points_;
   Cache<OrbitalElements, 256> cache_;
+  std::size_t windowStart_ = 0;
   std::size_t windowEnd_ = 0;
-  std::vector<double> epochs_;  // sorted, each with its orbit in orbits_
-  std::vector<OrbitalElements> orbits_;
+  std::vector<double> epochs_;  // the epochs kept to weigh how they travel
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> byEpoch_;  // (orderedBits, point)
+  std::vector<OrbitalElements> orbits_;                           // in the order of the epochs
+  std::vector<std::uint32_t> pointOrbit_;      // each point's orbit in orbits_, or notFound
   std::array<std::uint64_t, 1 << 10> seen_{};  // the bits of epochs seen lately, by slotOf<10>
 };
 
@@ -209,14 +228,13 @@ class Orbits {
 class Years {
  public:
   explicit Years(const Points& points) : points_(points), orbits_(points) {}
-  const OrbitYear& at(double kyr) {
-    return cache_.get(bitsOf(kyr), 0,
-                      [&] { return OrbitYear(orbits_.at(kyr), points_.options.solarConstant); });
-  }
   // The year of point i of `epochs`, as Orbits::atPoint.
   const OrbitYear& atPoint(const double* epochs, std::size_t i, std::size_t last) {
     orbits_.window({epochs, 1}, i, last);
-    return at(epochs[i]);
+    const double kyr = epochs[i];
+    return cache_.get(bitsOf(kyr), 0, [&] {
+      return OrbitYear(orbits_.inWindow(i, kyr), points_.options.solarConstant);
+    });
   }
 
  private:
@@ -249,10 +267,12 @@ class DailyRows {
     return orbits_.windowFrom(epochs, i, last);
   }
 
-  void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
-           double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
+  // The row of `n` points from point i of the window opened last (windowFrom), whose epoch is
+  // `kyr`.
+  void row(std::size_t i, const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls,
+           double kyr, double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
            std::ptrdiff_t dayLengthStride) {
-    const OrbitalElements& orbit = orbits_.at(kyr);
+    const OrbitalElements& orbit = orbits_.inWindow(i, kyr);
     const SunPosition sun = suns_.get(bitsOf(kyr), bitsOf(tls), [&] {
       return sunPosition(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(),
                          finite(RequestField::longitudes, tls), degreesToRadians, K_);
@@ -306,7 +326,7 @@ void dailyRun(DailyRows& rows, Strided lat, Strided tls, Strided kyr, std::size_
     while (end < n && bitsOf(kyr[end]) == epochBits && bitsOf(tls[end]) == longitudeBits)
       ++end;
     const auto at = static_cast<std::ptrdiff_t>(i);
-    rows.row(lat.data + at * lat.step, lat.step, end - i, tls[i], kyr[i],
+    rows.row(i, lat.data + at * lat.step, lat.step, end - i, tls[i], kyr[i],
              insolation + at * insolationStep, insolationStep, dayLength + at * dayLengthStep,
              dayLengthStep);
     i = end;

@@ -257,8 +257,10 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
   epochs[101] = 0.0;
   for (const unsigned threads : {1u, 5u}) {
     SCOPED_TRACE(threads);
-    std::vector<double> w(n), h(n), sw(n), sh(n), e(n), x(n), p(n), o(n), tl(n);
+    std::vector<double> w(n), h(n), sw(n), sh(n), e(n), x(n), p(n), o(n), tl(n), annual(n);
     const std::vector<double> months(n, 6.0), days(n, 21.0);
+    computePoints(PointQuantity::annual, options(threads), n, {latitudes.data(), epochs.data()},
+                  {annual.data()});
     computePoints(PointQuantity::daily, options(threads), n,
                   {latitudes.data(), longitudes.data(), epochs.data()}, {w.data(), h.data()});
     computePoints(PointQuantity::daily, options(threads), {n},
@@ -279,6 +281,9 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
       ASSERT_TRUE(sameDouble(orbit.precessionParameter(), p[i])) << i;
       ASSERT_TRUE(sameDouble(orbit.obliquity(), o[i])) << i;
       ASSERT_TRUE(sameDouble(trueLongitude(orbit, CalendarDate{6, 21}), tl[i])) << i;
+      ASSERT_TRUE(
+          sameDouble(OrbitYear(orbit, 1361.0).annualMean(Latitude(latitudes[i])), annual[i]))
+          << i;
     }
     // An epoch outside the series lies early in the order of values; a latitude out of range
     // comes before it in the points' order, and then one in an epoch's own window.

@@ -31,23 +31,23 @@ def with_numpy():
     terms = numpy_grid.read_terms(COEFFICIENTS)
     e, x, _, obl = numpy_grid.elements(terms, 1000.0 * EPOCHS)
     with np.errstate(invalid="ignore", divide="ignore"):
-        return numpy_grid.insolation(e, x, obl, LONGITUDES, LATITUDES)[0]
+        return numpy_grid.insolation(e, x, obl, LONGITUDES, LATITUDES)
 
 
 def with_grid(threads):
     return insol.grid(latitude=LATITUDES, true_longitude=LONGITUDES, epoch_kyr=EPOCHS,
-                      coefficients=tables, threads=threads).insolation.values
+                      coefficients=tables, threads=threads)
 
 
 def with_broadcast(threads):
     return insol.daily_insolation(LATITUDES[None, :, None], LONGITUDES[None, None, :],
-                                  EPOCHS[:, None, None], coefficients=tables, threads=threads)[0]
+                                  EPOCHS[:, None, None], coefficients=tables, threads=threads)
 
 
 def with_points(points, threads):
     latitude, longitude, epoch = points
     return insol.daily_insolation(latitude, longitude, epoch, coefficients=tables,
-                                  threads=threads)[0]
+                                  threads=threads)
 
 
 def with_numpy_points(points):
@@ -55,14 +55,16 @@ def with_numpy_points(points):
     terms = numpy_grid.read_terms(COEFFICIENTS)
     e, x, _, obl = numpy_grid.elements(terms, 1000.0 * epoch)
     with np.errstate(invalid="ignore", divide="ignore"):
-        return numpy_grid.insolation_at(e, x, obl, longitude, latitude)[0]
+        return numpy_grid.insolation_at(e, x, obl, longitude, latitude)
 
 
 def interleaved(works, rounds, check):
     """The fastest time of each work over `rounds` rounds, each round running every work once in
-    turn (so that the machine's load falls on all of them alike). Each result is given to
-    `check(name, result)` and dropped before the next work runs: no work runs beside the
-    hundreds of megabytes of the others' results."""
+    turn (so that the machine's load falls on all of them alike). The time is the call's, as a
+    caller that keeps its results sees it: each whole result (both arrays of the daily insolation
+    and the day's length, a whole dataset) is given to `check(name, result)` and dropped after the
+    clock has stopped, and before the next work runs, so that no work runs beside the hundreds of
+    megabytes of the others' results."""
     best = {name: float("inf") for name in works}
     for _ in range(rounds):
         for name, work in works.items():
@@ -77,20 +79,25 @@ def interleaved(works, rounds, check):
 tables = insol.load_coefficients(COEFFICIENTS)
 cores = min(os.cpu_count() or 1, 256)
 counts = sorted({1, 2, 4, 8, cores})
-reference = with_numpy()
+def insolation_of(result):
+    """The daily insolation in a work's result: a dataset's, or the first of the arrays."""
+    return result.insolation.values if hasattr(result, "insolation") else result[0]
 
 
-def near_reference(name, values):
-    assert np.max(np.abs(values - reference)) < 1e-9, name
+reference = insolation_of(with_numpy())
+
+
+def near_reference(name, result):
+    assert np.max(np.abs(insolation_of(result) - reference)) < 1e-9, name
 
 
 works = {"numpy": with_numpy}
 for threads in counts:
     works[("grid", threads)] = lambda threads=threads: with_grid(threads)
     works[("broadcast", threads)] = lambda threads=threads: with_broadcast(threads)
-best = interleaved(works, rounds=7, check=near_reference)
+best = interleaved(works, rounds=15, check=near_reference)
 del reference
-print(f"the broadcast 2001 x 181 x 12 grid, fastest of 7 interleaved rounds; numpy: "
+print(f"the broadcast 2001 x 181 x 12 grid, fastest of 15 interleaved rounds; numpy: "
       f"{best['numpy'] * 1000:.0f} ms")
 for kind, label in (("grid", "insol.grid"), ("broadcast", "insol.daily_insolation broadcast")):
     for threads in counts:
@@ -109,12 +116,12 @@ works = {"numpy": lambda: with_numpy_points(random),
          "orbits": lambda: insol.orbital_elements(random[2], coefficients=tables, threads=1)}
 for threads in (1, cores):
     works[threads] = lambda threads=threads: with_points(random, threads)
-reference = with_numpy_points(random)
+reference = insolation_of(with_numpy_points(random))
 
 
-def points_near_reference(name, values):
+def points_near_reference(name, result):
     if name != "orbits":
-        assert np.max(np.abs(values - reference)) < 1e-9, name
+        assert np.max(np.abs(insolation_of(result) - reference)) < 1e-9, name
 
 
 best = interleaved(works, rounds=5, check=points_near_reference)

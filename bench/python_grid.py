@@ -79,6 +79,8 @@ def interleaved(works, rounds, check):
 tables = insol.load_coefficients(COEFFICIENTS)
 cores = min(os.cpu_count() or 1, 256)
 counts = sorted({1, 2, 4, 8, cores})
+
+
 def insolation_of(result):
     """The daily insolation in a work's result: a dataset's, or the first of the arrays."""
     return result.insolation.values if hasattr(result, "insolation") else result[0]
@@ -171,10 +173,10 @@ def numpy_months():
 
 def insol_months():
     return insol.grid(latitude=LATITUDES, epoch_kyr=MONTH_EPOCHS, quantity="mean",
-                      months="calendar", coefficients=tables, threads=1).insolation.values
+                      months="calendar", coefficients=tables, threads=1)
 
 
-gap = np.nanmax(np.abs(numpy_months() - insol_months()))
+gap = np.nanmax(np.abs(numpy_months() - insol_months().insolation.values))
 best = interleaved({"numpy": numpy_months, "insol": insol_months}, rounds=5,
                    check=lambda name, values: None)
 print(f"calendar-month means, 201 epochs x 181 latitudes, one thread, fastest of 5: numpy's "

@@ -177,10 +177,12 @@ void computeBroadcastPoints(benchmark::State& state) {
     computePoints(PointQuantity::daily, options, shape, inputs,
                   {{first, {plane, columns, 1}}, {second, {plane, columns, 1}}});
     sum += first[count / 2];
-    state.PauseTiming();  // the pages given back untimed
-    insolation.reset();
-    dayLength.reset();
-    state.ResumeTiming();
+    if (newPages) {
+      state.PauseTiming();  // the pages given back untimed
+      insolation.reset();
+      dayLength.reset();
+      state.ResumeTiming();
+    }
   }
   benchmark::DoNotOptimize(sum);
   state.counters["threads"] = static_cast<double>(state.range(0));

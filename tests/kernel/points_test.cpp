@@ -312,6 +312,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
     }
   }
 }
+
 // Round epochs in turn (0 and 1 kyr, whose bits differ only at the top) shared one slot of the
 // orbits' cache, so that each point computed its orbit again: 200,000 such points took hundreds
 // of times as long as 200,000 of one epoch. Both now take about the same time; the margin is

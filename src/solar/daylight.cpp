@@ -55,11 +55,21 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
     return;  // no pieces: every integral is NaN
   }
 
+  cutIntoPieces();
+  // The turn integral by the adaptive rule, before there are panels: the annual means keep the
+  // values of the rules they have always had.
+  turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
+                                      : piecesIntegral(0.0, turn);
+
+  addPanelsOfRisingQuarters();
+}
+
+void DaylightProfile::cutIntoPieces() {
   // Where the case changes, over [0, 2 pi): the declination enters and leaves the equinox band
   // (|sin(delta)| = sin(tolerance), around 0 and pi), and the polar day or night begins and ends
   // (|sin(delta)| = cos(phi)); and the solstices, where f is smooth but the pieces then follow
   // the declination's monotonic stretches.
-  const double s = std::fabs(sinObliquity);
+  const double s = std::fabs(sinObliquity_);
   std::array<double, 13> cuts{};
   std::size_t cutCount = 0;
   auto cutAt = [&](double angle) {
@@ -71,7 +81,7 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
   cuts[cutCount++] = 1.5 * pi;
   cuts[cutCount++] = pi;
   cuts[cutCount++] = turn;
-  const double bandEdge = equinoxBandEdge(sinObliquity);
+  const double bandEdge = equinoxBandEdge(sinObliquity_);
   if (!std::isnan(bandEdge)) cutAt(bandEdge);
   if (!equatorRule_ && cosPhi_ < s) cutAt(std::asin(std::fmax(cosPhi_, 0.0) / s));
   std::sort(cuts.begin(), cuts.begin() + static_cast<std::ptrdiff_t>(cutCount));
@@ -80,11 +90,9 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
     const double middle = 0.5 * (cuts[i] + cuts[i + 1]);
     pieces_[count_++] = {cuts[i], cuts[i + 1], caseAt(middle)};
   }
-  // The turn integral by the adaptive rule, before there are panels: the annual means keep the
-  // values of the rules they have always had.
-  turn_ = ordinary(sinObliquity, PHI) ? generalTurnIntegral(sinObliquity, PHI, cosPhi_)
-                                      : piecesIntegral(0.0, turn);
+}
 
+void DaylightProfile::addPanelsOfRisingQuarters() {
   // The smooth piece of each rising quarter. A piece of a rising quarter starts at the equinox
   // band (or at the equinox itself), never on a polar boundary; one that did would keep the
   // adaptive rule.
@@ -120,6 +128,46 @@ DaylightProfile::DaylightProfile(double sinObliquity, double PHI)
   if (b < count_) addPanels({nullptr, &pieces_[b]}, polarEnd(b));
 }
 
+DaylightProfile::PanelSamples DaylightProfile::panelSamples(DaylightCase kind, std::size_t n,
+                                                            double low, double high,
+                                                            const SmoothPiece& lead,
+                                                            bool polarEnd) const {
+  const std::array<double, chebyshev::degree + 1>& points = chebyshev::points();
+  PanelSamples samples{};
+  const double middle = 0.5 * (low + high);
+  const double half = 0.5 * (high - low);
+  // The nodes' sines, then (in the general case) their sunsets side by side, then f.
+  constexpr std::size_t nodes = chebyshev::degree + 1;
+  std::array<double, nodes> sinLambdas;
+  std::array<double, nodes> sinDeltas;
+  std::array<double, nodes> dus;  // du / ds
+  for (std::size_t j = 0; j < nodes; ++j) {
+    const double s = middle + half * points[j];
+    const double u = polarEnd ? s * (2.0 - s) : s;
+    dus[j] = polarEnd ? 2.0 * (1.0 - s) : 1.0;
+    sinLambdas[j] = std::sin(lead.start + lead.length * u);
+    sinDeltas[j] = sinObliquity_ * sinLambdas[j];
+  }
+  std::array<Sunset, nodes> sunsets;
+  const bool general = kind == DaylightCase::general;
+  if (general) this->sunsets(sinDeltas.data(), nodes, sunsets.data());
+  for (std::size_t j = 0; j < nodes; ++j) {
+    const double sinDelta = sinDeltas[j];
+    const double f0 =
+        general ? generalValue(sinDelta, sunsets[j]).value : valueAtSine(kind, sinLambdas[j]);
+    if (n == 1) {
+      samples[0][j] = f0 * (lead.length * dus[j]);
+      continue;
+    }
+    // The mirrored piece's declination is the opposite of the first's.
+    const double f1 =
+        general ? generalValue(-sinDelta, {sunsets[j].bSinH, -sunsets[j].angle}).value : f0;
+    samples[0][j] = f0 * (smooth_[0].length * dus[j]);
+    samples[1][j] = f1 * (smooth_[1].length * dus[j]);
+  }
+  return samples;
+}
+
 void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool polarEnd) {
   // The pieces sampled, those of the first rising quarter and of the second (either may be
   // absent, or both present and mirrored).
@@ -132,7 +180,6 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
   }
   const DaylightCase kind = pieces[quarter[0]]->kind;
   const SmoothPiece& lead = smooth_[quarter[0]];
-  const std::array<double, chebyshev::degree + 1>& points = chebyshev::points();
   // Bisect [0, 1] until each part is resolved for every piece, left parts first so that the
   // panels follow s; the second piece's panels wait in their own list.
   std::array<std::pair<double, double>, panelCapacity> pending{};
@@ -143,38 +190,9 @@ void DaylightProfile::addPanels(std::array<const DaylightPiece*, 2> pieces, bool
   pending[waiting++] = {0.0, 1.0};
   while (waiting > 0) {
     const auto [low, high] = pending[--waiting];
-    std::array<std::array<double, chebyshev::degree + 1>, 2> samples{};
     const double middle = 0.5 * (low + high);
     const double half = 0.5 * (high - low);
-    // The nodes' sines, then (in the general case) their sunsets side by side, then f.
-    constexpr std::size_t nodes = chebyshev::degree + 1;
-    std::array<double, nodes> sinLambdas;
-    std::array<double, nodes> sinDeltas;
-    std::array<double, nodes> dus;  // du / ds
-    for (std::size_t j = 0; j < nodes; ++j) {
-      const double s = middle + half * points[j];
-      const double u = polarEnd ? s * (2.0 - s) : s;
-      dus[j] = polarEnd ? 2.0 * (1.0 - s) : 1.0;
-      sinLambdas[j] = std::sin(lead.start + lead.length * u);
-      sinDeltas[j] = sinObliquity_ * sinLambdas[j];
-    }
-    std::array<Sunset, nodes> sunsets;
-    const bool general = kind == DaylightCase::general;
-    if (general) this->sunsets(sinDeltas.data(), nodes, sunsets.data());
-    for (std::size_t j = 0; j < nodes; ++j) {
-      const double sinDelta = sinDeltas[j];
-      const double f0 =
-          general ? generalValue(sinDelta, sunsets[j]).value : valueAtSine(kind, sinLambdas[j]);
-      if (n == 1) {
-        samples[0][j] = f0 * (lead.length * dus[j]);
-        continue;
-      }
-      // The mirrored piece's declination is the opposite of the first's.
-      const double f1 =
-          general ? generalValue(-sinDelta, {sunsets[j].bSinH, -sunsets[j].angle}).value : f0;
-      samples[0][j] = f0 * (smooth_[0].length * dus[j]);
-      samples[1][j] = f1 * (smooth_[1].length * dus[j]);
-    }
+    const PanelSamples samples = panelSamples(kind, n, low, high, lead, polarEnd);
     const std::size_t accepted = (panelCount_ - first) + twins;
     bool resolved = accepted + n <= panelCapacity;
     if (resolved) {

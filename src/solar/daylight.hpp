@@ -148,7 +148,18 @@ class DaylightProfile {
   std::array<chebyshev::IntegralSeries, panelCapacity> panels_;  // the first panelCount_
   std::size_t panelCount_ = 0;
 
+  // The pieces of the turn, cut where the case changes.
+  void cutIntoPieces();
+  // The panels of the smooth piece of each rising quarter, shared where the two mirror each other.
+  void addPanelsOfRisingQuarters();
+  // The panels of one or two pieces (those of the first rising quarter and of the second, either
+  // absent, or both present and mirrored), or none where they cannot be resolved.
   void addPanels(std::array<const DaylightPiece*, 2> pieces, bool polarEnd);
+  // f dlambda/ds at the Chebyshev nodes of [low, high] in s, for the n sampled pieces (the first
+  // `lead`, the second its mirror).
+  using PanelSamples = std::array<std::array<double, chebyshev::degree + 1>, 2>;
+  PanelSamples panelSamples(DaylightCase kind, std::size_t n, double low, double high,
+                            const SmoothPiece& lead, bool polarEnd) const;
   double kronrodWithin(DaylightCase kind, double a, double b) const;
   bool panelIntegral(const SmoothPiece& smooth, double a, double b, double& integral) const;
   double smoothIntegral(DaylightCase kind, double a, double b) const;

@@ -31,6 +31,73 @@ std::array<double, 2> hermite(double a, double ma, double b, double mb, double t
           6.0 * t * u * (b - a) + ma * (u * (1.0 - 3.0 * t)) + mb * (t * (3.0 * t - 2.0))};
 }
 
+// The stretches of one part of the year (at or above a level, or below it), as a scan adds
+// them: the mean anomaly they sweep, and the integral of W's profile over them when asked, those
+// that follow each other within one piece integrated as one.
+struct LevelRun {
+  bool integrate;
+  bool whole = true;  // every stretch so far
+  double anomaly = 0.0;
+  double start = 0.0;  // the open run: from, to, and its case
+  double end = 0.0;
+  DaylightCase kind = DaylightCase::general;
+  bool open = false;
+  double integral = 0.0;
+
+  void flush(const DaylightProfile& profile) {
+    if (open && integrate) integral += profile.integralWithin(kind, start, end);
+    open = false;
+  }
+  void add(const DaylightProfile& profile, DaylightCase of, double from, double to,
+           double fromAnomaly, double toAnomaly) {
+    anomaly += toAnomaly - fromAnomaly;
+    if (open && kind == of && end == from) {
+      end = to;
+      return;
+    }
+    flush(profile);
+    open = true;
+    kind = of;
+    start = from;
+    end = to;
+  }
+};
+
+// Whether a Newton step of d on W, whose slope is `slope` and whose second derivative is about
+// `curvature`, leaves a rest below the tolerance: the error after the step is about
+// d^2 W'' / 2 W', with a margin of a hundred.
+bool settled(double d, double slope, double curvature) {
+  return d <= longitudeTolerance ||
+         100.0 * curvature * d * d <= longitudeTolerance * std::fabs(slope);
+}
+
+// The crossing of zero by the cubic through fa and fb at t = 0 and 1 with derivatives ma and mb
+// there, by Newton's steps from the chord's (the chord's where a step leaves (0, 1)), and the
+// cubic's slope there per unit of lambda, h the spacing: within a relative 1e-10 of the spacing
+// where W is smooth.
+struct CubicRoot {
+  double t;
+  double slope;
+};
+CubicRoot cubicRoot(double fa, double ma, double fb, double mb, double h) {
+  const double chord = fa / (fa - fb);
+  double t = chord;
+  double cubicSlope = (fb - fa) / h;
+  for (int step = 0; step < 3; ++step) {
+    const auto [p, dp] = hermite(fa, ma, fb, mb, t);
+    if (!(dp != 0.0)) break;
+    const double next = t - p / dp;
+    if (!(next > 0.0 && next < 1.0)) {
+      t = chord;
+      cubicSlope = (fb - fa) / h;
+      break;
+    }
+    t = next;
+    cubicSlope = dp / h;
+  }
+  return {t, cubicSlope};
+}
+
 }  // namespace
 
 LevelSamples::LevelSamples(const OrbitYear& year) : year_(year) {
@@ -208,6 +275,58 @@ InsolationLevels::Point InsolationLevels::exactPoint(DaylightCase kind, double l
           solarConstantOverPi_ * q * (q * f.slope + 2.0 * dq * f.value), q};
 }
 
+InsolationLevels::Point InsolationLevels::boundaryPoint(DaylightCase kind, double lambda,
+                                                        const LevelSamples& samples) {
+  if (lambda != boundary_.lambda) {
+    const auto [sinLambda, cosLambda] = samples.sineAndCosine(lambda);
+    boundary_ = {lambda, sinLambda, cosLambda, kind, {}, false};
+  }
+  if (!boundary_.known || boundary_.kind != kind) {
+    boundary_.point = exactPoint(kind, lambda, boundary_.sinLambda, boundary_.cosLambda);
+    boundary_.kind = kind;
+    boundary_.known = true;
+  }
+  return boundary_.point;
+}
+
+InsolationLevels::SlopeChanges InsolationLevels::addSamples(DaylightCase kind, std::size_t low,
+                                                            std::size_t high,
+                                                            const LevelSamples& samples,
+                                                            const QuarterValues& quarterValues,
+                                                            double startSlope, double endSlope) {
+  // The sunsets of the samples' declinations are found first so that the samples then go side
+  // by side; the changes of sign noted as they go.
+  SlopeChanges changes;
+  double previous = startSlope;
+  auto note = [&](std::size_t i, double slope) {
+    if (!(previous * slope > 0.0)) changes.at[changes.count++] = i;
+    previous = slope;
+  };
+  auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
+    sampleValues_[k] = x.valueFactor * f;
+    const double slope = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
+    note(k - low, slope);
+    sampleSlopes_[k] = slope;
+  };
+  if (kind == DaylightCase::general) {
+    for (std::size_t k = low; k < high; ++k) {
+      const LevelSamples::Sample& x = samples[k];
+      const SampleValues& values = quarterValues[x.quarter];
+      const std::size_t side = x.sinLambda < 0.0 ? 1 : 0;
+      put(k, x, values.f[side], x.dSinDelta * values.slope[side]);
+    }
+  } else {
+    for (std::size_t k = low; k < high; ++k) {
+      const LevelSamples::Sample& x = samples[k];
+      const DaylightProfile::ValueAndSlope f =
+          profile_.valueAndSlope(kind, x.sinLambda, x.cosLambda);
+      put(k, x, f.value, f.slope);
+    }
+  }
+  note(high - low, endSlope);
+  return changes;
+}
+
 void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
                                     const LevelSamples& samples,
                                     const QuarterValues& quarterValues) {
@@ -226,21 +345,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
     anomalyAt = stretches_[count_ - 1].end;
     anomaly = stretches_[count_ - 1].endAnomaly;
   }
-  // A piece starts where the one before ends: the same sine and cosine, and the same point
-  // where the case is the same (the solstices).
-  auto endPoint = [&](double lambda) {
-    if (lambda != boundary_.lambda) {
-      const auto [sinLambda, cosLambda] = samples.sineAndCosine(lambda);
-      boundary_ = {lambda, sinLambda, cosLambda, piece.kind, {}, false};
-    }
-    if (!boundary_.known || boundary_.kind != piece.kind) {
-      boundary_.point = exactPoint(piece.kind, lambda, boundary_.sinLambda, boundary_.cosLambda);
-      boundary_.kind = piece.kind;
-      boundary_.known = true;
-    }
-    return boundary_.point;
-  };
-  Point from = endPoint(piece.start);
+  Point from = boundaryPoint(piece.kind, piece.start, samples);
   std::size_t firstSample = low;  // the first sample of the stretch from `from`
   // The stretch from `from` to `to` with the samples before `stop` (none where stop is not
   // after firstSample), and the next one from `to`.
@@ -262,48 +367,16 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
     }
     from = to;
   };
-  const Point end = endPoint(piece.end);
+  const Point end = boundaryPoint(piece.kind, piece.end, samples);
   if (piece.kind == DaylightCase::night) {
     close(end, low);
     return;
   }
 
-  // W and its slope at the samples strictly within the piece (none in a piece narrower than
-  // their spacing), the sunsets of their declinations found first so that the samples then go
-  // side by side.
   const std::size_t inner = high - low;
-  // The places i (below) where a slope does not keep the sign of the one before, or is zero,
-  // noted as the samples go: none in the common case, and at most one per sample and the end.
-  std::array<std::size_t, LevelSamples::count + 1> changes;
-  std::size_t changeCount = 0;
-  double previous = from.slope;
-  auto note = [&](std::size_t i, double slope) {
-    if (!(previous * slope > 0.0)) changes[changeCount++] = i;
-    previous = slope;
-  };
-  auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
-    sampleValues_[k] = x.valueFactor * f;
-    const double slope = x.slopeFactor * (x.q * fSlope + x.twoDq * f);
-    note(k - low, slope);
-    sampleSlopes_[k] = slope;
-  };
-  if (piece.kind == DaylightCase::general) {
-    for (std::size_t k = low; k < high; ++k) {
-      const LevelSamples::Sample& x = samples[k];
-      const SampleValues& values = quarterValues[x.quarter];
-      const std::size_t side = x.sinLambda < 0.0 ? 1 : 0;
-      put(k, x, values.f[side], x.dSinDelta * values.slope[side]);
-    }
-  } else {
-    for (std::size_t k = low; k < high; ++k) {
-      const LevelSamples::Sample& x = samples[k];
-      const DaylightProfile::ValueAndSlope f =
-          profile_.valueAndSlope(piece.kind, x.sinLambda, x.cosLambda);
-      put(k, x, f.value, f.slope);
-    }
-  }
-  note(inner, end.slope);
-  if (changeCount == 0) {
+  const SlopeChanges changes =
+      addSamples(piece.kind, low, high, samples, quarterValues, from.slope, end.slope);
+  if (changes.count == 0) {
     close(end, high);
     return;
   }
@@ -334,8 +407,8 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
       firstSample = std::min(right.lambda > turning ? low + i : low + i + 1, high);
     }
   };
-  for (std::size_t c = 0; c < changeCount; ++c)
-    cut(changes[c]);
+  for (std::size_t c = 0; c < changes.count; ++c)
+    cut(changes.at[c]);
   close(end, high);
 }
 
@@ -362,126 +435,113 @@ double InsolationLevels::turningGuess(const Point& a, const Point& b) {
   return a.lambda + h * t;
 }
 
-InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, double level,
-                                                      Accuracy accuracy, const Crossing* last,
-                                                      double lastLevel,
-                                                      std::size_t& bracket) const {
-  // W is monotonic over the stretch: the two neighbouring points on either side of the level,
-  // and the crossing between them. Point j is the start (0), the stretch's sample j - 1, or the
-  // end (after the samples).
+std::array<std::size_t, 2> InsolationLevels::bracketOf(const Stretch& stretch, double level,
+                                                       std::size_t hint) const {
   const std::size_t n = stretch.samples;
   const std::size_t first = stretch.firstSample;  // point j, 0 < j <= n, is sample first + j - 1
   // The points on the start's side of the level come first: the last of them by bisection,
-  // narrowed first by the last scan's (the levels of a search close in on one value, so its
-  // crossings mostly stay between the same two points).
+  // narrowed first by the hint.
   const bool lowAbove = stretch.startValue >= level;
   auto startSide = [&](std::size_t j) {
     return j == 0 || (j <= n && (sampleValues_[first + j - 1] >= level) == lowAbove);
   };
   std::size_t low = 0;
   std::size_t high = n + 1;
-  if (bracket <= n && startSide(bracket)) {
-    low = bracket;
-    if (!startSide(bracket + 1)) high = bracket + 1;
-  } else if (bracket <= n) {
-    high = bracket;
+  if (hint <= n && startSide(hint)) {
+    low = hint;
+    if (!startSide(hint + 1)) high = hint + 1;
+  } else if (hint <= n) {
+    high = hint;
   }
   while (high - low > 1) {
     const std::size_t middle = low + (high - low) / 2;
     (startSide(middle) ? low : high) = middle;
   }
+  return {low, high};
+}
+
+InsolationLevels::StretchPoint InsolationLevels::pointOf(const Stretch& stretch,
+                                                         std::size_t j) const {
+  if (j == 0) return {stretch.start, stretch.startValue, stretch.startSlope, stretch.startRate};
+  if (j > stretch.samples)
+    return {stretch.end, stretch.endValue, stretch.endSlope, stretch.endRate};
+  const std::size_t k = stretch.firstSample + j - 1;
+  return {samples_[k].lambda, sampleValues_[k], sampleSlopes_[k], samples_[k].anomalyRate};
+}
+
+double InsolationLevels::anomalyOf(const Stretch& stretch, std::size_t j) const {
+  if (j == 0) return stretch.startAnomaly;
+  if (j > stretch.samples) return stretch.endAnomaly;
+  return samples_.sampleAnomaly(stretch.firstSample + j - 1);
+}
+
+InsolationLevels::Crossing InsolationLevels::crossing(const Stretch& stretch, double level,
+                                                      Accuracy accuracy, const Crossing* last,
+                                                      double lastLevel,
+                                                      std::size_t& bracket) const {
+  // W is monotonic over the stretch: the two neighbouring points on either side of the level,
+  // and the crossing between them, the search narrowed first by the last scan's (the levels of
+  // a search close in on one value, so its crossings mostly stay between the same two points).
+  const auto [low, high] = bracketOf(stretch, level, bracket);
   bracket = low;
-  struct Bound {
-    double lambda;
-    double value;
-    double slope;
-    double rate;
-  };
-  auto bound = [&](std::size_t j) -> Bound {
-    if (j == 0) return {stretch.start, stretch.startValue, stretch.startSlope, stretch.startRate};
-    if (j > n) return {stretch.end, stretch.endValue, stretch.endSlope, stretch.endRate};
-    const std::size_t k = first + j - 1;
-    return {samples_[k].lambda, sampleValues_[k], sampleSlopes_[k], samples_[k].anomalyRate};
-  };
-  auto anomalyOf = [&](std::size_t j) {
-    if (j == 0) return stretch.startAnomaly;
-    if (j > n) return stretch.endAnomaly;
-    return samples_.sampleAnomaly(first + j - 1);
-  };
-  const Bound left = bound(low);
-  const Bound right = bound(high);
-  double a = left.lambda;
-  double b = right.lambda;
-  double fa = left.value - level;
-  double fb = right.value - level;
-  if (fa == 0.0) return {a, left.slope, anomalyOf(low), left.rate};
-  if (fb == 0.0) return {b, right.slope, anomalyOf(high), right.rate};
-  // Newton's steps on W itself (below) are accepted once the rest falls below the tolerance:
-  // the error after a step of d is about d^2 W'' / 2 W', W'' from the points' slopes, with a
-  // margin of a hundred.
+  const StretchPoint left = pointOf(stretch, low);
+  const StretchPoint right = pointOf(stretch, high);
+  const double a = left.lambda;
+  const double b = right.lambda;
+  const double fa = left.value - level;
+  const double fb = right.value - level;
+  if (fa == 0.0) return {a, left.slope, anomalyOf(stretch, low), left.rate};
+  if (fb == 0.0) return {b, right.slope, anomalyOf(stretch, high), right.rate};
+  // W'' across the two points, from their slopes.
   const double curvature = std::fabs(right.slope - left.slope) / (b - a);
-  auto settled = [&](double d, double slope) {
-    return d <= longitudeTolerance ||
-           100.0 * curvature * d * d <= longitudeTolerance * std::fabs(slope);
-  };
   if (accuracy == Accuracy::exact && last != nullptr) {
     // W at the last crossing is the last level, and its slope is known: a step from there for
     // the new level, taken if settled, with the mean anomaly's step likewise (its second
     // derivative, below e, makes its rest smaller still).
     const double step = (level - lastLevel) / last->slope;
     const double next = last->at + step;
-    if (next > a && next < b && settled(std::fabs(step), last->slope)) {
+    if (next > a && next < b && settled(std::fabs(step), last->slope, curvature)) {
       return {next, last->slope, last->anomaly + last->rate * step, last->rate};
     }
   }
-  // The crossing of the cubic through the two points with their slopes, by Newton's steps from
-  // the chord's: within a relative 1e-10 of the spacing where W is smooth.
+  // The crossing of the cubic through the two points with their slopes.
   const double h = b - a;
-  const double chord = fa / (fa - fb);
-  const double ma = h * left.slope;
-  const double mb = h * right.slope;
-  double t = chord;
-  double cubicSlope = (fb - fa) / h;
-  for (int step = 0; step < 3; ++step) {
-    const auto [p, dp] = hermite(fa, ma, fb, mb, t);
-    if (!(dp != 0.0)) break;
-    const double next = t - p / dp;
-    if (!(next > 0.0 && next < 1.0)) {
-      t = chord;
-      cubicSlope = (fb - fa) / h;
-      break;
-    }
-    t = next;
-    cubicSlope = dp / h;
-  }
-  double x = a + h * t;
+  const CubicRoot cubic = cubicRoot(fa, h * left.slope, fb, h * right.slope, h);
+  const double x = a + h * cubic.t;
   if (accuracy == Accuracy::points) {
     // The mean anomaly likewise, from its values and rates at the two points.
-    const double Ma = anomalyOf(low);
-    const double Mb = anomalyOf(high);
+    const double Ma = anomalyOf(stretch, low);
+    const double Mb = anomalyOf(stretch, high);
     const double ra = h * left.rate;
     const double rb = h * right.rate;
-    const auto [M, dM] = hermite(Ma, ra, Mb, rb, t);
-    return {x, cubicSlope, M, dM / h};
+    const auto [M, dM] = hermite(Ma, ra, Mb, rb, cubic.t);
+    return {x, cubic.slope, M, dM / h};
   }
+  return exactCrossing(stretch.kind, level, {a, fa, b, fb}, x, curvature);
+}
+
+InsolationLevels::Crossing InsolationLevels::exactCrossing(DaylightCase kind, double level,
+                                                           Bracket bracket, double x,
+                                                           double curvature) const {
+  auto& [a, fa, b, fb] = bracket;
   auto exact = [&](double at, double slope) -> Crossing {
     return {at, slope, year_.meanAnomaly(at), year_.meanAnomalyRate(at)};
   };
-  // Newton's steps on W itself, each kept within the bracket of the points, the last taken
-  // when settled; the rule of false position should they leave the bracket.
+  // Newton's steps on W itself from x, each kept within the bracket, the last taken when
+  // settled; the rule of false position should they leave the bracket.
   for (int step = 0; step < 8 && x > a && x < b; ++step) {
-    const Point point = exactPoint(stretch.kind, x);
+    const Point point = exactPoint(kind, x);
     const double fx = point.value - level;
     if (fx == 0.0) return exact(x, point.slope);
     ((fx < 0.0) == (fa < 0.0) ? a : b) = x;
     ((fx < 0.0) == (fa < 0.0) ? fa : fb) = fx;
     const double next = x - fx / point.slope;
-    if (settled(std::fabs(next - x), point.slope)) return exact(next, point.slope);
+    if (settled(std::fabs(next - x), point.slope, curvature)) return exact(next, point.slope);
     x = next;
   }
-  auto excess = [&](double lambda) { return exactPoint(stretch.kind, lambda).value - level; };
+  auto excess = [&](double lambda) { return exactPoint(kind, lambda).value - level; };
   const double at = bracketedRoot(excess, a, b, fa, fb, longitudeTolerance);
-  return exact(at, exactPoint(stretch.kind, at).slope);
+  return exact(at, exactPoint(kind, at).slope);
 }
 
 LevelPart InsolationLevels::part(double level, bool above, bool withIntegral) const {
@@ -504,38 +564,8 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
     result.rate = notANumber;
     return result;
   }
-  // The runs of either part: those that follow each other within one piece are integrated as
-  // one.
-  struct Run {
-    bool integrate;
-    bool whole = true;
-    double anomaly = 0.0;
-    double start = 0.0;
-    double end = 0.0;
-    DaylightCase kind = DaylightCase::general;
-    bool open = false;
-    double integral = 0.0;
-  };
-  Run above{integrals == Side::above || integrals == Side::both};
-  Run below{integrals == Side::below || integrals == Side::both};
-  auto flush = [&](Run& run) {
-    if (run.open && run.integrate)
-      run.integral += profile_.integralWithin(run.kind, run.start, run.end);
-    run.open = false;
-  };
-  auto add = [&](Run& run, DaylightCase kind, double from, double to, double fromAnomaly,
-                 double toAnomaly) {
-    run.anomaly += toAnomaly - fromAnomaly;
-    if (run.open && run.kind == kind && run.end == from) {
-      run.end = to;
-      return;
-    }
-    flush(run);
-    run.open = true;
-    run.kind = kind;
-    run.start = from;
-    run.end = to;
-  };
+  LevelRun above{integrals == Side::above || integrals == Side::both};
+  LevelRun below{integrals == Side::below || integrals == Side::both};
   double rate = 0.0;
   for (std::size_t i = 0; i < count_; ++i) {
     const Stretch& stretch = stretches_[i];
@@ -544,8 +574,9 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
     above.whole = above.whole && startIn && endIn;
     below.whole = below.whole && !startIn && !endIn;
     if (startIn == endIn) {
-      add(startIn ? above : below, stretch.kind, stretch.start, stretch.end, stretch.startAnomaly,
-          stretch.endAnomaly);
+      (startIn ? above : below)
+          .add(profile_, stretch.kind, stretch.start, stretch.end, stretch.startAnomaly,
+               stretch.endAnomaly);
       continue;
     }
     // An exact scan at the level of the one before finds its crossings again.
@@ -559,17 +590,19 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
       scannedAt_[i] = level;
     }
     const double anomaly = at.anomaly;
-    add(startIn ? above : below, stretch.kind, stretch.start, at.at, stretch.startAnomaly, anomaly);
-    add(endIn ? above : below, stretch.kind, at.at, stretch.end, anomaly, stretch.endAnomaly);
+    (startIn ? above : below)
+        .add(profile_, stretch.kind, stretch.start, at.at, stretch.startAnomaly, anomaly);
+    (endIn ? above : below)
+        .add(profile_, stretch.kind, at.at, stretch.end, anomaly, stretch.endAnomaly);
     // A crossing moves by dlevel / W' as the level rises, and the time above the level loses the
     // mean anomaly swept meanwhile.
     rate += at.rate / std::fabs(at.slope);
   }
-  flush(above);
-  flush(below);
+  above.flush(profile_);
+  below.flush(profile_);
   // The whole year, when every stretch is in a part, lasts the year exactly, not the sum of its
   // stretches' rounded durations.
-  auto part = [&](const Run& run) {
+  auto part = [&](const LevelRun& run) {
     return LevelPart{run.whole ? yearLengthDays : OrbitYear::daysPerRadian() * run.anomaly,
                      run.integral};
   };
@@ -579,10 +612,7 @@ InsolationLevels::LevelScan InsolationLevels::scan(double level, Accuracy accura
   return result;
 }
 
-double InsolationLevels::caloricThreshold() const {
-  const double half = 0.5 * yearLengthDays;
-  if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();  // no profile: NaN input
-  // How long W > 0: the year but its polar night.
+double InsolationLevels::daylightDays() const {
   double daylight = 0.0;
   for (std::size_t i = 0; i < count_; ++i) {
     if (stretches_[i].kind != DaylightCase::night) {
@@ -590,38 +620,68 @@ double InsolationLevels::caloricThreshold() const {
     }
   }
   daylight *= OrbitYear::daysPerRadian();
+  return daylight;
+}
+
+InsolationLevels::EndLevels InsolationLevels::endLevels() const {
+  EndLevels levels;
+  for (std::size_t i = 0; i < count_; ++i) {
+    if (stretches_[i].kind == DaylightCase::night) continue;
+    for (const double value : {stretches_[i].startValue, stretches_[i].endValue}) {
+      if (!(value > 0.0)) continue;
+      levels.values[levels.count++] = value;
+      levels.top = std::max(levels.top, value);
+    }
+  }
+  return levels;
+}
+
+double InsolationLevels::excessOverHalf(double level, Accuracy accuracy) const {
+  const double half = 0.5 * yearLengthDays;
+  return scan(level, accuracy, Side::none).above.days - half;
+}
+
+double InsolationLevels::caloricThreshold() const {
+  const double half = 0.5 * yearLengthDays;
+  if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();  // no profile: NaN input
+  // How long W > 0: the year but its polar night.
+  const double daylight = daylightDays();
   if (std::isnan(daylight)) return daylight;
   if (!(daylight > half)) return 0.0;  // every level above 0 lasts less than half the year
 
   // The time at or above a level falls as the level rises; between two consecutive values of W
   // at the ends of the stretches, the same stretches cross it, and it falls smoothly. The
   // highest of them, the maximum of W, lasts no time (or all the year, where W is constant).
-  std::array<double, 2 * capacity> levels;
-  std::size_t count = 0;
-  double top = 0.0;
-  for (std::size_t i = 0; i < count_; ++i) {
-    if (stretches_[i].kind == DaylightCase::night) continue;
-    for (const double value : {stretches_[i].startValue, stretches_[i].endValue}) {
-      if (!(value > 0.0)) continue;
-      levels[count++] = value;
-      top = std::max(top, value);
-    }
-  }
-  if (count == 0) return 0.0;
-  auto excess = [&](double level, Accuracy accuracy) {
-    return scan(level, accuracy, Side::none).above.days - half;
-  };
-  const double topExcess = excess(top, Accuracy::exact);
+  EndLevels levels = endLevels();
+  if (levels.count == 0) return 0.0;
+  const double top = levels.top;
+  const double topExcess = excessOverHalf(top, Accuracy::exact);
   if (!(topExcess < 0.0)) return top;
-  // Newton's steps on the time, first on that from the points' crossings: from the year's mean
-  // of W (which divides the year of a sinusoid in halves), each kept between the levels known to
-  // last more and less than half the year, until they settle. Then on the exact time, from
-  // there. Where these do not settle within a few steps (a level next to a maximum or minimum of
-  // W, where the time is not smooth), the exact bisection of the positions, and the rule of
-  // false position within the last.
+  // Newton's steps on the time, first on that from the points' crossings, then on the exact
+  // time from there. Where these do not settle within a few steps (a level next to a maximum or
+  // minimum of W, where the time is not smooth), the exact bisection of the levels.
+  double tau = thresholdFromPoints(daylight - half, top, topExcess);
+  for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
+    const LevelScan at = scan(tau, Accuracy::exact, Side::none);
+    const double value = at.above.days - half;
+    if (value == 0.0) return tau;
+    if (!(at.rate < 0.0)) break;
+    // Settled, the level itself, whose crossings the half-years then take again.
+    const double next = tau - value / at.rate;
+    if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
+    tau = next;
+  }
+  return thresholdBetweenLevels(levels, daylight - half, topExcess);
+}
+
+double InsolationLevels::thresholdFromPoints(double daylightExcess, double top,
+                                             double topExcess) const {
+  // From the year's mean of W (which divides the year of a sinusoid in halves), each step kept
+  // between the levels known to last more and less than half the year, until they settle.
+  const double half = 0.5 * yearLengthDays;
   double low = 0.0;
   double high = top;
-  double lowValue = daylight - half;
+  double lowValue = daylightExcess;
   double highValue = topExcess;
   double tau = year_.energyFactor() * profile_.turnIntegral() / yearLengthDays;
   if (!(tau > low && tau < high)) tau = 0.5 * (low + high);
@@ -647,36 +707,34 @@ double InsolationLevels::caloricThreshold() const {
     tau = next;
     if (high - low <= 1e-9 * high) break;
   }
-  for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
-    const LevelScan at = scan(tau, Accuracy::exact, Side::none);
-    const double value = at.above.days - half;
-    if (value == 0.0) return tau;
-    if (!(at.rate < 0.0)) break;
-    // Settled, the level itself, whose crossings the half-years then take again.
-    const double next = tau - value / at.rate;
-    if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
-    tau = next;
-  }
+  return tau;
+}
+
+double InsolationLevels::thresholdBetweenLevels(EndLevels levels, double daylightExcess,
+                                                double topExcess) const {
   // The first position whose level lasts less than half the year: position 0 is the level just
-  // above 0 (which lasts as long as the daylight), position k the k-th of the levels in order.
-  std::sort(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count));
-  count = static_cast<std::size_t>(
-      std::unique(levels.begin(), levels.begin() + static_cast<std::ptrdiff_t>(count)) -
-      levels.begin());
-  auto levelAt = [&](std::size_t position) { return position == 0 ? 0.0 : levels[position - 1]; };
+  // above 0 (which lasts as long as the daylight), position k the k-th of the levels in order;
+  // then the rule of false position between it and the one before.
+  auto& values = levels.values;
+  std::sort(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(levels.count));
+  const auto count = static_cast<std::size_t>(
+      std::unique(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(levels.count)) -
+      values.begin());
+  auto levelAt = [&](std::size_t position) { return position == 0 ? 0.0 : values[position - 1]; };
   std::size_t below = 0;
   std::size_t above = count;
-  double lowExcess = daylight - half;
+  double lowExcess = daylightExcess;
   double highExcess = topExcess;
   while (above - below > 1) {
     const std::size_t middle = below + (above - below) / 2;
-    const double value = excess(levelAt(middle), Accuracy::exact);
+    const double value = excessOverHalf(levelAt(middle), Accuracy::exact);
     (value >= 0.0 ? below : above) = middle;
     (value >= 0.0 ? lowExcess : highExcess) = value;
   }
   if (lowExcess == 0.0) return levelAt(below);
-  return bracketedRoot([&](double level) { return excess(level, Accuracy::exact); }, levelAt(below),
-                       levelAt(above), lowExcess, highExcess, caloricTolerance * levelAt(above));
+  return bracketedRoot([&](double level) { return excessOverHalf(level, Accuracy::exact); },
+                       levelAt(below), levelAt(above), lowExcess, highExcess,
+                       caloricTolerance * levelAt(above));
 }
 
 }  // namespace insol

@@ -184,6 +184,31 @@ class InsolationLevels {
   // search starts, updated.
   Crossing crossing(const Stretch& stretch, double level, Accuracy accuracy, const Crossing* last,
                     double lastLevel, std::size_t& bracket) const;
+  // The neighbouring points j and j + 1 of the stretch between which W crosses the level (point
+  // j is the start (0), the stretch's sample j - 1, or the end (after the samples)), the search
+  // starting from point `hint`.
+  std::array<std::size_t, 2> bracketOf(const Stretch& stretch, double level,
+                                       std::size_t hint) const;
+  // Point j of the stretch: lambda, W, dW/dlambda and dM/dlambda there.
+  struct StretchPoint {
+    double lambda;
+    double value;
+    double slope;
+    double rate;
+  };
+  StretchPoint pointOf(const Stretch& stretch, std::size_t j) const;
+  // The mean anomaly at point j of the stretch.
+  double anomalyOf(const Stretch& stretch, std::size_t j) const;
+  // The crossing of the level by W of case `kind` between a and b, where W - level is fa and fb,
+  // to the last digits from a first guess x, W'' about `curvature`.
+  struct Bracket {
+    double a;
+    double fa;
+    double b;
+    double fb;
+  };
+  Crossing exactCrossing(DaylightCase kind, double level, Bracket bracket, double x,
+                         double curvature) const;
   // The crossing of each stretch in the last exact scan that crossed it, and that scan's level
   // (NaN: none yet): a scan at the same level takes it again (the caloric half-years those of
   // the threshold's last step), and one at a level close by starts from it. (An
@@ -201,6 +226,22 @@ class InsolationLevels {
     double rate = 0.0;
   };
   LevelScan scan(double level, Accuracy accuracy, Side integrals) const;
+  // How long W > 0 over the year, days: the year but its polar night.
+  double daylightDays() const;
+  // The values of W above 0 at the ends of the stretches of daylight, and the largest of them.
+  struct EndLevels {
+    std::array<double, 2 * capacity> values;
+    std::size_t count = 0;
+    double top = 0.0;
+  };
+  EndLevels endLevels() const;
+  // How much longer than half the year W >= level lasts, days.
+  double excessOverHalf(double level, Accuracy accuracy) const;
+  // The caloric threshold from the points' crossings, by Newton's steps on the time between
+  // levels 0 and `top`, whose excesses over half the year are given.
+  double thresholdFromPoints(double daylightExcess, double top, double topExcess) const;
+  // The caloric threshold by bisection of the levels and the rule of false position.
+  double thresholdBetweenLevels(EndLevels levels, double daylightExcess, double topExcess) const;
   // The general case's f and the factor of sin(obliquity) cos(lambda) in f' at the samples of
   // one first-quarter sample's declination, [0] where sin(lambda) >= 0 and [1] where it is
   // negative, from the one hour angle of sunset they share.
@@ -209,6 +250,23 @@ class InsolationLevels {
     std::array<double, 2> slope;
   };
   using QuarterValues = std::array<SampleValues, LevelSamples::perQuarter + 1>;
+  // The point at lambda, the end of a piece or the start of the next: a piece starts where the
+  // one before ends, with the same sine and cosine, and the same point where the case is the
+  // same (the solstices).
+  Point boundaryPoint(DaylightCase kind, double lambda, const LevelSamples& samples);
+  // The places i where the slope of W at point i + 1 of a piece (its samples 1 to n, its end
+  // n + 1) does not keep the sign of the one at point i (its start is point 0), or is zero: none
+  // in the common case, and at most one per sample and the end.
+  struct SlopeChanges {
+    std::array<std::size_t, LevelSamples::count + 1> at;
+    std::size_t count = 0;
+  };
+  // W and its slope at the samples `low` to `high` - 1 strictly within a piece of case `kind`
+  // (none in a piece narrower than their spacing), stored, and where their slopes change sign
+  // between the piece's slopes at its start and end.
+  SlopeChanges addSamples(DaylightCase kind, std::size_t low, std::size_t high,
+                          const LevelSamples& samples, const QuarterValues& quarterValues,
+                          double startSlope, double endSlope);
   // The stretches of `piece`, whose samples are `low` to `high` - 1.
   void addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
                     const LevelSamples& samples, const QuarterValues& quarterValues);

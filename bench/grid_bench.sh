@@ -36,10 +36,14 @@ numpy=$(best /usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc)
 "${grid[@]}" --threads 1 && mv out.nc reference.nc
 /usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc reference.nc >/dev/null
 echo "numpy values agree with insol-grid's to 1e-9"
+# The file's bytes alone, stored as insol-grid stores them (to disk before the rename): no
+# computation at all could make the ratio to numpy larger than numpy's time over this one.
+copy=$(best dd if=reference.nc of=out.nc bs=4M conv=fsync status=none)
 
-awk -v s="$single" -v a="$all" -v n="$numpy" -v c="$cores" 'BEGIN {
+awk -v s="$single" -v a="$all" -v n="$numpy" -v c="$cores" -v d="$copy" 'BEGIN {
   printf "end to end: insol-grid 1 thread %d ms, %d threads %d ms; numpy %d ms\n", s, c, a, n
-  printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4)\n", n / s
+  printf "the file alone, dd with fsync: %d ms, so that numpy / insol-grid is at most %.2f\n", d, n / d
+  printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4, set where numpy had no AVX-512)\n", n / s
   printf "numpy / insol-grid, %d threads: %.2f\n", c, n / a }'
 
 # ratio PAIRS A-ARGS... -- B-ARGS...: the median over PAIRS interleaved runs of the wall time of

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -20,10 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "common/constants.hpp"
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
 #include "insol/points.hpp"
 #include "kernel/grid_compute.hpp"
+#include "solar/daily_insolation.hpp"
 
 namespace {
 
@@ -85,6 +88,43 @@ void plainParallelLoop(benchmark::State& state) {
   state.counters["threads"] = static_cast<double>(state.range(0));
 }
 
+// The floor of the kernel itself, on one thread: the same operations on the same values for every
+// point (the orbit of each epoch, the Sun's part of each epoch and longitude, the general formula
+// at each latitude), written in the same layout, with none of the cases' tests. The polar days
+// and nights then take the general formula's clamped values, which is why the kernel tests them.
+void exactFormulaFloor(benchmark::State& state) {
+  static const Grid grid = benchmarkGrid();
+  static const std::vector<LatitudeCircle> circles = latitudeCircles(grid.request().latitudes);
+  const Request& request = grid.request();
+  const std::size_t columns = request.longitudes.size();
+  std::vector<double> insolation(circles.size() * columns);
+  std::vector<double> dayLength(circles.size() * columns);
+  const double solarConstantOverPi = request.solarConstant / pi;
+  double sum = 0.0;
+  for (auto _ : state) {
+    for (const Epoch epoch : request.epochs) {
+      const OrbitalElements orbit = request.orbit.at(epoch, OutsideRange::refused);
+      for (std::size_t column = 0; column < columns; ++column) {
+        const SunPosition sun =
+            sunPosition(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(),
+                        request.longitudes[column], degreesToRadians, solarConstantOverPi);
+        for (std::size_t row = 0; row < circles.size(); ++row) {
+          const double A = sun.sinDelta * circles[row].sinPhi;
+          const double B = sun.cosDelta * circles[row].cosPhi;
+          const double X = std::clamp(-(A / B), -1.0, 1.0);
+          const double H = std::acos(X);
+          const double sinH = std::sqrt(1.0 - X * X);
+          insolation[row * columns + column] = ((H * A) + (B * sinH)) * sun.irradiance;
+          dayLength[row * columns + column] = (H * fullDayHours) / pi;
+        }
+      }
+      sum += insolation[0] + dayLength[0];
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["threads"] = 1.0;
+}
+
 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 
 double fastest(const std::vector<double>& times) {
@@ -111,6 +151,7 @@ BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
   timedOn(b, {1, 2, 4, 8, 12});
 });
 BENCHMARK(plainParallelLoop)->Apply([](benchmark::internal::Benchmark* b) { timedOn(b, {1, 8}); });
+BENCHMARK(exactFormulaFloor)->Apply(timed);
 
 // Memory for results as numpy gets it for a new array of this size: mapped fresh from the kernel
 // and advised into huge pages, so that its first touch faults the pages in and the kernel zeroes

@@ -95,8 +95,10 @@ fi
 
 echo "the computation alone (no output), fastest of five:"
 "$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
-  --benchmark_filter='computeTheGrid|plainParallelLoop' 2>/dev/null |
-  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[1], name[2]] = $2; t[name[2]] = 1 }
+  --benchmark_filter='computeTheGrid|plainParallelLoop|exactFormulaFloor' 2>/dev/null |
+  sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/") }
+    /_min/ && name[1] == "exactFormulaFloor" { floor = $2; next }
+    /_min/ { ms[name[1], name[2]] = $2; t[name[2]] = 1 }
     END { for (n in t) {
             line = sprintf("  %2d threads %7.1f ms  speed-up %5.2f  per thread %.2f (target >= 0.7)",
                            n, ms["computeTheGrid", n], ms["computeTheGrid", 1] / ms["computeTheGrid", n],
@@ -104,6 +106,8 @@ echo "the computation alone (no output), fastest of five:"
             if (("plainParallelLoop", n) in ms)
               line = line sprintf("; / a plain parallel loop %.2f (target 1)",
                                   ms["computeTheGrid", n] / ms["plainParallelLoop", n])
+            if (n == 1 && floor > 0)
+              line = line sprintf("; / the formula without its cases %.2f", ms["computeTheGrid", 1] / floor)
             print line } }' | sort -n
 
 # The points of the Python module's broadcast grid, written into arrays kept from run to run and

@@ -77,7 +77,7 @@ class Outputs {
   void startFields(const std::string& path) {
     netcdfWriter_->close();
     fieldWriter_.emplace(fieldStorage_, storage_, file_->libraryPath(), fields_, fieldLengths_,
-                         path);
+                         path, fieldStorage_ == FieldStorage::raw && gathersBlocks(grid_));
   }
 
   // On a computing thread: the piece's text, or its fields compressed or written.

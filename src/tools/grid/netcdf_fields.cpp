@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "insol/grid_values.hpp"
 #include "kernel/grid_compute.hpp"
@@ -81,10 +84,8 @@ void compressChunk(const Grid& grid, const Variable& field, const std::vector<st
 }
 
 // Writes all of `size` bytes at `offset`.
-void writeAt(int descriptor, const double* values, std::size_t count, unsigned long long offset,
-             const std::string& path) {
-  const auto* bytes = reinterpret_cast<const char*>(values);
-  std::size_t size = count * sizeof(double);
+void writeBytesAt(int descriptor, const char* bytes, std::size_t size, unsigned long long offset,
+                  const std::string& path) {
   while (size > 0) {
     const ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
     if (written < 0 && errno == EINTR) continue;
@@ -95,11 +96,12 @@ void writeAt(int descriptor, const double* values, std::size_t count, unsigned l
   }
 }
 
-// The box's values at their place in a contiguous C-order variable that starts at `start`:
-// one write for a box whose dimensions after the first it spans are whole, one per run of its
-// last dimension otherwise.
-void writeBox(int descriptor, unsigned long long start, const std::vector<std::size_t>& lengths,
-              const ValueBox& box, const std::string& path) {
+// The box's values at their place in a contiguous C-order variable that starts at `start`, by
+// write(values, count, offset): one write for a box whose dimensions after the first it spans are
+// whole, one per run of its last dimension otherwise.
+template <typename Write>
+void writeBox(unsigned long long start, const std::vector<std::size_t>& lengths,
+              const ValueBox& box, const Write& write) {
   const std::size_t dimensions = lengths.size();
   std::vector<unsigned long long> strides(dimensions, 1);
   for (std::size_t d = dimensions; d-- > 1;)
@@ -120,7 +122,7 @@ void writeBox(int descriptor, unsigned long long start, const std::vector<std::s
     return start + place * sizeof(double);
   };
   if (whole) {
-    writeAt(descriptor, box.values, count, placeOf(box.start), path);
+    write(box.values, count, placeOf(box.start));
     return;
   }
   const std::size_t run = box.count.back();
@@ -131,11 +133,107 @@ void writeBox(int descriptor, unsigned long long start, const std::vector<std::s
       at[d] = box.start[d] + rest % box.count[d];
       rest /= box.count[d];
     }
-    writeAt(descriptor, box.values + k * run, run, placeOf(at), path);
+    write(box.values + k * run, run, placeOf(at));
   }
 }
 
 }  // namespace
+
+// The fields' bytes gathered into blocks aligned in the file, each written whole once every byte
+// of it has come: small pieces (one epoch of a coarse grid is some 17 kB a field) written as they
+// come leave the file in small, unaligned writes, which the system takes and stores back to disk
+// about twice as slowly as large ones. Every byte of the fields' ranges is given exactly once, so
+// every block is completed; the blocks held at once are those the pieces in flight touch.
+class BlockGatherer {
+ public:
+  static constexpr unsigned long long blockBytes = 256 * 1024;
+
+  BlockGatherer(int descriptor,
+                std::vector<std::pair<unsigned long long, unsigned long long>> ranges,
+                const std::string& path)
+      : descriptor_(descriptor), ranges_(std::move(ranges)), path_(path) {}
+
+  // From any computing thread: `count` doubles at `offset`.
+  void write(const double* values, std::size_t count, unsigned long long offset) {
+    const auto* bytes = reinterpret_cast<const char*>(values);
+    unsigned long long size = count * sizeof(double);
+    while (size > 0) {
+      const unsigned long long index = offset / blockBytes;
+      const unsigned long long within = offset - index * blockBytes;
+      const unsigned long long part = std::min(size, blockBytes - within);
+      // The block's place stays while its bytes are copied outside the lock: it is let go only
+      // once complete, after every copy into it.
+      Block* block = nullptr;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        auto [at, made] = blocks_.try_emplace(index);
+        if (made) at->second.bytes = std::make_unique<char[]>(blockBytes);
+        block = &at->second;
+      }
+      std::memcpy(block->bytes.get() + within, bytes, part);
+      std::unique_ptr<char[]> whole;
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        block->filled += part;
+        if (block->filled == expected(index)) {
+          whole = std::move(block->bytes);
+          blocks_.erase(index);
+        }
+      }
+      if (whole) writeRanges(index, whole.get());
+      bytes += part;
+      size -= part;
+      offset += part;
+    }
+  }
+
+  // Once every piece has been written: a block still held lacks bytes that never came.
+  void finish() const {
+    if (!blocks_.empty()) throw OutputError(path_, "part of the fields was never computed");
+  }
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    unsigned long long filled = 0;
+  };
+
+  // The bytes of the fields within block `index`.
+  unsigned long long expected(unsigned long long index) const {
+    unsigned long long total = 0;
+    for (const auto& [from, to] : ranges_) {
+      const unsigned long long low = std::max(from, index * blockBytes);
+      const unsigned long long high = std::min(to, (index + 1) * blockBytes);
+      if (high > low) total += high - low;
+    }
+    return total;
+  }
+
+  // The fields' ranges within block `index`, from its bytes.
+  void writeRanges(unsigned long long index, const char* bytes) const {
+    for (const auto& [from, to] : ranges_) {
+      const unsigned long long low = std::max(from, index * blockBytes);
+      const unsigned long long high = std::min(to, (index + 1) * blockBytes);
+      if (high > low) {
+        writeBytesAt(descriptor_, bytes + (low - index * blockBytes), high - low, low, path_);
+      }
+    }
+  }
+
+  int descriptor_;
+  std::vector<std::pair<unsigned long long, unsigned long long>> ranges_;
+  std::string path_;
+  std::mutex mutex_;
+  std::unordered_map<unsigned long long, Block> blocks_;
+};
+
+bool gathersBlocks(const Grid& grid) {
+  // Every piece one run of the file (whole rows of one step, or whole epochs), and small.
+  const PieceLayout layout = pieceLayout(grid);
+  const bool runs = layout.piecesPerEpoch == 1 || stepsPerEpoch(grid) == 1;
+  return runs && layout.piecesPerRow == 1 &&
+         layout.rowsPerPiece * layout.columnsPerPiece * sizeof(double) <= 64 * 1024;
+}
 
 FieldStorage fieldStorageOf(const Grid& grid, const NetcdfStorage& storage) {
   if (grid.elements() || grid.fields() == 0) return FieldStorage::library;
@@ -156,7 +254,8 @@ std::vector<std::size_t> pieceChunk(const Grid& grid, const std::vector<std::siz
 
 FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
                          const std::string& libraryPath, const std::vector<const Variable*>& fields,
-                         const std::vector<std::vector<std::size_t>>& lengths, std::string path)
+                         const std::vector<std::vector<std::size_t>>& lengths, std::string path,
+                         bool gather)
     : storage_(storage),
       options_(options),
       fields_(fields),
@@ -186,6 +285,15 @@ FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
   file_ = -1;
   descriptor_ = ::open(libraryPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor_ < 0) fail(path_, "the file cannot be opened again to store its fields");
+  if (!gather) return;
+  std::vector<std::pair<unsigned long long, unsigned long long>> ranges;
+  for (std::size_t f = 0; f < fields_.size(); ++f) {
+    unsigned long long bytes = sizeof(double);
+    for (const std::size_t n : lengths_[f])
+      bytes *= n;
+    ranges.emplace_back(offsets_[f], offsets_[f] + bytes);
+  }
+  gatherer_ = std::make_unique<BlockGatherer>(descriptor_, std::move(ranges), path_);
 }
 
 FieldWriter::~FieldWriter() {
@@ -203,10 +311,17 @@ void FieldWriter::prepare(const Grid& grid, GridPiece& piece) const {
     return;
   }
   thread_local std::vector<double> scratch;
+  const auto write = [&](const double* values, std::size_t count, unsigned long long offset) {
+    if (gatherer_) {
+      gatherer_->write(values, count, offset);
+    } else {
+      writeBytesAt(descriptor_, reinterpret_cast<const char*>(values), count * sizeof(double),
+                   offset, path_);
+    }
+  };
   for (std::size_t f = 0; f < fields_.size(); ++f) {
-    forEachBox(grid, *fields_[f], piece, scratch, [&](const ValueBox& box) {
-      writeBox(descriptor_, offsets_[f], lengths_[f], box, path_);
-    });
+    forEachBox(grid, *fields_[f], piece, scratch,
+               [&](const ValueBox& box) { writeBox(offsets_[f], lengths_[f], box, write); });
   }
 }
 
@@ -231,6 +346,7 @@ std::size_t FieldWriter::consume(const GridPiece& piece) {
 void FieldWriter::close() {
   errno = 0;
   if (descriptor_ >= 0) {
+    if (gatherer_) gatherer_->finish();
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) fail(path_, "the file cannot be closed");

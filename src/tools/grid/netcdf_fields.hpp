@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,22 @@ FieldStorage fieldStorageOf(const Grid& grid, const NetcdfStorage& storage);
 /// rest whole).
 std::vector<std::size_t> pieceChunk(const Grid& grid, const std::vector<std::size_t>& lengths);
 
+/// Whether the raw bytes of `grid`'s pieces are gathered into large blocks of the file before they
+/// are written: where each piece is one small run of each field.
+bool gathersBlocks(const Grid& grid);
+
+class BlockGatherer;
+
 /// The fields of a NetCDF-4 file, stored once the NetCDF library has closed it with every other
 /// variable in place (and, for raw storage, the fields' space allocated). Failures throw
 /// NetcdfFailure naming `path`.
 class FieldWriter {
  public:
-  /// `fields` and the lengths of their dimensions, in the layout's order.
+  /// `fields` and the lengths of their dimensions, in the layout's order; `gather`: raw bytes
+  /// gathered into blocks (gathersBlocks).
   FieldWriter(FieldStorage storage, const NetcdfStorage& options, const std::string& libraryPath,
               const std::vector<const Variable*>& fields,
-              const std::vector<std::vector<std::size_t>>& lengths, std::string path);
+              const std::vector<std::vector<std::size_t>>& lengths, std::string path, bool gather);
   ~FieldWriter();
   FieldWriter(const FieldWriter&) = delete;
   FieldWriter& operator=(const FieldWriter&) = delete;
@@ -65,6 +73,7 @@ class FieldWriter {
   std::vector<long long> datasets_;          // and its fields
   int descriptor_ = -1;                      // raw: the file, for positioned writes
   std::vector<unsigned long long> offsets_;  // and where each field starts in it
+  std::unique_ptr<BlockGatherer> gatherer_;  // raw, gathered: the blocks being filled
 };
 
 }  // namespace insol::grid

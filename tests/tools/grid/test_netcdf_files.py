@@ -334,3 +334,19 @@ def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
             assert np.array_equal(packed[name].values.astype(np.float64), expected), name
         cdo(folder, "-timmean", "-selname,insolation", "packed.nc", "mean.nc")
         run("ncks", "-m", "packed.nc", folder=folder)
+
+
+@pytest.mark.parametrize("threads", ["1", "3", "15"])
+def test_fields_gathered_into_blocks_hold_every_double_in_its_place(folder, threads):
+    # The fields of small pieces (an epoch's 181 x 12 values, 17 kB) are gathered into aligned
+    # blocks of the file before they are written; three fields of 10.4 MB each, none a whole
+    # number of blocks, so that blocks are shared between two fields and cut at their ends.
+    axes = ["--epochs", "-300:300", "--latitudes", "-90:90:1", "--longitudes", "0:330:30",
+            "--cos-zenith"]
+    insol_grid(folder, *axes, "--output", "gathered.csv")
+    insol_grid(folder, *axes, "--threads", threads, "--output", "gathered.nc")
+    table = np.loadtxt(os.path.join(folder, "gathered.csv"), delimiter=",", skiprows=1)
+    grid = open_quietly(os.path.join(folder, "gathered.nc"))
+    for column, name in ((3, "insolation"), (4, "day_length"), (5, "cos_zenith")):
+        stored = grid[name].transpose("time", "latitude", "solar_longitude").values.ravel()
+        assert np.array_equal(stored, table[:, column]), name

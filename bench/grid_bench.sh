@@ -43,7 +43,7 @@ copy=$(best dd if=reference.nc of=out.nc bs=4M conv=fsync status=none)
 awk -v s="$single" -v a="$all" -v n="$numpy" -v c="$cores" -v d="$copy" 'BEGIN {
   printf "end to end: insol-grid 1 thread %d ms, %d threads %d ms; numpy %d ms\n", s, c, a, n
   printf "the file alone, dd with fsync: %d ms, so that numpy / insol-grid is at most %.2f\n", d, n / d
-  printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4, set where numpy had no AVX-512)\n", n / s
+  printf "numpy / insol-grid, 1 thread:  %.2f (target >= 4; at most the bound above)\n", n / s
   printf "numpy / insol-grid, %d threads: %.2f\n", c, n / a }'
 
 # ratio PAIRS A-ARGS... -- B-ARGS...: the median over PAIRS interleaved runs of the wall time of

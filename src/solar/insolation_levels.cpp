@@ -22,6 +22,9 @@ constexpr double turningTolerance = 1e-9;
 // The caloric threshold is found to this fraction of itself.
 constexpr double caloricTolerance = 1e-14;
 
+// The caloric half-year, days.
+constexpr double halfYear = 0.5 * yearLengthDays;
+
 // The cubic through values a and b at t = 0 and 1 with derivatives ma and mb there (the cubic
 // Hermite interpolant), and its derivative, at t.
 std::array<double, 2> hermite(double a, double ma, double b, double mb, double t) {
@@ -637,17 +640,15 @@ InsolationLevels::EndLevels InsolationLevels::endLevels() const {
 }
 
 double InsolationLevels::excessOverHalf(double level, Accuracy accuracy) const {
-  const double half = 0.5 * yearLengthDays;
-  return scan(level, accuracy, Side::none).above.days - half;
+  return scan(level, accuracy, Side::none).above.days - halfYear;
 }
 
 double InsolationLevels::caloricThreshold() const {
-  const double half = 0.5 * yearLengthDays;
   if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();  // no profile: NaN input
   // How long W > 0: the year but its polar night.
   const double daylight = daylightDays();
   if (std::isnan(daylight)) return daylight;
-  if (!(daylight > half)) return 0.0;  // every level above 0 lasts less than half the year
+  if (!(daylight > halfYear)) return 0.0;  // every level above 0 lasts less than half the year
 
   // The time at or above a level falls as the level rises; between two consecutive values of W
   // at the ends of the stretches, the same stretches cross it, and it falls smoothly. The
@@ -660,10 +661,10 @@ double InsolationLevels::caloricThreshold() const {
   // Newton's steps on the time, first on that from the points' crossings, then on the exact
   // time from there. Where these do not settle within a few steps (a level next to a maximum or
   // minimum of W, where the time is not smooth), the exact bisection of the levels.
-  double tau = thresholdFromPoints(daylight - half, top, topExcess);
+  double tau = thresholdFromPoints(daylight - halfYear, top, topExcess);
   for (int step = 0; step < 6 && tau > 0.0 && tau < top; ++step) {
     const LevelScan at = scan(tau, Accuracy::exact, Side::none);
-    const double value = at.above.days - half;
+    const double value = at.above.days - halfYear;
     if (value == 0.0) return tau;
     if (!(at.rate < 0.0)) break;
     // Settled, the level itself, whose crossings the half-years then take again.
@@ -671,14 +672,13 @@ double InsolationLevels::caloricThreshold() const {
     if (std::fabs(next - tau) <= caloricTolerance * tau) return tau;
     tau = next;
   }
-  return thresholdBetweenLevels(levels, daylight - half, topExcess);
+  return thresholdBetweenLevels(levels, daylight - halfYear, topExcess);
 }
 
 double InsolationLevels::thresholdFromPoints(double daylightExcess, double top,
                                              double topExcess) const {
   // From the year's mean of W (which divides the year of a sinusoid in halves), each step kept
   // between the levels known to last more and less than half the year, until they settle.
-  const double half = 0.5 * yearLengthDays;
   double low = 0.0;
   double high = top;
   double lowValue = daylightExcess;
@@ -687,7 +687,7 @@ double InsolationLevels::thresholdFromPoints(double daylightExcess, double top,
   if (!(tau > low && tau < high)) tau = 0.5 * (low + high);
   for (int step = 0; step < 60; ++step) {
     const LevelScan at = scan(tau, Accuracy::points, Side::none);
-    const double value = at.above.days - half;
+    const double value = at.above.days - halfYear;
     (value >= 0.0 ? low : high) = tau;
     (value >= 0.0 ? lowValue : highValue) = value;
     // Where the step would leave the bracket (next to a maximum or minimum of W, where the time

@@ -159,18 +159,18 @@ class BlockGatherer {
     unsigned long long size = count * sizeof(double);
     while (size > 0) {
       const unsigned long long index = offset / blockBytes;
-      const unsigned long long within = offset - index * blockBytes;
-      const unsigned long long part = std::min(size, blockBytes - within);
+      const unsigned long long at = offset - index * blockBytes;
+      const unsigned long long part = std::min(size, blockBytes - at);
       // The block's place stays while its bytes are copied outside the lock: it is let go only
       // once complete, after every copy into it.
       Block* block = nullptr;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        auto [at, made] = blocks_.try_emplace(index);
-        if (made) at->second.bytes = std::make_unique<char[]>(blockBytes);
-        block = &at->second;
+        auto [entry, made] = blocks_.try_emplace(index);
+        if (made) entry->second.bytes = std::make_unique<char[]>(blockBytes);
+        block = &entry->second;
       }
-      std::memcpy(block->bytes.get() + within, bytes, part);
+      std::memcpy(block->bytes.get() + at, bytes, part);
       std::unique_ptr<char[]> whole;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -198,12 +198,18 @@ class BlockGatherer {
     unsigned long long filled = 0;
   };
 
+  // The part [low, high) of the range [from, to) within block `index` (empty: high <= low).
+  static std::pair<unsigned long long, unsigned long long> within(unsigned long long index,
+                                                                  unsigned long long from,
+                                                                  unsigned long long to) {
+    return {std::max(from, index * blockBytes), std::min(to, (index + 1) * blockBytes)};
+  }
+
   // The bytes of the fields within block `index`.
   unsigned long long expected(unsigned long long index) const {
     unsigned long long total = 0;
     for (const auto& [from, to] : ranges_) {
-      const unsigned long long low = std::max(from, index * blockBytes);
-      const unsigned long long high = std::min(to, (index + 1) * blockBytes);
+      const auto [low, high] = within(index, from, to);
       if (high > low) total += high - low;
     }
     return total;
@@ -212,8 +218,7 @@ class BlockGatherer {
   // The fields' ranges within block `index`, from its bytes.
   void writeRanges(unsigned long long index, const char* bytes) const {
     for (const auto& [from, to] : ranges_) {
-      const unsigned long long low = std::max(from, index * blockBytes);
-      const unsigned long long high = std::min(to, (index + 1) * blockBytes);
+      const auto [low, high] = within(index, from, to);
       if (high > low) {
         writeBytesAt(descriptor_, bytes + (low - index * blockBytes), high - low, low, path_);
       }

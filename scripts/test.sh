@@ -11,11 +11,21 @@ cd "$root"
 jobs=$(nproc)
 cmake -S . -B build -DINSOL_WERROR=ON
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
-# ctest counts the skipped tests without their reasons: say why each was skipped (the tests that
-# make a full device need root, for instance).
-awk '/: Skipped$/ { if ((getline reason) > 0 && (getline name) > 0) {
-       sub(/^\[  SKIPPED \] /, "", name); sub(/ \(.*$/, "", name); skipped[name] = reason } }
-     END { n = 0; for (t in skipped) n++
-           if (n > 0) { print n " skipped, and why:"; for (t in skipped) print "  " t ": " skipped[t] } }' \
-  build/Testing/Temporary/LastTest.log
+status=0
+ctest --test-dir build --output-on-failure -j "$jobs" || status=$?
+# Whatever ctest's status: what failed, and why each skipped test was skipped (ctest lists the
+# skipped by name alone; the tests that make a full device need root, for instance).
+log=build/Testing/Temporary/LastTest.log
+if [ -f "$log" ]; then
+  awk '/: Skipped$/ { if ((getline reason) > 0 && (getline name) > 0) {
+         sub(/^\[  SKIPPED \] /, "", name); sub(/ \(.*$/, "", name); skipped[name] = reason } }
+       END { n = 0; for (t in skipped) n++
+             if (n > 0) { print n " skipped, and why:"; for (t in skipped) print "  " t ": " skipped[t] } }' \
+    "$log"
+fi
+failed=build/Testing/Temporary/LastTestsFailed.log
+if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+  echo "$(wc -l <"$failed") failed:"
+  sed 's/^[0-9]*:/  /' "$failed"
+fi
+exit "$status"

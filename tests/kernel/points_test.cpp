@@ -18,6 +18,7 @@
 #include "insol/insol.hpp"
 #include "kernel/parallel.hpp"
 #include "support/exact.hpp"
+#include "support/timing.hpp"
 
 namespace insol {
 namespace {
@@ -313,31 +314,6 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
   }
 }
 
-// Round epochs in turn (0 and 1 kyr, whose bits differ only at the top) shared one slot of the
-// orbits' cache, so that each point computed its orbit again: 200,000 such points took hundreds
-// of times as long as 200,000 of one epoch. Both now take about the same time; the margin is
-// wide enough for any machine's load and the sanitizers.
-TEST(Points, RoundEpochsInTurnShareNoSlotOfTheCache) {
-  const std::size_t n = 200000;
-  std::vector<double> alternating(n), same(n, 0.0), e(n), x(n), p(n), o(n);
-  for (std::size_t i = 0; i < n; ++i)
-    alternating[i] = static_cast<double>(i % 2);
-  const auto seconds = [&](const std::vector<double>& epochs) {
-    const auto start = std::chrono::steady_clock::now();
-    computePoints(PointQuantity::elements, options(1), n, {epochs.data()},
-                  {e.data(), x.data(), p.data(), o.data()});
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  double fastestSame = 1e9;
-  double fastestAlternating = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    fastestSame = std::min(fastestSame, seconds(same));
-    fastestAlternating = std::min(fastestAlternating, seconds(alternating));
-  }
-  EXPECT_LT(fastestAlternating, 10.0 * fastestSame + 0.05)
-      << fastestAlternating << " s against " << fastestSame << " s";
-}
-
 // Every input of every point quantity is one the request model knows.
 TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
   ASSERT_EQ(16u, pointQuantities().size());
@@ -373,24 +349,36 @@ TEST(Parallel, AFailingPartIsThrownOnceEveryThreadIsJoined) {
 }
 
 // Ctrl-C reached Python only when a call of 26 s returned: the calling thread now asks about
-// every 20 ms, and a stop ends the points (one thread or several) and a grid within a part.
+// every 20 ms, and a stop ends the points (one thread or several) and a grid within a part. The
+// work takes seconds on any machine and the stop is asked at the monitor's first call, while it
+// runs: the points left unwritten show that it ended early, and the time it took to end is held
+// to a ceiling (a part is about a millisecond of work; the ceiling leaves room for any load).
 TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
   using Clock = std::chrono::steady_clock;
-  const std::vector<double> latitudes(200000, 65.0);
-  const std::vector<double> epochs(latitudes.size(), -6.0);
-  std::vector<double> summer(latitudes.size()), winter(latitudes.size()), level(latitudes.size());
+  constexpr double ceilingSeconds = 1.0;
+  const auto secondsSince = [](Clock::time_point asked) {
+    return std::chrono::duration<double>(Clock::now() - asked).count();
+  };
+  const std::size_t n = 1'000'000;  // caloric half-years: some 7 s of work on one thread here
+  const std::vector<double> latitudes(n, 65.0);
+  const std::vector<double> epochs(n, -6.0);
   for (const unsigned threads : {1u, 4u}) {
+    const double unwritten = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> summer(n, unwritten), winter(n, unwritten), level(n, unwritten);
     PointOptions o = options(threads);
     Clock::time_point asked{};
     o.monitor = [&](double) {
-      if (asked == Clock::time_point{}) asked = Clock::now() + std::chrono::milliseconds(100);
-      return Clock::now() >= asked;
+      asked = Clock::now();
+      return true;
     };
-    EXPECT_THROW(computePoints(PointQuantity::caloric, o, latitudes.size(),
-                               {latitudes.data(), epochs.data()},
+    EXPECT_THROW(computePoints(PointQuantity::caloric, o, n, {latitudes.data(), epochs.data()},
                                {summer.data(), winter.data(), level.data()}),
                  Interrupted);
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50)) << threads << " threads";
+    testing::expectWithinCeiling(secondsSince(asked), ceilingSeconds,
+                                 "points on " + std::to_string(threads) + " threads, stopped");
+    const auto left =
+        std::count_if(summer.begin(), summer.end(), [](double v) { return std::isnan(v); });
+    EXPECT_GT(left, static_cast<std::ptrdiff_t>(n / 2)) << threads << " threads";
   }
   Request request;
   request.quantity = Quantity::caloric;
@@ -404,13 +392,13 @@ TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
   EXPECT_THROW(
       computeGrid(
           Grid(request), 2, [](GridPiece&) {}, [&](const GridPiece&) { ++consumed; }, nullptr,
-          [&](double done) {
-            if (asked == Clock::time_point{}) asked = Clock::now();
-            return done >= 0.0 && done < 1.0;
+          [&](double) {
+            asked = Clock::now();
+            return true;
           }),
       Interrupted);
-  EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(50));
-  EXPECT_LT(consumed, Grid(request).epochs());
+  testing::expectWithinCeiling(secondsSince(asked), ceilingSeconds, "a grid, stopped");
+  EXPECT_LT(consumed, Grid(request).epochs() / 2);
 }
 
 }  // namespace

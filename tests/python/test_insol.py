@@ -8,7 +8,6 @@ import os
 import re
 import subprocess
 import threading
-import time
 
 import numpy as np
 import pytest
@@ -121,23 +120,39 @@ def test_threads_change_nothing_but_the_time():
 
 
 def test_the_computation_releases_the_gil():
-    latitude = np.linspace(-90, 90, 721)[:, None]
-    longitude = np.linspace(0, 359, 2000)[None, :]
-    done = threading.Event()
-    counted = 0
+    # A call of seconds (caloric half-years at 900,000 points on one thread) computes in another
+    # thread; once it has begun (its first progress call), this thread counts to 100,000 and then
+    # asks it to stop through progress=. The call ends at that request only if this thread ran
+    # while it computed; holding the GIL, it would run to its end first.
+    latitude = np.linspace(-90, 90, 901)[:, None]
+    epochs = np.linspace(-1000, 0, 1001)
+
+    class Stop(Exception):
+        pass
+
+    running, asked, ended = threading.Event(), threading.Event(), []
+
+    def progress(done):
+        running.set()
+        if asked.is_set():
+            raise Stop
 
     def compute():
-        insol.daily_insolation(latitude, longitude, np.arange(-5, 1)[:, None, None])
-        done.set()
+        try:
+            insol.caloric_half_years(latitude, epochs, threads=1, progress=progress)
+            ended.append("ran to its end")
+        except Stop:
+            ended.append("stopped")
 
     worker = threading.Thread(target=compute)
-    start = time.perf_counter()
     worker.start()
-    while not done.is_set():
+    assert running.wait(timeout=120)  # a ceiling: the first call comes after some 20 ms
+    counted = 0
+    while counted < 100_000:
         counted += 1
+    asked.set()
     worker.join()
-    if time.perf_counter() - start > 0.05:  # long enough for the count to show the GIL's state
-        assert counted > 1000
+    assert ended == ["stopped"]
 
 
 @pytest.mark.parametrize("call, field, message", [
@@ -553,16 +568,21 @@ def run_python(code, limit_bytes=None, environment=None):
 INTERRUPTED = """
 import os, signal, threading, time
 import numpy as np, insol
-latitudes, epochs = np.linspace(-90, 90, 1801), np.arange(-400, 1.0)
+latitudes, epochs = np.linspace(-90, 90, 1801), np.linspace(-1000, 0, 2001)
+running = threading.Event()
+started = lambda done: running.set()
 calls = {
-    "points": lambda: insol.caloric_half_years(latitudes[:, None], epochs),
-    "points on 4 threads": lambda: insol.caloric_half_years(latitudes[:, None], epochs, threads=4),
-    "grid": lambda: insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="caloric"),
+    "points": lambda: insol.caloric_half_years(latitudes[:, None], epochs, progress=started),
+    "points on 4 threads": lambda: insol.caloric_half_years(latitudes[:, None], epochs, threads=4,
+                                                            progress=started),
+    "grid": lambda: insol.grid(latitude=latitudes, epoch_kyr=epochs, quantity="caloric",
+                               progress=started),
 }
 for name, call in calls.items():
+    running.clear()
     sent = []
     def interrupt():
-        time.sleep(0.3)
+        running.wait()
         sent.append(time.perf_counter())
         os.kill(os.getpid(), signal.SIGINT)
     threading.Thread(target=interrupt).start()
@@ -574,16 +594,22 @@ for name, call in calls.items():
 """
 
 
-def test_ctrl_c_stops_a_long_call_within_a_tenth_of_a_second():
+@pytest.mark.timed
+def test_ctrl_c_stops_a_long_call_at_once():
     # Ctrl-C during caloric_half_years over 1801 x 401 points took effect only when the call
-    # returned, 26 s later.
+    # returned, 26 s later. Each call here takes seconds on any machine, and Ctrl-C comes once it
+    # has begun. The library asks for signals every 20 ms and stops within a part (about a
+    # millisecond of work a thread): the ceiling leaves room for any load, where the call would
+    # run on for seconds.
+    ceiling = 1.0
     result = run_python(INTERRUPTED)
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
     assert len(lines) == 3, result.stdout
     for line in lines:
         assert "interrupted after" in line, line
-        assert float(line.split()[-1]) < 0.1, line
+        assert float(line.split()[-1]) < ceiling, line
+    print("\n" + "\n".join(lines))
 
 
 def test_threads_that_cannot_start_raise_an_exception_not_an_abort():

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -18,6 +17,7 @@
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 #include "support/sanitized.hpp"
+#include "support/timing.hpp"
 
 namespace insol {
 namespace {
@@ -236,14 +236,17 @@ TEST(EndToEndFaults, AnswerLinesOfSeveralMegabytesAreReadInLinearTime) {
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
-    const auto start = std::chrono::steady_clock::now();
+    const testing::Stopwatch watch;
     const ProgramResult result = runProgram(sandbox, row.answers);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start);
+    const double seconds = watch.seconds();
     EXPECT_EQ(0, result.status);
     if (row.sameAsTypical) {
       EXPECT_EQ(expected.console, result.console);
     }
-    EXPECT_LT(seconds.count(), 20.0);
+    // Read in linear time, a line of megabytes takes a fraction of a second; in quadratic time,
+    // hours. The ceiling lies far between.
+    testing::expectWithinCeiling(seconds, 20.0,
+                                 "answers of " + std::to_string(row.answers.size()) + " bytes");
   }
 }
 

@@ -23,6 +23,7 @@
 #include "support/default_sandbox.hpp"
 #include "support/program_run.hpp"
 #include "support/sanitized.hpp"
+#include "support/timing.hpp"
 #include "tools/grid/command_line.hpp"
 #include "tools/grid/grid_files.hpp"
 #include "tools/grid/progress.hpp"
@@ -121,7 +122,7 @@ pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
     if (out < 0 || ::chdir(sandbox.work().c_str()) != 0) ::_exit(120);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
-    ::alarm(60);
+    ::alarm(600);  // a ceiling: the tests end it themselves
     std::vector<char*> argv{const_cast<char*>(INSOL_GRID_EXECUTABLE)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -133,21 +134,24 @@ pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
 }
 
 // `timeout -s INT 1.5 insol-grid ... --output big.csv` left a 528 MB big.csv.partial-* behind.
+// The grid takes minutes on any machine, so that the signal comes while it is written.
 TEST(GridFaults, AnInterruptedGridLeavesNoTemporaryFile) {
   for (const char* format : {"csv", "netcdf"}) {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
       DefaultSandbox sandbox;
       const pid_t child =
-          start(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes",
-                          "0:359:1", "--format", format, "--output", "big", "--threads", "2"});
-      // Wait until the temporary file or folder is there, then interrupt.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+          start(sandbox, {"--quantity", "caloric", "--epochs", "-1000:1000", "--latitudes",
+                          "-90:90:0.01", "--format", format, "--output", "big", "--threads", "2"});
+      // Wait until the temporary file or folder is there (the ceiling only keeps a fault from
+      // hanging the suite), let the writing begin, then interrupt.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
       while (sandbox.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      ::kill(child, signal);
       int status = 0;
+      ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << format << ": still running";
+      ::kill(child, signal);
       ::waitpid(child, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
           << format << " " << signal << ": ends as the signal would";
@@ -201,9 +205,10 @@ TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
   };
   for (const auto& row : rows) {
     DefaultSandbox sandbox;
-    const auto before = std::chrono::steady_clock::now();
+    const testing::Stopwatch watch;
     expectRefused(grid(sandbox, row.arguments), row.start, row.start);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10)) << row.start;
+    // Refused before any work: milliseconds. Building what was asked would take hours.
+    testing::expectWithinCeiling(watch.seconds(), 10.0, std::string("refused: ") + row.start);
     EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << row.start;
   }
 }
@@ -236,7 +241,9 @@ TEST(GridFaults, TheFreeSpaceEstimateIsThatOfTheChosenStorage) {
 }
 
 // One epoch of 900,001 x 900,001 points ran for hours and showed nothing on a terminal: progress
-// was counted per epoch. It is counted per piece, with the time left.
+// was counted per epoch. It is counted per piece, with the time left. The test runs that grid
+// (hours of work on any machine, into /dev/null), reads the terminal until the progress line
+// appears after the first second, and then interrupts it.
 TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   DefaultSandbox sandbox;
   int terminal = -1;
@@ -244,25 +251,30 @@ TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::chdir(sandbox.work().c_str()) != 0) ::_exit(126);
-    ::execl(INSOL_GRID_EXECUTABLE, INSOL_GRID_EXECUTABLE, "--quantity", "caloric", "--epochs", "0",
-            "--latitudes", "-90:90:0.0015", "--threads", "1", "--output", "out.csv",
-            static_cast<char*>(nullptr));
+    ::execl(INSOL_GRID_EXECUTABLE, INSOL_GRID_EXECUTABLE, "--epochs", "0", "--latitudes",
+            "-90:90:0.0002", "--longitudes", "0:359.9996:0.0004", "--threads", "1",
+            "--allow-long-run", "--output", "/dev/null", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::string shown;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-    shown.append(buffer, static_cast<std::size_t>(got));
-  }
+  // The line is due after a second of work; the ceiling leaves room for any machine's load.
+  const testing::Stopwatch watch;
+  const std::string shown = testing::readUntil(
+      terminal, [](const std::string& text) { return text.find(" left") != std::string::npos; },
+      std::chrono::seconds(120));
+  const double seconds = watch.seconds();
+  std::printf("[ MEASURED ] the progress line, shown after %.3f s (a ceiling of 120 s)\n", seconds);
+  ::kill(child, SIGINT);
+  testing::readUntil(
+      terminal, [](const std::string&) { return false; }, std::chrono::seconds(60));
   ::close(terminal);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << shown;
   const std::size_t line = shown.find("insol-grid: ");
-  ASSERT_NE(line, std::string::npos) << shown;
+  ASSERT_NE(line, std::string::npos) << "nothing shown in " << seconds << " s: " << shown;
   EXPECT_NE(shown.find("% (epoch 1 of 1), about ", line), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" left", line), std::string::npos) << shown;
   EXPECT_LT(std::stod(shown.substr(line + 12)), 100.0) << "shown before the epoch ended";
+  EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
 TEST(GridFaults, ADurationIsWrittenInItsLargestUnits) {
@@ -276,18 +288,20 @@ TEST(GridFaults, ADurationIsWrittenInItsLargestUnits) {
 // same: it is refused at the rate measured on a sample, before anything is written.
 TEST(GridFaults, AGridThatWouldTakeDaysIsRefusedUnlessAskedFor) {
   DefaultSandbox sandbox;
-  const auto before = std::chrono::steady_clock::now();
+  const testing::Stopwatch watch;
   const ProgramResult result =
       grid(sandbox,
            {"--epochs", "-1000:1000", "--latitudes", "-90:90:0.0002", "--longitudes",
             "0:359.9996:0.0004", "--output", "huge.nc", "--format", "netcdf", "--deflate", "1"});
+  const double seconds = watch.seconds();
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.errors.rfind("insol-grid: --allow-long-run: computing this grid would take "
                                 "about ",
                                 0),
             0u)
       << result.errors;
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10));
+  // The sample takes a fraction of a second; the grid, some years on any machine.
+  testing::expectWithinCeiling(seconds, 10.0, "refused at the rate of a sample");
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
@@ -466,7 +480,7 @@ namespace {
 
 // Epochs outside the series' range were accepted silently, then with a warning; they are refused
 // unless asked for, and then warned about. With no arguments the tool printed an error rather than
-// the help; --timing counted only the main thread's time.
+// the help.
 TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
   DefaultSandbox sandbox;
   expectRefused(grid(sandbox, {"--epochs", "1000:1002", "--elements"}),
@@ -484,13 +498,31 @@ TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
   EXPECT_EQ(2, bare.status);
   EXPECT_EQ("", bare.console);
   EXPECT_NE(std::string::npos, bare.errors.find("--epochs")) << "the help, on standard error";
+}
 
-  const auto before = std::chrono::steady_clock::now();
-  const ProgramResult timed =
-      grid(sandbox, {"--epochs", "-1000:1000", "--latitudes", "-90:90:1", "--longitudes", "0:359:1",
-                     "--format", "netcdf", "--output", "t.nc", "--threads", "2", "--timing"});
-  const double measured =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+// --timing counted only the main thread's time. The run's standard output is a FIFO whose reader
+// opens it at once and reads it only after two seconds: the run lasts those seconds, its main
+// thread waiting for most of them, and the total it reports is the whole run's, on the wall clock.
+TEST(GridFaults, TimingCountsTheWholeRunOnTheWallClock) {
+  DefaultSandbox sandbox;
+  const std::string sink = sandbox.makeFifo("sink");
+  const testing::Stopwatch watch;
+  std::thread drain([&] {
+    const int fd = ::open(sink.c_str(), O_RDONLY);  // the run starts once it is open
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    char block[1 << 16];
+    while (::read(fd, block, sizeof block) > 0) {
+    }
+    ::close(fd);
+  });
+  RunOptions options;
+  options.outputPath = sink;
+  const ProgramResult timed = grid(sandbox,
+                                   {"--epochs", "-2:0", "--latitudes", "-90:90:1", "--longitudes",
+                                    "0:359:1", "--threads", "2", "--timing"},
+                                   options);
+  drain.join();
+  const double measured = watch.seconds();
   ASSERT_EQ(0, timed.status) << timed.errors;
   double total = 0.0;
   double last = 0.0;
@@ -499,8 +531,10 @@ TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
                            "after %lf s",
                            &total, &last))
       << timed.errors;
+  std::printf("[ MEASURED ] a run of %.3f s reported as %.3f s in all\n", measured, total);
   EXPECT_LE(total, measured);
-  EXPECT_GE(total, 0.5 * measured) << "the whole run, not the main thread's share";
+  // The second's margin is for the start of the program after the FIFO opened.
+  EXPECT_GE(total, 1.0) << "the whole run, not the main thread's share: " << timed.errors;
   EXPECT_LE(last, total);
 }
 

@@ -1,0 +1,56 @@
+// A small direct-mapped cache of a pure function of one or two doubles, keyed by their bits, for
+// the computations over points: each part of a formula is computed once per distinct input among
+// neighbouring points.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace insol {
+
+// The bits of a double, for the caches: equal bits, equal results.
+inline std::uint64_t bitsOf(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
+
+// The slot of `key` among 2^bits: the top bits of its Fibonacci hash. The low bits of round
+// numbers (whole epochs, degrees) are zeros, and a slot taken from the middle of the product put
+// 0 and 1 kyr in the same one, so that points alternating between such values found nothing
+// again.
+template <int bits>
+std::size_t slotOf(std::uint64_t key) {
+  static_assert(bits > 0 && bits < 64);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+// A small direct-mapped cache of a pure function of one or two doubles, by their bits.
+template <typename Value, std::size_t size>
+class Cache {
+  static_assert(std::has_single_bit(size));
+
+ public:
+  template <typename Compute>
+  const Value& get(std::uint64_t a, std::uint64_t b, Compute compute) {
+    const std::uint64_t key = a ^ (b * 0xC2B2AE3D27D4EB4Full);
+    Entry& entry = entries_[slotOf<std::countr_zero(size)>(key)];
+    if (!entry.value || entry.a != a || entry.b != b) {
+      entry.value.emplace(compute());
+      entry.a = a;
+      entry.b = b;
+    }
+    return *entry.value;
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::optional<Value> value;
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(size);
+};
+
+}  // namespace insol

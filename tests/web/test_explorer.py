@@ -90,7 +90,10 @@ def browser(downloads, driver_address):
     options = webdriver.ChromeOptions()
     for argument in ("--headless=new", "--disable-gpu", "--disable-dev-shm-usage",
                      "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--no-first-run", "--window-size=1200,1600"):
+                     "--disable-sync", "--no-first-run", "--window-size=1200,1600",
+                     # The driver speaks to the browser through pipes: at an address, it would
+                     # look for it at "localhost", which a minimal system may not resolve.
+                     "--remote-debugging-pipe"):
         options.add_argument(argument)
     if hasattr(os, "geteuid") and os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium's sandbox does not start as root

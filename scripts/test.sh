@@ -26,6 +26,6 @@ fi
 failed=build/Testing/Temporary/LastTestsFailed.log
 if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
   echo "$(wc -l <"$failed") failed:"
-  sed 's/^[0-9]*:/  /' "$failed"
+  awk '{ sub(/^[0-9]*:/, "  "); print }' "$failed"
 fi
 exit "$status"

@@ -9,13 +9,15 @@
 #   as root does for all of them, and ends the command with status 1.
 
 # What the tests and every other command of the README need (scripts/test.sh installs them).
+# chromium-sandbox: Chromium's setuid sandbox, for a user where unprivileged user namespaces are
+# not allowed (in a chroot, for instance).
 everything_packages=(cmake g++ make python3
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libnetcdf-dev
   python3-xarray python3-netcdf4 python3-numpy librsvg2-bin libpng-dev netcdf-bin cdo nco
   udunits-bin python3-dev pybind11-dev python3-pybind11 python3-pytest python3-mpmath pkg-config
   python3-venv python3-setuptools python3-wheel python3-dask python3-distributed python3-zarr
   jupyter-nbconvert python3-ipykernel python3-matplotlib mkdocs man-db
-  emscripten chromium chromium-driver python3-selenium
+  emscripten chromium chromium-driver chromium-sandbox python3-selenium
   time git clang-14 libclang-rt-14-dev)
 
 # The packages among the arguments that are not installed.

@@ -25,7 +25,7 @@ if [ -f "$log" ]; then
 fi
 failed=build/Testing/Temporary/LastTestsFailed.log
 if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
-  echo "$(wc -l <"$failed") failed:"
-  awk '{ sub(/^[0-9]*:/, "  "); print }' "$failed"
+  awk '{ sub(/^[0-9]*:/, "  "); names[NR] = $0 }
+       END { print NR " failed:"; for (i = 1; i <= NR; i++) print names[i] }' "$failed"
 fi
 exit "$status"

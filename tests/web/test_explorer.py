@@ -3,8 +3,8 @@ from a static server on 127.0.0.1 and from a local folder, opens on 65N at the J
 today's value, and every view shows the library's values (to 1e-12 relative: WebAssembly's
 mathematical functions are not the C library's) for the inputs set on the page; the CSV it
 downloads has insol-grid's columns and values; the map follows a change of epoch at once (a test
-of its own, marked timed); the page works with the keyboard and on a phone's width. A screenshot of each view is saved
-in the test's folder (and in INSOL_SCREENSHOTS, when set).
+of its own, marked timed); the page works with the keyboard and on a phone's width. A screenshot
+of each view is saved in the test's folder (and in INSOL_SCREENSHOTS, when set).
 
 Run by CTest with INSOL_WEB at the built page's folder, INSOL_GRID at insol-grid, INSOL_SOURCE at
 the source tree and PYTHONPATH at the build's python folder. The browser is driven through a

@@ -12,6 +12,11 @@ namespace insol {
 /// The solar constant of the interactive program insol, W/m^2, and the default everywhere.
 inline constexpr double defaultSolarConstant = 1367.0;
 
+/// The largest solar constant that a computation takes, W/m^2: above the flux that leaves the
+/// Sun's own surface (6.3e7 W/m^2), so that it holds any planet of any star, and small enough
+/// that every energy over a year stays a finite double.
+inline constexpr double maximumSolarConstant = 1e8;
+
 /// The default threshold of the energy above a threshold, W/m^2: the level of Huybers' integrated
 /// summer insolation (Huybers 2006, Science 313, 508-511).
 inline constexpr double defaultThreshold = 275.0;

@@ -31,7 +31,9 @@ enum class PointQuantity {
   trueLongitude,    ///< (month, day, epochs) -> the Sun's true longitude on the date (degrees)
   annual,           ///< (latitudes, epochs) -> annual mean insolation (W/m^2)
   interval,         ///< (latitudes, start, end, epochs) -> mean (W/m^2), duration (days),
-                    ///< energy (GJ/m^2) over start <= true longitude <= end (degrees)
+                    ///< energy (GJ/m^2) over start <= true longitude <= end (degrees), with
+                    ///< end - start within [0, 360]; an empty interval gives the daily
+                    ///< insolation at start, over no time
   calendarMonths,   ///< (latitudes, epochs) -> mean, duration, start, end of 12 months each
   celestialMonths,  ///< the same for the 12 celestial months of 30 degrees
   seasons,          ///< the same for the 4 astronomical seasons
@@ -40,6 +42,7 @@ enum class PointQuantity {
   instantaneous,    ///< (latitudes, longitudes, hourAngles, epochs) -> insolation (W/m^2),
                     ///< cosine of the zenith angle
   duration,         ///< (start, end, epochs) -> days from true longitude start to end
+                    ///< (end - start within [0, 360])
   utcInstant,       ///< (latitudes, gridLongitudes, month, day, utcHours, epochs) ->
                     ///< insolation (W/m^2), cosine of the zenith angle, azimuth (degrees), the
                     ///< instant's true longitude (degrees), in the calendar's first year

@@ -213,6 +213,10 @@ class Grid {
 /// per core. Throws RequestError (threads) for other numbers.
 unsigned computingThreads(long long requested);
 
+/// Checks that `wattsPerSquareMetre` is a solar constant: above 0 and at most
+/// maximumSolarConstant; throws RequestError (solarConstant) naming the value.
+void checkSolarConstant(double wattsPerSquareMetre);
+
 /// Checks that `month` and `day` name a date of every year of `calendar` (the 365-day calendar by
 /// default; 02-29 is not one); throws RequestError (`field`) naming the date.
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,

@@ -25,6 +25,17 @@ namespace insol {
 /// values (which only extreme coefficient files produce) are returned unchanged.
 double reducePerihelionLongitude(double x);
 
+/// The magnitude, degrees, from which neighbouring doubles lie more than a turn apart (2^61: 512
+/// degrees apart): a longitude there holds no position within a turn, and no reduction into
+/// [0, 360) means anything. The sources of elements refuse such longitudes.
+inline constexpr double unresolvedTurnLimit = 0x1p61;
+
+/// Whether the longitude `x`, degrees, resolves a position within a turn: finite, and below
+/// unresolvedTurnLimit in magnitude.
+inline bool resolvesATurn(double x) {
+  return x < unresolvedTurnLimit && x > -unresolvedTurnLimit;
+}
+
 /// reducePerihelionLongitude(x) wherever its loops finish, and beyond 2^62 (where x is a multiple
 /// of 1024 and fmod is exact) fmod(x, 360), plus 360 when negative: a value in [0, 360) for every
 /// finite x. For longitudes given in any turn (orbit tables, fixed elements), which must be

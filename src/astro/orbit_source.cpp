@@ -41,6 +41,10 @@ std::string elementsText(const OrbitalElements& elements) {
          shortestText(elements.perihelionLongitude()) + " degrees";
 }
 
+// Where a longitude of perihelion resolves no turn.
+const char* const unresolvedTurn =
+    "doubles there lie more than a turn apart, and no longitude within [0, 360) means anything";
+
 // Fixed elements in one turn, once they describe an orbit and an axis.
 OrbitalElements checkedFixed(const OrbitalElements& elements) {
   if (!describesAnOrbit(elements)) {
@@ -48,6 +52,12 @@ OrbitalElements checkedFixed(const OrbitalElements& elements) {
                        "expected an eccentricity in [0, 1), an obliquity within 0 to 90 degrees "
                        "and a finite longitude of perihelion, got " +
                            elementsText(elements));
+  }
+  if (!resolvesATurn(elements.perihelionLongitude())) {
+    throw RequestError(RequestField::orbit, "the longitude of perihelion " +
+                                                shortestText(elements.perihelionLongitude()) +
+                                                " degrees lies beyond 2^61 degrees: " +
+                                                unresolvedTurn);
   }
   return OrbitalElements(elements.eccentricity(), reduceToOneTurn(elements.perihelionLongitude()),
                          elements.obliquity());
@@ -95,12 +105,21 @@ OrbitalElements OrbitSource::at(Epoch epoch, OutsideRange outside) const {
   if (const OrbitTable* rows = table()) return rows->at(epoch);
   if (const OrbitalElements* elements = fixed()) return *elements;
   if (!covers(epoch) && outside == OutsideRange::refused) refuseOutsideSeries(epoch);
-  const OrbitalElements elements = computeOrbitalElements(*series(), epoch.years());
+  const SeriesElements computed = computeSeriesElements(*series(), epoch.years());
+  const OrbitalElements& elements = computed.elements;
   if (!describesAnOrbit(elements)) {
     throw RequestError(RequestField::orbit, "the series give " + elementsText(elements) +
                                                 " at epoch " + shortestText(epoch.kyr()) +
                                                 " kyr, which describe no orbit: does the "
                                                 "coefficient file hold series of the elements?");
+  }
+  // Far beyond the series' range (or from a coefficient file of other numbers) the angle of
+  // perihelion grows past where doubles resolve a turn.
+  if (!resolvesATurn(computed.unreducedPerihelion)) {
+    throw RequestError(RequestField::orbit, "the series give a longitude of perihelion of " +
+                                                shortestText(computed.unreducedPerihelion) +
+                                                " degrees at epoch " + shortestText(epoch.kyr()) +
+                                                " kyr, beyond 2^61 degrees: " + unresolvedTurn);
   }
   return elements;
 }

@@ -40,6 +40,11 @@ void checkValues(const OrbitTableRow& row, std::size_t index, const std::string&
                     " is not a finite number");
     }
   }
+  if (!resolvesATurn(row.perihelionLongitude)) {
+    refuseRow(OrbitTableFault::notAnOrbit, name, row, index, perihelionColumn,
+              "longitude of perihelion " + shortestText(row.perihelionLongitude) +
+                  " lies beyond 2^61 degrees, where doubles lie more than a turn apart");
+  }
   if (!(row.eccentricity >= 0.0 && row.eccentricity < 1.0)) {
     refuseRow(OrbitTableFault::notAnOrbit, name, row, index, eccentricityColumn,
               "eccentricity " + shortestText(row.eccentricity) +

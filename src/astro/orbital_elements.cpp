@@ -33,6 +33,10 @@ OrbitalElements::OrbitalElements(double eccentricity, double perihelionLongitude
       perihelionPlus180_(perihelionLongitude + halfTurn) {}
 
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept {
+  return computeSeriesElements(tables, t).elements;
+}
+
+SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) noexcept {
   double S = 0.0;
   double C = 0.0;
   for (const SeriesTerm& term : tables.eccentricityTerms) {
@@ -51,14 +55,15 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
   }
   const double precessionAngle = (P / arcsecondsPerDegree) + precessionConstant;
 
-  const double x = reducePerihelionLongitude(precessionAngle + seriesAngleDegrees);
+  const double unreduced = precessionAngle + seriesAngleDegrees;
+  const double x = reducePerihelionLongitude(unreduced);
 
   double O = obliquityConstant;
   for (const SeriesTerm& term : tables.obliquityTerms) {
     const double theta = (term.rate * t) + term.phase;
     O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
   }
-  return OrbitalElements(eccentricity, x, O);
+  return {OrbitalElements(eccentricity, x, O), unreduced};
 }
 
 bool seriesGiveOrbits(const CoefficientTables& tables, double mostYears) noexcept {

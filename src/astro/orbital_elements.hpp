@@ -27,6 +27,14 @@ double seriesPerihelionAngle(double S, double C);
 /// used. Nothing is validated: non-finite terms or epochs flow on as NaN or infinities.
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept;
 
+/// The elements of computeOrbitalElements, and the longitude of perihelion as the series give it
+/// before it is brought into one turn, degrees (to tell where no turn is resolved).
+struct SeriesElements {
+  OrbitalElements elements;
+  double unreducedPerihelion;
+};
+SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) noexcept;
+
 /// Whether `tables` give the elements of an orbit (an eccentricity in [0, 1), an obliquity within
 /// [0, 90] degrees, a finite longitude of perihelion) at every epoch of at most `mostYears` years
 /// from the present, as their bounds show: every term finite, with rate * t finite; the

@@ -1,11 +1,14 @@
 #include "io/output_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include <random>
 
 #include "io/descriptors.hpp"
+#include "io/file_lock.hpp"
 
 namespace insol::io {
 namespace {
@@ -104,13 +108,79 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// The mark of this program's temporary names: ".NAME.insol-XXXXXXXX.part" (a stream output's
+// file) and ".NAME.insol-XXXXXXXX.dir" (a named output's private folder).
+constexpr std::string_view temporaryMark = ".insol-";
+constexpr std::size_t suffixLength = 8;
+constexpr std::string_view fileEnding = ".part";
+constexpr std::string_view folderEnding = ".dir";
+
 // A hidden name beside `name` in `folder`, within NAME_MAX whatever the length of `name`.
 std::string temporaryName(const std::string& folder, const std::string& name,
                           std::string_view ending) {
   constexpr std::size_t keptName = NAME_MAX - 32;
-  return folder + "/." + name.substr(0, keptName) + "." + randomSuffix() + std::string(ending);
+  return folder + "/." + name.substr(0, keptName) + std::string(temporaryMark) + randomSuffix() +
+         std::string(ending);
 }
 
+// Whether `entry` is named as this program names its temporary files and folders.
+bool temporaryNamed(std::string_view entry, std::string_view ending) {
+  const std::size_t tail = temporaryMark.size() + suffixLength + ending.size();
+  if (entry.size() < tail + 2 || entry.front() != '.' ||
+      entry.substr(entry.size() - ending.size()) != ending) {
+    return false;
+  }
+  const std::string_view marked = entry.substr(entry.size() - tail, tail - ending.size());
+  if (marked.substr(0, temporaryMark.size()) != temporaryMark) return false;
+  const std::string_view suffix = marked.substr(temporaryMark.size());
+  return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
+// Removes the temporary files and folders of this program in `folder` that belong to this user
+// and that no live run holds locked: a run ended by SIGKILL, or by a power cut, leaves them
+// behind. The folder's own lock, exclusive here and shared while a run creates and locks a
+// temporary path, keeps a sweep from taking a path that its run has made but not yet locked.
+// Nothing is removed where the folder cannot be locked (a file system without flock).
+void removeStaleTemporaries(const std::string& folder) {
+  const FileLock sweeping(folder, O_DIRECTORY, LOCK_EX);
+  if (!sweeping.held()) return;
+  const int listed = ::dup(sweeping.fd());
+  DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+  if (entries == nullptr) {
+    if (listed >= 0) ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    const bool file = temporaryNamed(entry->d_name, fileEnding);
+    const bool privateFolder = temporaryNamed(entry->d_name, folderEnding);
+    if (!file && !privateFolder) continue;
+    const FileLock stale(sweeping.fd(), entry->d_name, privateFolder ? O_DIRECTORY : 0,
+                         LOCK_EX | LOCK_NB);
+    struct stat status {};
+    if (!stale.held() || ::fstat(stale.fd(), &status) != 0 || status.st_uid != ::geteuid()) {
+      continue;  // held by a live run, or not this user's
+    }
+    if (privateFolder) {
+      // The library's file inside, then the folder (a private one: nobody else writes there).
+      const int inner = ::dup(stale.fd());
+      if (DIR* files = inner >= 0 ? ::fdopendir(inner) : nullptr) {
+        while (const dirent* inside = ::readdir(files)) {
+          if (std::strcmp(inside->d_name, ".") != 0 && std::strcmp(inside->d_name, "..") != 0)
+            (void)::unlinkat(stale.fd(), inside->d_name, 0);
+        }
+        ::closedir(files);
+      } else if (inner >= 0) {
+        ::close(inner);
+      }
+      (void)::unlinkat(sweeping.fd(), entry->d_name, AT_REMOVEDIR);
+    } else {
+      (void)::unlinkat(sweeping.fd(), entry->d_name, 0);
+    }
+  }
+  ::closedir(entries);
+}
 }  // namespace
 
 std::optional<std::string> outputRefusal(const std::string& path, OutputKind kind) {
@@ -182,6 +252,7 @@ OutputFile::OutputFile(std::string path, OutputKind kind) : path_(std::move(path
     keptGroup_ = target.status.st_gid;
   }
   folder_ = folderOf(finalPath_);
+  removeStaleTemporaries(folder_);
   if (kind_ == OutputKind::stream) {
     createTemporary();
   } else {
@@ -203,8 +274,10 @@ void OutputFile::fail(int code) const {
 void OutputFile::createTemporary() {
   // A new file is created with mode 0666 less the umask; a replaced one takes its old mode.
   const mode_t mode = replacing_ ? 0600 : 0666;
+  // Created and locked while the folder is locked shared, so that no sweep falls in between.
+  const FileLock creating(folder_, O_DIRECTORY, LOCK_SH);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporaryName(folder_, nameOf(finalPath_), ".part");
+    const std::string name = temporaryName(folder_, nameOf(finalPath_), fileEnding);
     SignalBlock block;
     temporary_.hold(name, false);
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -215,6 +288,7 @@ void OutputFile::createTemporary() {
       fail(code);
     }
     fd_ = fd;
+    lock_ = FileLock::onDescriptor(fd_, LOCK_EX | LOCK_NB);
     if (replacing_) {
       (void)::fchown(fd_, keptOwner_, keptGroup_);  // kept where permitted
       if (::fchmod(fd_, keptMode_) != 0) fail(errno);
@@ -225,8 +299,9 @@ void OutputFile::createTemporary() {
 }
 
 void OutputFile::createPrivateFolder() {
+  const FileLock creating(folder_, O_DIRECTORY, LOCK_SH);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporaryName(folder_, nameOf(finalPath_), ".dir");
+    const std::string name = temporaryName(folder_, nameOf(finalPath_), folderEnding);
     SignalBlock block;
     privateFolder_.hold(name, true);
     if (::mkdir(name.c_str(), 0700) != 0) {
@@ -235,6 +310,7 @@ void OutputFile::createPrivateFolder() {
       if (code == EEXIST) continue;
       fail(code);
     }
+    lock_ = FileLock(name, O_DIRECTORY, LOCK_EX | LOCK_NB);
     libraryPath_ = name + "/" + nameOf(finalPath_);
     temporary_.hold(libraryPath_, false);
     return;
@@ -274,11 +350,17 @@ void OutputFile::startStoring() {
 }
 
 void OutputFile::commit() {
+  store();
+  putInPlace();
+}
+
+void OutputFile::store() {
+  if (stored_) return;
   if (direct_) {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail(errno);
-    committed_ = true;
+    stored_ = true;
     return;
   }
   if (kind_ == OutputKind::named) {
@@ -294,11 +376,22 @@ void OutputFile::commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail(errno);
+  stored_ = true;
+}
+
+void OutputFile::putInPlace() {
+  store();
+  if (committed_) return;
+  if (direct_) {
+    committed_ = true;
+    return;
+  }
   {
     SignalBlock block;
     if (std::rename(temporary_.path().c_str(), finalPath_.c_str()) != 0) fail(errno);
     temporary_.release();
     privateFolder_.remove();
+    lock_.close();
   }
   committed_ = true;
   // The new name itself reaches the disk with its folder.
@@ -306,6 +399,15 @@ void OutputFile::commit() {
   if (folder >= 0) {
     (void)::fsync(folder);
     ::close(folder);
+  }
+}
+
+void commitTogether(std::initializer_list<OutputFile*> outputs) {
+  for (OutputFile* output : outputs) {
+    if (output != nullptr) output->store();
+  }
+  for (OutputFile* output : outputs) {
+    if (output != nullptr) output->putInPlace();
   }
 }
 

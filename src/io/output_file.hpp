@@ -3,11 +3,13 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "io/errors.hpp"
+#include "io/file_lock.hpp"
 #include "io/temporary_files.hpp"
 
 namespace insol::io {
@@ -36,9 +38,12 @@ std::optional<double> availableBytes(const std::string& path);
 /// One output file.
 ///
 /// A new name or a regular file (also behind symbolic links, which are kept) is written under a
-/// temporary name in the target's own folder, created exclusively there, and commit() moves it
-/// over the target once its contents are stored on disk: until then the old file is intact, and
-/// an output that fails or is interrupted by a signal leaves no file behind. A new file gets the
+/// temporary name in the target's own folder (".NAME.insol-XXXXXXXX.part", or a private folder
+/// ".NAME.insol-XXXXXXXX.dir"), created exclusively there and locked with flock(2) while it
+/// lives, and commit() moves it over the target once its contents are stored on disk: until then
+/// the old file is intact, and an output that fails or is interrupted by a signal leaves no file
+/// behind. A run ended by SIGKILL leaves its temporaries: the next output made in that folder
+/// removes those of this user that no live run holds locked. A new file gets the
 /// permissions that the umask allows; a replaced file keeps its mode (and, where the system
 /// permits, its owner).
 ///
@@ -68,8 +73,15 @@ class OutputFile {
   void startStoring();
 
   /// Stores everything on disk and puts the file in place (a named output once the library has
-  /// closed it); throws OutputError.
+  /// closed it); throws OutputError. The same as store() then putInPlace().
   void commit();
+
+  /// Stores everything on disk under the temporary name (a direct output is closed): what can
+  /// fail for lack of space fails here, with the old file still in place. Throws OutputError.
+  void store();
+
+  /// Moves the stored temporary file over the target; throws OutputError.
+  void putInPlace();
 
  private:
   [[noreturn]] void fail(int code) const;
@@ -89,8 +101,15 @@ class OutputFile {
   std::size_t unstored_ = 0;     // bytes written since the system was last asked to store them
   TemporaryPath temporary_;      // the temporary file (the library's file for a named output)
   TemporaryPath privateFolder_;  // a named output's folder
+  FileLock lock_;                // held on the temporary file or folder until it is in place
   std::string libraryPath_;
+  bool stored_ = false;
   bool committed_ = false;
 };
+
+/// Commits several outputs of one run together: every one is stored first, and only then is any
+/// put in place, so that a run that fails for lack of space (or any failure of storing) leaves
+/// every existing file as it was. Throws OutputError.
+void commitTogether(std::initializer_list<OutputFile*> outputs);
 
 }  // namespace insol::io

@@ -12,7 +12,13 @@
 namespace insol::io {
 namespace {
 
-constexpr int cleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal whose default action ends the process and that comes from outside it (a user, a
+// job's limits, a timer): each removes the temporaries first. SIGKILL cannot be caught: the next
+// run in the folder removes what it leaves (output_file.hpp).
+// (SIGXFSZ the tools ignore, to meet a file size limit as a failed write.)
+constexpr int cleanupSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,  SIGQUIT,
+                                  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,  SIGVTALRM,
+                                  SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
 
 // The registry, read by the signal handler: plain storage and lock-free atomics only.
 enum SlotState : int { freeSlot = 0, fillingSlot = 1, heldSlot = 2 };

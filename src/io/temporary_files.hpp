@@ -7,8 +7,11 @@
 
 namespace insol::io {
 
-/// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE first remove every registered temporary path, then
-/// end the process as the signal would have. Call once at the start of main, before any thread.
+/// Makes every signal that ends the process by default and comes from outside it (SIGINT,
+/// SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+/// SIGPOLL, SIGPWR, SIGSTKFLT) first remove every registered temporary
+/// path, then end the process as the signal would have; one that the parent set to be ignored
+/// stays ignored. Call once at the start of main, before any thread.
 void removeTemporariesOnSignals();
 
 /// While the cleanup signals are blocked for the calling thread (between construction and

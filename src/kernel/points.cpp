@@ -314,12 +314,26 @@ void annual(const Points& p, std::size_t first, std::size_t last) {
     p.out[0][i] = years.atPoint(p.in[1], i, last).annualMean(Latitude(p.in[0][i]));
 }
 
+// An interval of true longitude, from start to end: forwards and at most a year (as the grid's
+// intervals), or empty, the limit of intervals that narrow to a point (the daily insolation
+// there, over no time). An interval backwards gave a negative duration and energy.
+std::pair<TrueLongitude, TrueLongitude> intervalOf(double start, double end) {
+  finite(RequestField::start, start);
+  finite(RequestField::end, end);
+  if (!(end >= start && end - start <= fullTurn)) {
+    throw RequestError(RequestField::end,
+                       "expected intervals start:end of true longitude with start <= end <= "
+                       "start + 360 (at most a year), got " +
+                           shortestText(start) + ":" + shortestText(end));
+  }
+  return {TrueLongitude(start), TrueLongitude(end)};
+}
+
 void interval(const Points& p, std::size_t first, std::size_t last) {
   Years years(p);
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
-    const TrueLongitude start(finite(RequestField::start, p.in[1][i]));
-    const TrueLongitude end(finite(RequestField::end, p.in[2][i]));
+    const auto [start, end] = intervalOf(p.in[1][i], p.in[2][i]);
     const IntervalInsolation result =
         years.atPoint(p.in[3], i, last).interval(latitude, start, end);
     p.out[0][i] = result.meanInsolation;
@@ -416,8 +430,7 @@ void instantaneous(const Points& p, std::size_t first, std::size_t last) {
 void durations(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
-    const TrueLongitude start(finite(RequestField::start, p.in[0][i]));
-    const TrueLongitude end(finite(RequestField::end, p.in[1][i]));
+    const auto [start, end] = intervalOf(p.in[0][i], p.in[1][i]);
     p.out[0][i] = orbitalDurationDays(orbits.atPoint(p.in[2], i, last), start, end);
   }
 }
@@ -649,11 +662,7 @@ PointWork pointWork(PointQuantity quantity, const PointOptions& options, std::si
                 std::to_string(info.inputs.size()) + " inputs and gives " +
                 std::to_string(info.outputs.size()) + " outputs");
   }
-  if (info.takesSolarConstant &&
-      (!(options.solarConstant > 0.0) || !std::isfinite(options.solarConstant))) {
-    throw RequestError(RequestField::solarConstant, "expected a positive number of W/m2, got " +
-                                                        shortestText(options.solarConstant));
-  }
+  if (info.takesSolarConstant) checkSolarConstant(options.solarConstant);
   if (options.orbit.kind() == OrbitSource::Kind::none) (void)options.orbit.at(Epoch::fromKyr(0));
   return {info, table()[static_cast<std::size_t>(quantity)].second,
           options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused};

@@ -333,10 +333,7 @@ void checkValuesOfFields(const Request& request) {
     refuse(RequestField::threshold,
            "expected a finite number of W/m2, got " + text(*request.threshold));
   }
-  if (!(request.solarConstant > 0.0) || !std::isfinite(request.solarConstant)) {
-    refuse(RequestField::solarConstant,
-           "expected a positive number of W/m2, got " + text(request.solarConstant));
-  }
+  checkSolarConstant(request.solarConstant);
   const double days =
       static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
   const double hours = static_cast<double>(
@@ -386,6 +383,14 @@ std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
     if (name == known) return quantity;
   }
   return std::nullopt;
+}
+
+void checkSolarConstant(double wattsPerSquareMetre) {
+  if (!(wattsPerSquareMetre > 0.0 && wattsPerSquareMetre <= maximumSolarConstant)) {
+    refuse(RequestField::solarConstant, "expected a positive number of W/m2 up to " +
+                                            text(maximumSolarConstant) + ", got " +
+                                            text(wattsPerSquareMetre));
+  }
 }
 
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,

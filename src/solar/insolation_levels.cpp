@@ -256,6 +256,9 @@ InsolationLevels::InsolationLevels(const OrbitYear& year, const DaylightProfile&
   }
   for (std::size_t p = 0; p < pieces.size(); ++p)
     addStretches(pieces[p], within[p][0], within[p][1], samples, quarterValues);
+  // A year cut into more stretches than the capacity (none is known: see capacity) would be
+  // integrated in part; it gives NaN instead, as a year without a profile does.
+  if (overflowed_) count_ = 0;
   std::fill_n(scannedAt_.data(), count_, std::numeric_limits<double>::quiet_NaN());
   for (std::size_t i = 0; i < count_; ++i)
     brackets_[i] = stretches_[i].samples / 2;
@@ -302,7 +305,11 @@ InsolationLevels::SlopeChanges InsolationLevels::addSamples(DaylightCase kind, s
   SlopeChanges changes;
   double previous = startSlope;
   auto note = [&](std::size_t i, double slope) {
-    if (!(previous * slope > 0.0)) changes.at[changes.count++] = i;
+    // A zero slope after a zero slope changes nothing: where W is constant (an orbit without
+    // eccentricity, in the equinox band or at a vanishing obliquity) the piece is one flat
+    // stretch, not a stretch per sample.
+    if (!(previous * slope > 0.0) && !(previous == 0.0 && slope == 0.0))
+      changes.at[changes.count++] = i;
     previous = slope;
   };
   auto put = [&](std::size_t k, const LevelSamples::Sample& x, double f, double fSlope) {
@@ -353,6 +360,7 @@ void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low,
   // The stretch from `from` to `to` with the samples before `stop` (none where stop is not
   // after firstSample), and the next one from `to`.
   auto close = [&](const Point& to, std::size_t stop) {
+    if (to.lambda > from.lambda && count_ == capacity) overflowed_ = true;
     if (count_ < capacity && to.lambda > from.lambda) {
       stretches_[count_++] = {from.lambda,
                               to.lambda,

@@ -132,6 +132,9 @@ class InsolationLevels {
     std::size_t firstSample;  // the samples within: firstSample to firstSample + samples - 1
     std::size_t samples;
   };
+  // The most stretches of a year: its pieces (at most 12: the cuts of the equinox band, the
+  // polar day and night, the quarters) each cut at W's maxima and minima and at the samples
+  // where W' is 0 and turns, a few per piece on any orbit; a flat run is one stretch.
   static constexpr std::size_t capacity = 128;
 
   const OrbitYear& year_;
@@ -145,6 +148,7 @@ class InsolationLevels {
   double oneMinusESquared_;
   std::array<Stretch, capacity> stretches_;  // the first count_ are set
   std::size_t count_ = 0;
+  bool overflowed_ = false;  // a stretch found beyond the capacity
   // W and its slope dW/dlambda at the samples within the pieces (the others are not set), from
   // the shared sines and cosines; the stretches refer to them in place.
   std::array<double, LevelSamples::count> sampleValues_;

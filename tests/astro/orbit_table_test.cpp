@@ -196,16 +196,29 @@ TEST(OrbitTable, ASplineOvershootOutsideTheOrbitsIsRefusedAtItsEpoch) {
   }
 }
 
-// A perihelion of 1e19 degrees was written unreduced: every row is brought into one turn.
-TEST(OrbitTable, PerihelionLongitudesOfAnySizeAreBroughtIntoOneTurn) {
+// A perihelion of 1e19 degrees was written unreduced. Rows up to 2^61 degrees are brought into
+// one turn; beyond, where doubles lie more than a turn apart, a row names no position within a
+// turn (1e19 degrees could be any of them) and is refused with its line.
+TEST(OrbitTable, PerihelionLongitudesAreBroughtIntoOneTurnWhereTheyResolveOne) {
   const OrbitTable table(
-      {row(0.0, 0.01, 23.0, 1e19), row(1.0, 0.01, 23.0, -1e300), row(2.0, 0.01, 23.0, 1e300)},
+      {row(0.0, 0.01, 23.0, 1e16), row(1.0, 0.01, 23.0, -1e16), row(2.0, 0.01, 23.0, 3.5e15)},
       Interpolation::cubic);
   for (const double epoch : {0.0, 0.5, 1.0, 1.5, 2.0}) {
     const double longitude = table.at(kyr(epoch)).perihelionLongitude();
     EXPECT_TRUE(longitude >= 0.0 && longitude < 360.0) << epoch << ": " << longitude;
   }
-  EXPECT_EQ(table.at(kyr(0.0)).perihelionLongitude(), std::fmod(1e19, 360.0));
+  EXPECT_EQ(table.at(kyr(0.0)).perihelionLongitude(), std::fmod(1e16, 360.0));
+  for (const double unresolved : {1e19, -1e300, 0x1p61, -0x1p61}) {
+    try {
+      OrbitTable({row(0.0, 0.01, 23.0, 10.0), row(1.0, 0.01, 23.0, unresolved)},
+                 Interpolation::linear, "t.txt");
+      ADD_FAILURE() << unresolved;
+    } catch (const OrbitTableError& error) {
+      EXPECT_EQ(OrbitTableFault::notAnOrbit, error.fault()) << error.what();
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("beyond 2^61 degrees"))
+          << error.what();
+    }
+  }
 }
 
 TEST(OrbitTable, EpochsOutsideTheTableAreRefusedWithItsRange) {
@@ -347,6 +360,30 @@ TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
   EXPECT_THROW((void)table.at(kyr(-1.0)), RequestError);
   EXPECT_THROW((void)table.at(kyr(-1.0), OutsideRange::allowed), RequestError)
       << "a table is never extrapolated";
+}
+
+// --epochs 1e20 --allow-outside-range gave a longitude of perihelion of 1.4e21 degrees, and a
+// hostile coefficient file -2.26e304: beyond 2^61 degrees doubles lie more than a turn apart, and
+// the source refuses the epoch. Below, the longitude is in one turn, as for fixed elements.
+TEST(OrbitSource, ALongitudeOfPerihelionThatResolvesNoTurnIsRefused) {
+  const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
+  for (const double epoch : {1e20, -1e20, 1e300}) {
+    try {
+      (void)series.at(kyr(epoch), OutsideRange::allowed);
+      ADD_FAILURE() << epoch;
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::orbit, error.field()) << error.what();
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("beyond 2^61 degrees"))
+          << error.what();
+    }
+  }
+  for (const double epoch : {1e15, -1e15, 1e6}) {
+    const double longitude = series.at(kyr(epoch), OutsideRange::allowed).perihelionLongitude();
+    EXPECT_TRUE(longitude >= 0.0 && longitude < 360.0) << epoch << ": " << longitude;
+  }
+  EXPECT_THROW(OrbitSource(OrbitalElements(0.01, 1e300, 23.0)), RequestError);
+  EXPECT_EQ(OrbitSource(OrbitalElements(0.01, -1e16, 23.0)).fixed()->perihelionLongitude(),
+            std::fmod(-1e16, 360.0) + 360.0);
 }
 
 TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {

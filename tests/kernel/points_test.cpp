@@ -205,6 +205,10 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       {PointQuantity::interval, {45.0, 0.0, nan, 0.0}, RequestField::end},
       {PointQuantity::threshold, {45.0, nan, 0.0}, RequestField::threshold},
       {PointQuantity::duration, {nan, 90.0, 0.0}, RequestField::start},
+      // From 10 to 5 degrees gave a mean of 217.7 W/m2 over -5.06 days, -0.095 GJ/m2.
+      {PointQuantity::interval, {65.0, 10.0, 5.0, 0.0}, RequestField::end},
+      {PointQuantity::interval, {65.0, 0.0, 360.5, 0.0}, RequestField::end},
+      {PointQuantity::duration, {10.0, 5.0, 0.0}, RequestField::end},
   };
   for (const auto& row : rows) {
     std::vector<const double*> inputs;
@@ -222,11 +226,26 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       EXPECT_EQ(row.field, error.field()) << info.name << ": " << error.what();
     }
   }
-  PointOptions dim = options(1);
-  dim.solarConstant = 0.0;
-  EXPECT_THROW(
-      computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()}, {out.data()}),
-      RequestError);
+  // A solar constant of 1e308 gave energies of inf.
+  for (const double solarConstant : {0.0, -1367.0, 1e308, std::numeric_limits<double>::infinity()}) {
+    PointOptions dim = options(1);
+    dim.solarConstant = solarConstant;
+    EXPECT_THROW(computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()},
+                               {out.data()}),
+                 RequestError)
+        << solarConstant;
+  }
+  // An empty interval is the limit of narrowing ones: the daily value there, over no time.
+  const double at[] = {65.0, 90.0, 90.0, 0.0};
+  double mean = 0.0, days = 1.0, energy = 1.0;
+  computePoints(PointQuantity::interval, options(1), 1, {&at[0], &at[1], &at[2], &at[3]},
+                {&mean, &days, &energy});
+  EXPECT_NEAR(dailyInsolation(series().at(Epoch::fromKyr(0)), Latitude(65.0),
+                              TrueLongitude(90.0), 1361.0)
+                  .insolation,
+              mean, 1e-9);
+  EXPECT_EQ(0.0, days);
+  EXPECT_EQ(0.0, energy);
   EXPECT_THROW(
       computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
 }

@@ -67,6 +67,13 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
        r.dates = {{6, 21}};
      }},
     {"a-negative-solar-constant", [](Request& r) { r.solarConstant = -5.0; }},
+    // --solar-constant 1e308 wrote inf into the annual means, caloric and threshold energies.
+    {"a-solar-constant-whose-energies-overflow",
+     [](Request& r) {
+       r.quantity = Quantity::annual;
+       r.longitudes.clear();
+       r.solarConstant = 1e308;
+     }},
     {"a-mean-without-its-intervals",
      [](Request& r) {
        r.quantity = Quantity::mean;

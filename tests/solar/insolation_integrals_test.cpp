@@ -292,6 +292,36 @@ TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
   }
 }
 
+// On a circular orbit without obliquity the insolation is the same all year (435.13 W/m2 at the
+// equator), and each caloric half-year received 4.88 GJ/m2 where it receives 6.866 and the
+// winter 0: every sample of that flat year ended a stretch, and the stretches beyond the capacity
+// were dropped. Up to an obliquity of about 2e-4 degrees the equinox band is flat as well.
+TEST(InsolationIntegrals, AFlatYearIsIntegratedWhole) {
+  // Beyond 1e-4 degrees the declination leaves the band for part of the year, where W differs
+  // from the band's by a few parts in a million: the halves then differ by as much.
+  const struct {
+    double obliquity, tolerance;
+  } rows[] = {{0.0, 1e-12}, {0.00005, 1e-12}, {0.00015, 1e-5}};
+  for (const auto& row : rows) {
+    const OrbitYear year(OrbitalElements(0.0, 0.0, row.obliquity));
+    for (const double latitude : {0.0, 45.0, 65.0}) {
+      SCOPED_TRACE(::testing::Message() << "obliquity " << row.obliquity << ", latitude "
+                                        << latitude);
+      const double annual = year.annualMean(Latitude(latitude));
+      const double energy = gigajoules(yearLengthDays * annual);
+      const CaloricHalfYears halves = year.caloricHalfYears(Latitude(latitude));
+      EXPECT_LT(relative(halves.summerEnergy, 0.5 * energy), row.tolerance);
+      EXPECT_LT(relative(halves.winterEnergy, 0.5 * energy), row.tolerance);
+      EXPECT_GE(halves.summerEnergy, halves.winterEnergy);
+      EXPECT_LT(relative(halves.summerEnergy + halves.winterEnergy, energy), 1e-12);
+      EXPECT_LT(relative(halves.threshold, annual), row.tolerance);
+      const ThresholdInsolation above = year.aboveThreshold(Latitude(latitude), 100.0);
+      EXPECT_EQ(yearLengthDays, above.days);
+      EXPECT_LT(relative(above.energy, energy), 1e-12);
+    }
+  }
+}
+
 TEST(InsolationIntegrals, TheEnergyAboveAThresholdFallsAsItRises) {
   const OrbitYear year(orbitAt(0.0));
   double lastEnergy = std::numeric_limits<double>::infinity();

@@ -120,11 +120,9 @@ class Outputs {
     } else if (netcdfWriter_) {
       netcdfWriter_->close();
     }
-    if (file_) file_->commit();
-    if (picture_) {
-      pictureFile_->write(picture_->svg());
-      pictureFile_->commit();
-    }
+    // Both files stored before either replaces its old one: a failure leaves both as they were.
+    if (picture_) pictureFile_->write(picture_->svg());
+    io::commitTogether({file_ ? &*file_ : nullptr, picture_ ? &*pictureFile_ : nullptr});
   }
 
  private:

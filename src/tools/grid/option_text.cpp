@@ -76,12 +76,6 @@ std::string quoted(std::string_view text) {
   return "'" + std::string(text) + "'";
 }
 
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
 void refuseCount(std::string_view option, std::string_view text) {
   refuse(option,
          "expected at most " + std::to_string(maximumAxisValues) + " values, got " + quoted(text));
@@ -178,16 +172,43 @@ std::vector<std::vector<std::int32_t>> dayParts(std::string_view option, std::st
   return parts;
 }
 
-// A plain decimal, digits with at most one point and no exponent, as units of 10^-scale: "-0.25"
-// is -25 units of 10^-2. Empty when the text is not one, or holds more than 15 digits.
+// A decimal number as readReal takes it (digits with at most one point, an optional exponent)
+// as units of 10^-scale: "-0.25" is -25 units of 10^-2, "1e9" 10^9 units of 10^0, "2.5e-3" 25
+// units of 10^-4. Empty when the text is not one, or needs more than maximumDigits digits.
+__extension__ typedef __int128 Units;  // 38 digits: GCC and Clang, on every target built
+constexpr int maximumDigits = 36;
+
 struct Decimal {
-  std::int64_t units = 0;
+  Units units = 0;
   int scale = 0;
 };
 
+// 10^digits, the first value beyond maximumDigits digits.
+constexpr Units unitsLimit() {
+  Units limit = 1;
+  for (int k = 0; k < maximumDigits; ++k)
+    limit *= 10;
+  return limit;
+}
+
 std::optional<Decimal> readDecimal(std::string_view text) {
   bool negative = false;
-  const std::string_view rest = withoutSign(text, negative);
+  std::string_view rest = withoutSign(text, negative);
+  int exponent = 0;
+  const std::size_t e = rest.find_first_of("eE");
+  if (e != std::string_view::npos) {
+    const std::string_view power = rest.substr(e + 1);
+    bool powerNegative = false;
+    const std::string_view powerDigits = withoutSign(power, powerNegative);
+    if (powerDigits.empty() || powerDigits.size() > 4 ||
+        !std::all_of(powerDigits.begin(), powerDigits.end(), isDigit)) {
+      return std::nullopt;
+    }
+    for (const char c : powerDigits)
+      exponent = exponent * 10 + (c - '0');
+    if (powerNegative) exponent = -exponent;
+    rest = rest.substr(0, e);
+  }
   const std::size_t point = rest.find('.');
   const std::string_view whole = rest.substr(0, point);
   const std::string_view fraction =
@@ -195,64 +216,99 @@ std::optional<Decimal> readDecimal(std::string_view text) {
   const auto digits = [](std::string_view part) {
     return std::all_of(part.begin(), part.end(), isDigit);
   };
-  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
-      whole.size() + fraction.size() > 15) {
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction)) {
     return std::nullopt;
   }
   Decimal decimal;
-  for (const char c : whole)
-    decimal.units = decimal.units * 10 + (c - '0');
-  for (const char c : fraction)
-    decimal.units = decimal.units * 10 + (c - '0');
-  decimal.scale = static_cast<int>(fraction.size());
+  for (const std::string_view part : {whole, fraction}) {
+    for (const char c : part) {
+      if (decimal.units >= unitsLimit() / 10) return std::nullopt;
+      decimal.units = decimal.units * 10 + (c - '0');
+    }
+  }
+  decimal.scale = static_cast<int>(fraction.size()) - exponent;
+  for (; decimal.scale < 0; ++decimal.scale) {
+    if (decimal.units >= unitsLimit() / 10) return std::nullopt;
+    decimal.units *= 10;
+  }
   if (negative) decimal.units = -decimal.units;
   return decimal;
 }
 
-// `decimal` in units of 10^-scale, scale at least its own; empty beyond 15 digits.
-std::optional<std::int64_t> unitsAt(const Decimal& decimal, int scale) {
-  std::int64_t units = decimal.units;
+// `decimal` in units of 10^-scale, scale at least its own; empty beyond maximumDigits digits.
+std::optional<Units> unitsAt(const Decimal& decimal, int scale) {
+  Units units = decimal.units;
   for (int k = decimal.scale; k < scale; ++k) {
-    if (std::llabs(units) > 99999999999999) return std::nullopt;
+    if (units >= unitsLimit() / 10 || units <= -unitsLimit() / 10) return std::nullopt;
     units *= 10;
   }
   return units;
 }
 
-// A range of plain decimals, computed in whole units of their finest decimal place, so that
-// each value is the double nearest its decimal (-21:0:0.01 gives -20.99, not -20.990000000000002)
-// and the steps reach LAST exactly or not at all. Empty when a part is not a plain decimal of at
-// most 15 digits in those units (the range is then computed in doubles).
-std::optional<std::vector<double>> decimalRange(std::string_view option, std::string_view text,
-                                                std::string_view firstText,
-                                                std::string_view lastText,
-                                                std::string_view stepText) {
+// `units` x 10^-scale as exact decimal text: "-0.25", "90", "0.9999999999999999".
+std::string decimalText(Units units, int scale) {
+  std::string digits;
+  for (Units rest = units < 0 ? -units : units; rest > 0 || digits.empty(); rest /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  if (scale > 0) {
+    if (digits.size() <= static_cast<std::size_t>(scale))
+      digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(scale), ".");
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.back() == '.') digits.pop_back();
+  }
+  return (units < 0 ? "-" : "") + digits;
+}
+
+// The double nearest `units` x 10^-scale: by one division where both are exact doubles (the
+// quotient is then correctly rounded), else by reading its decimal text.
+double nearestDouble(Units units, int scale) {
+  constexpr Units exactInteger = Units{1} << 53;
+  if (units < exactInteger && units > -exactInteger && scale <= 22) {
+    double power = 1.0;  // exact: 10^scale for scale <= 22
+    for (int k = 0; k < scale; ++k)
+      power *= 10.0;
+    return static_cast<double>(static_cast<std::int64_t>(units)) / power;
+  }
+  const std::string text = decimalText(units, scale);
+  double value = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// A range of decimals, computed in whole units of their finest decimal place, so that each value
+// is the double nearest its decimal (-21:0:0.01 gives -20.99, not -20.990000000000002) and the
+// steps reach LAST exactly or not at all, whatever the notation (0:1:1e9 misses 1 as 0:1:2
+// does). A range whose parts need more than maximumDigits digits in those units is refused.
+std::vector<double> decimalRange(std::string_view option, std::string_view text,
+                                 std::string_view firstText, std::string_view lastText,
+                                 std::string_view stepText) {
   const std::optional<Decimal> first = readDecimal(firstText);
   const std::optional<Decimal> last = readDecimal(lastText);
   const std::optional<Decimal> step = readDecimal(stepText);
-  if (!first || !last || !step) return std::nullopt;
-  const int scale = std::max({first->scale, last->scale, step->scale});
-  const std::optional<std::int64_t> a = unitsAt(*first, scale);
-  const std::optional<std::int64_t> b = unitsAt(*last, scale);
-  const std::optional<std::int64_t> h = unitsAt(*step, scale);
-  if (!a || !b || !h || *h <= 0) return std::nullopt;
-  double power = 1.0;  // exact: 10^scale for scale <= 15
-  for (int k = 0; k < scale; ++k)
-    power *= 10.0;
-  const auto value = [power](std::int64_t units) { return static_cast<double>(units) / power; };
-  const std::int64_t steps = (*b - *a) / *h;
-  if (steps + 1 > static_cast<std::int64_t>(maximumAxisValues)) refuseCount(option, text);
-  const std::int64_t reached = *a + steps * *h;
+  const int scale = first && last && step ? std::max({first->scale, last->scale, step->scale}) : 0;
+  const std::optional<Units> a = first ? unitsAt(*first, scale) : std::nullopt;
+  const std::optional<Units> b = last ? unitsAt(*last, scale) : std::nullopt;
+  const std::optional<Units> h = step ? unitsAt(*step, scale) : std::nullopt;
+  if (!a || !b || !h) {
+    refuse(option, "expected FIRST:LAST:STEP of at most " + std::to_string(maximumDigits) +
+                       " digits in the units of their finest decimal place, got " + quoted(text));
+  }
+  if (*h <= 0) refuse(option, "expected a STEP above 0, got " + quoted(text));
+  const Units steps = (*b - *a) / *h;
+  if (steps + 1 > static_cast<Units>(maximumAxisValues)) refuseCount(option, text);
+  const Units reached = *a + steps * *h;
   if (reached != *b) {
-    refuse(option, "the steps of " + quoted(text) + " reach " + number(value(reached)) + ", not " +
-                       number(value(*b)) + ": give " + std::string(firstText) + ":" +
-                       number(value(reached)) + ":" + std::string(stepText) +
-                       ", or a step that reaches " + number(value(*b)));
+    const std::string at = decimalText(reached, scale);
+    const std::string end = decimalText(*b, scale);
+    refuse(option, "the steps of " + quoted(text) + " reach " + at + ", not " + end + ": give " +
+                       std::string(firstText) + ":" + at + ":" + std::string(stepText) +
+                       ", or a step that reaches " + end);
   }
   std::vector<double> values;
   values.reserve(static_cast<std::size_t>(steps + 1));
-  for (std::int64_t i = 0; i <= steps; ++i)
-    values.push_back(value(*a + i * *h));
+  for (Units i = 0; i <= steps; ++i)
+    values.push_back(nearestDouble(*a + i * *h, scale));
   return values;
 }
 
@@ -295,26 +351,7 @@ std::vector<double> parseNumbers(std::string_view option, std::string_view text,
   }
   if (!(step > 0.0)) refuse(option, "expected a STEP above 0, got " + quoted(text));
   if (last < first) refuse(option, "expected FIRST <= LAST, got " + quoted(text));
-  if (const std::optional<std::vector<double>> exact =
-          decimalRange(option, text, parts[0], parts[1], parts[2])) {
-    return *exact;
-  }
-  const double steps = std::floor((last - first) / step + 1e-9);
-  if (!(steps + 1.0 <= static_cast<double>(maximumAxisValues))) refuseCount(option, text);
-  // The last step must land on LAST, within a billionth of a step.
-  const double reached = first + steps * step;
-  if (std::fabs(reached - last) > 1e-9 * step) {
-    refuse(option, "the steps of " + quoted(text) + " reach " + number(reached) + ", not " +
-                       number(last) + ": give " + number(first) + ":" + number(reached) + ":" +
-                       number(step) + ", or a step that reaches " + number(last));
-  }
-  const auto count = static_cast<std::size_t>(steps) + 1;
-  for (std::size_t i = 0; i < count; ++i) {
-    double value = first + static_cast<double>(i) * step;
-    if (i + 1 == count) value = last;
-    values.push_back(value);
-  }
-  return values;
+  return decimalRange(option, text, parts[0], parts[1], parts[2]);
 }
 
 std::vector<double> parseHours(std::string_view text) {

@@ -349,6 +349,25 @@ TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
   }
 }
 
+// On a nearly full disk, `--output a.nc --plot a.svg` failed with "cannot write a.svg: No space
+// left on device" after a.nc had replaced the old one. Every output is now written and stored
+// before the first replaces its old file. The picture here is a link to /dev/full.
+TEST(GridFaults, AFailedRunLeavesEveryExistingOutputAsItWas) {
+  for (const char* format : {"csv", "netcdf"}) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile("a.out", "old");
+    std::filesystem::create_symlink("/dev/full", sandbox.work() / "p.svg");
+    const ProgramResult result =
+        grid(sandbox, {"--epochs", "0", "--latitudes", "-90:90:1", "--longitudes", "0:359:1",
+                       "--format", format, "--output", "a.out", "--plot", "p.svg"});
+    EXPECT_EQ(1, result.status) << format;
+    EXPECT_EQ("insol-grid: cannot write p.svg: " + std::string(std::strerror(ENOSPC)) + "\n",
+              result.errors);
+    EXPECT_EQ("old", sandbox.readFile("a.out")) << format;
+    EXPECT_EQ((std::vector<std::string>{"INSOL.IN", "a.out", "p.svg"}), sandbox.names());
+  }
+}
+
 // Two signs, hexadecimal numbers, values given to flags and empty file names were accepted.
 TEST(GridFaults, LooseCommandLinesAreRefused) {
   const struct {

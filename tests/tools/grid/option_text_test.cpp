@@ -82,6 +82,41 @@ TEST(OptionText, ReadsNumberListsAndRangesWithTheirEndPoint) {
   EXPECT_EQ((std::vector<double>{6, 7, 8}), parseHours("6:8"));
 }
 
+// --epochs 0:1:1e9 gave one row, at 1, and --latitudes=-90:90:1e12 one at 90: a step in an
+// exponent's notation was read as a double and allowed to miss the end by a billionth of
+// itself. Every notation is now read as the decimal it is, and a step that misses by any amount
+// is refused, as 0:1:2 is.
+TEST(OptionText, AStepThatMissesTheEndIsRefusedInAnyNotation) {
+  const struct {
+    const char* text;
+    const char* refusal;
+  } missing[] = {
+      {"0:1:1e9", "--latitudes: the steps of '0:1:1e9' reach 0, not 1"},
+      {"-90:90:1e12", "--latitudes: the steps of '-90:90:1e12' reach -90, not 90"},
+      {"0:1:0.3333333333333333",
+       "--latitudes: the steps of '0:1:0.3333333333333333' reach 0.9999999999999999, not 1"},
+      {"0:1e0:3e-1", "--latitudes: the steps of '0:1e0:3e-1' reach 0.9, not 1"},
+      {"0:1:0.1234567890123456789012345678901234567",
+       "--latitudes: expected FIRST:LAST:STEP of at most 36 digits"},
+  };
+  for (const auto& row : missing) {
+    EXPECT_EQ(0u, refusal([&] { parseNumbers("--latitudes", row.text); }).find(row.refusal))
+        << row.text << ": " << refusal([&] { parseNumbers("--latitudes", row.text); });
+  }
+  const struct {
+    const char* text;
+    std::vector<double> values;
+  } reaching[] = {
+      {"-2:0:1e0", {-2.0, -1.0, 0.0}},
+      {"0:1e-3:2.5e-4", {0.0, 0.00025, 0.0005, 0.00075, 0.001}},
+      {"1e2:3E2:1e2", {100.0, 200.0, 300.0}},
+      {"0:0.3:0.1", {0.0, 0.1, 0.2, 0.3}},
+  };
+  for (const auto& row : reaching) {
+    EXPECT_EQ(row.values, parseNumbers("--latitudes", row.text)) << row.text;
+  }
+}
+
 TEST(OptionText, ReadsCalendarDatesAndDaysOfTheFixedCalendar) {
   const std::vector<CalendarDate> dates = parseDates("06-21,01-01,12-31,2-28");
   ASSERT_EQ(4u, dates.size());

@@ -223,8 +223,15 @@ bool samePath(const std::string& a, const std::string& b) {
 std::optional<double> availableBytes(const std::string& path) {
   const Target target = examine(path);
   if (target.kind != Target::newName && target.kind != Target::regularFile) return std::nullopt;
+  // The folder that will hold the file: that of the file a symbolic link leads to.
+  std::string folder = folderOf(path);
+  if (target.kind == Target::regularFile) {
+    std::array<char, PATH_MAX> resolved{};
+    if (::realpath(path.c_str(), resolved.data()) == nullptr) return std::nullopt;
+    folder = folderOf(resolved.data());
+  }
   struct statvfs space {};
-  if (::statvfs(folderOf(path).c_str(), &space) != 0) return std::nullopt;
+  if (::statvfs(folder.c_str(), &space) != 0) return std::nullopt;
   // A replaced file keeps its space until the new one is complete.
   return static_cast<double>(space.f_bavail) * static_cast<double>(space.f_frsize);
 }
@@ -247,7 +254,8 @@ OutputFile::OutputFile(std::string path, OutputKind kind) : path_(std::move(path
     if (::realpath(path_.c_str(), resolved.data()) == nullptr) fail(errno);
     finalPath_ = resolved.data();
     replacing_ = true;
-    keptMode_ = target.status.st_mode & 07777;
+    // Its permissions but setuid and setgid, which were granted to other contents.
+    keptMode_ = target.status.st_mode & 07777 & ~mode_t{S_ISUID | S_ISGID};
     keptOwner_ = target.status.st_uid;
     keptGroup_ = target.status.st_gid;
   }

@@ -32,7 +32,8 @@ std::optional<std::string> outputRefusal(const std::string& path, OutputKind kin
 bool samePath(const std::string& a, const std::string& b);
 
 /// The bytes that an unprivileged user may still write on the file system that would hold the file
-/// `path`; nothing when that is not known (a device, a FIFO, a folder that cannot be examined).
+/// `path` (that of the file a symbolic link leads to); nothing when that is not known (a device, a
+/// FIFO, a folder that cannot be examined).
 std::optional<double> availableBytes(const std::string& path);
 
 /// One output file.
@@ -44,8 +45,8 @@ std::optional<double> availableBytes(const std::string& path);
 /// the old file is intact, and an output that fails or is interrupted by a signal leaves no file
 /// behind. A run ended by SIGKILL leaves its temporaries: the next output made in that folder
 /// removes those of this user that no live run holds locked. A new file gets the
-/// permissions that the umask allows; a replaced file keeps its mode (and, where the system
-/// permits, its owner).
+/// permissions that the umask allows; a replaced file keeps its mode but for setuid and setgid
+/// (and, where the system permits, its owner).
 ///
 /// Anything else that can be written (a device, a FIFO, a terminal, /dev/stdout or another of the
 /// process's descriptors) is written directly, never replaced; a named output refuses it.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,20 +120,37 @@ TEST(OutputFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
   EXPECT_EQ(0640u, modeOf(in(sandbox, "new.csv")) & 07777);
   EXPECT_EQ(0640u, modeOf(in(sandbox, "new.nc")) & 07777);
 
-  for (const OutputKind kind : {OutputKind::stream, OutputKind::named}) {
-    const std::string path = in(sandbox, "kept");
-    sandbox.writeFile("kept", "old");
-    ASSERT_EQ(0, ::chmod(path.c_str(), 0604));
-    OutputFile file(path, kind);
-    if (kind == OutputKind::stream) {
-      file.write("new");
-    } else {
-      std::ofstream(file.libraryPath()) << "new";
+  // A replaced file keeps its mode, but for setuid and setgid: new contents under someone's
+  // privileges are not what that bit was set for.
+  const struct {
+    mode_t before, after;
+  } modes[] = {{0604, 0604}, {0755, 0755}, {04755, 0755}, {02750, 0750}, {06711, 0711}};
+  for (const auto& mode : modes) {
+    for (const OutputKind kind : {OutputKind::stream, OutputKind::named}) {
+      const std::string path = in(sandbox, "kept");
+      sandbox.writeFile("kept", "old");
+      ASSERT_EQ(0, ::chmod(path.c_str(), mode.before));
+      OutputFile file(path, kind);
+      if (kind == OutputKind::stream) {
+        file.write("new");
+      } else {
+        std::ofstream(file.libraryPath()) << "new";
+      }
+      file.commit();
+      EXPECT_EQ("new", sandbox.readFile("kept"));
+      EXPECT_EQ(mode.after, modeOf(path) & 07777) << std::oct << mode.before;
     }
-    file.commit();
-    EXPECT_EQ("new", sandbox.readFile("kept"));
-    EXPECT_EQ(0604u, modeOf(path) & 07777);
   }
+}
+
+// The free space was that of the folder holding a symbolic link, not that of its target's.
+TEST(OutputFile, TheFreeSpaceIsThatOfTheFileALinkLeadsTo) {
+  Sandbox sandbox;
+  // /proc/version, a regular file on a file system that has no space for anyone.
+  std::filesystem::create_symlink("/proc/version", sandbox.work() / "link");
+  ASSERT_TRUE(availableBytes(in(sandbox, "new")).has_value());
+  EXPECT_GT(*availableBytes(in(sandbox, "new")), 0.0);
+  EXPECT_EQ(availableBytes(in(sandbox, "link")), std::optional<double>(0.0));
 }
 
 // A valid 254-character output name was refused: the temporary name ran past NAME_MAX.

@@ -2,10 +2,12 @@
 // the fault it guards, and every file it makes is inside its own sandbox.
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -123,6 +125,8 @@ pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
     ::dup2(out, STDOUT_FILENO);
     ::dup2(out, STDERR_FILENO);
     ::alarm(600);  // a ceiling: the tests end it themselves
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);  // SIGQUIT would leave a core file in the sandbox
     std::vector<char*> argv{const_cast<char*>(INSOL_GRID_EXECUTABLE)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -133,30 +137,86 @@ pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
   return child;
 }
 
-// `timeout -s INT 1.5 insol-grid ... --output big.csv` left a 528 MB big.csv.partial-* behind.
-// The grid takes minutes on any machine, so that the signal comes while it is written.
+// `timeout -s INT 1.5 insol-grid ... --output big.csv` left a 528 MB big.csv.partial-* behind;
+// SIGQUIT, SIGUSR1 and SIGALRM left their temporaries too. The grid takes minutes on any
+// machine, so that the signal comes while it is written.
+pid_t startLongGrid(const Sandbox& sandbox, const char* format, const char* output) {
+  return start(sandbox, {"--quantity", "caloric", "--epochs", "-1000:1000", "--latitudes",
+                         "-90:90:0.01", "--format", format, "--output", output, "--threads", "2"});
+}
+
+// Waits until the folder's entries meet `ready` (the ceiling only keeps a fault from hanging the
+// suite), lets the writing begin, and checks that the run still goes on.
+template <class Ready>
+void awaitEntries(const Sandbox& sandbox, pid_t child, Ready ready) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!ready(sandbox.names()) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  int status = 0;
+  ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << "still running";
+}
+
+auto holding(std::size_t count) {
+  return [count](const std::vector<std::string>& names) { return names.size() >= count; };
+}
+
 TEST(GridFaults, AnInterruptedGridLeavesNoTemporaryFile) {
   for (const char* format : {"csv", "netcdf"}) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
       DefaultSandbox sandbox;
-      const pid_t child =
-          start(sandbox, {"--quantity", "caloric", "--epochs", "-1000:1000", "--latitudes",
-                          "-90:90:0.01", "--format", format, "--output", "big", "--threads", "2"});
-      // Wait until the temporary file or folder is there (the ceiling only keeps a fault from
-      // hanging the suite), let the writing begin, then interrupt.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (sandbox.names().size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      int status = 0;
-      ASSERT_EQ(0, ::waitpid(child, &status, WNOHANG)) << format << ": still running";
+      const pid_t child = startLongGrid(sandbox, format, "big");
+      awaitEntries(sandbox, child, holding(2));
       ::kill(child, signal);
+      int status = 0;
       ::waitpid(child, &status, 0);
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
           << format << " " << signal << ": ends as the signal would";
       EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names()) << format << " " << signal;
     }
+  }
+}
+
+// SIGKILL, which no program can catch, left hidden temporaries of gigabytes for ever. The next
+// output made in that folder removes them, and only them: a live run's temporary, which it holds
+// locked, and names that are not of this program's making stay.
+TEST(GridFaults, TemporariesLeftBySigkillAreRemovedByTheNextRunAndLiveOnesKept) {
+  for (const char* format : {"csv", "netcdf"}) {
+    DefaultSandbox sandbox;
+    sandbox.writeFile(".big.insol-short.part", "a name of another making");
+    sandbox.writeFile("big.insol-abcdefgh.part", "not hidden: not a temporary of this program");
+    const pid_t killed = startLongGrid(sandbox, format, "big");
+    awaitEntries(sandbox, killed, holding(4));
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    const std::vector<std::string> left = sandbox.names();
+    ASSERT_EQ(4u, left.size()) << format << ": SIGKILL leaves its temporary";
+
+    const pid_t live = startLongGrid(sandbox, format, "other");
+    // The stale temporary swept, the live one made.
+    awaitEntries(sandbox, live, [&](const std::vector<std::string>& names) {
+      return names.size() == 4 && names != left;
+    });
+    const std::vector<std::string> during = sandbox.names();
+    EXPECT_EQ(4u, during.size()) << format;
+    for (const std::string& name : left) {
+      if (name.rfind(".big.insol-", 0) == 0 && name != ".big.insol-short.part") {
+        EXPECT_FALSE(sandbox.exists(name)) << format << ": the stale temporary " << name;
+      }
+    }
+    const ProgramResult quick = grid(sandbox, with(point, {"--output", "quick.csv"}));
+    EXPECT_EQ(0, quick.status) << quick.errors;
+    std::vector<std::string> expected = during;
+    expected.push_back("quick.csv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, sandbox.names()) << format << ": the live run's temporary is kept";
+    ::kill(live, SIGINT);
+    ::waitpid(live, nullptr, 0);
+    EXPECT_EQ((std::vector<std::string>{".big.insol-short.part", "INSOL.IN",
+                                        "big.insol-abcdefgh.part", "quick.csv"}),
+              sandbox.names())
+        << format;
   }
 }
 

@@ -18,20 +18,32 @@ const page = { view: "curve", csv: "", name: "insol" };
 
 // ---- The module's functions over arrays of doubles.
 
+// Room for `values` doubles in the module's memory. The module's memory grows to 2 GB at most,
+// and its malloc takes a 32-bit size (a larger one would wrap to a small one): anything beyond is
+// refused before the call, a request that malloc cannot meet (0) after it, never written through.
+const MOST_BYTES = 2 ** 31;
+
+function allocate(values) {
+  const bytes = 8 * Math.max(1, values);
+  const pointer = bytes < MOST_BYTES ? insol._malloc(bytes) : 0;
+  if (pointer === 0) throw new Error(`not enough memory for ${values} values: ask for fewer epochs`);
+  return pointer;
+}
+
 function compute(name, inputs, scalars, outputLength) {
-  const pointers = inputs.map((values) => {
-    const pointer = insol._malloc(8 * Math.max(1, values.length));
-    insol.HEAPF64.set(values, pointer / 8);
-    return pointer;
-  });
-  const out = insol._malloc(8 * Math.max(1, outputLength));
+  const pointers = [];
   try {
+    for (const values of inputs) {
+      pointers.push(allocate(values.length));
+      insol.HEAPF64.set(values, pointers[pointers.length - 1] / 8);
+    }
+    const out = allocate(outputLength);
+    pointers.push(out);
     const status = scalars(pointers, out);
     if (status !== 0) throw new Error(insol.UTF8ToString(insol._insol_last_error()));
     return insol.HEAPF64.slice(out / 8, out / 8 + outputLength);
   } finally {
     pointers.forEach((pointer) => insol._free(pointer));
-    insol._free(out);
   }
 }
 
@@ -73,9 +85,21 @@ function number(id) {
   return value;
 }
 
+// The series' range, which the page keeps to: an array of epochs is built only within it.
+const EPOCH_RANGE = [-1000, 1000];
+
+function epoch(id) {
+  const value = Math.round(number(id));
+  if (!(value >= EPOCH_RANGE[0] && value <= EPOCH_RANGE[1])) {
+    throw new Error(`${$(id).labels[0].textContent.trim()}: expected ${EPOCH_RANGE[0]} to ` +
+                    `${EPOCH_RANGE[1]} kyr, the series' range, got ${$(id).value}`);
+  }
+  return value;
+}
+
 function epochs() {
-  const first = Math.round(number("first"));
-  const last = Math.round(number("last"));
+  const first = epoch("first");
+  const last = epoch("last");
   if (!(first < last)) throw new Error("the first epoch must come before the last");
   return Float64Array.from({ length: last - first + 1 }, (_, i) => first + i);
 }

@@ -64,7 +64,8 @@ struct PointQuantityInfo {
   bool takesSolarConstant;           ///< whether PointOptions::solarConstant is used
 };
 
-/// The description of `quantity`.
+/// The description of `quantity`; throws RequestError (quantity) for a number that is none of
+/// the enumerators.
 const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity);
 
 /// Every point quantity, in the order of the enumeration.
@@ -76,7 +77,8 @@ struct PointOptions {
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   bool allowOutsideRange = false;               ///< the series at epochs outside their range
   unsigned threads = 1;                         ///< 1 to maximumThreads
-  ModelCalendar calendar;                       ///< utcInstant: the dates' calendar and year
+  ModelCalendar calendar;  ///< utcInstant, dayLongitude: the dates' calendar and year, checked
+                           ///< as a Request's (checkModelCalendar)
   /// When given, called about every 20 ms by the calling thread with the share of the points
   /// done (0 to 1) while they are computed on worker threads; once it returns true the work
   /// stops within about a millisecond of work per thread, and computePoints throws Interrupted.
@@ -93,7 +95,8 @@ struct PointOptions {
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
 /// [-90, 90], dates of the 365-day calendar, epochs within the orbit's range (unless
-/// allowOutsideRange, for the series); a positive solar constant. The first point that breaks a
+/// allowOutsideRange, for the series); a positive solar constant; the calendar of a Request.
+/// The first point that breaks a
 /// rule throws RequestError naming its field, whatever the thread count, once every thread has
 /// ended. Arrays of the wrong number throw Error; a thread that cannot be started, Error; a stop
 /// asked by options.monitor, Interrupted.
@@ -120,7 +123,8 @@ struct StridedOutput {
 /// broadcasting. The points are taken with the dimensions along which only the first input (a
 /// latitude) varies innermost, so that their neighbours share the parts of the formulas, in
 /// blocks gathered and scattered by the computing threads. The results are those of the flat
-/// computePoints, to the bit; the first point that breaks a rule in that order is named.
+/// computePoints, to the bit; the first point that breaks a rule in that order is named. A shape
+/// of more points than a std::ptrdiff_t counts throws Error.
 void computePoints(PointQuantity quantity, const PointOptions& options,
                    const std::vector<std::size_t>& shape, const std::vector<StridedInput>& inputs,
                    const std::vector<StridedOutput>& outputs);

@@ -217,6 +217,12 @@ unsigned computingThreads(long long requested);
 /// maximumSolarConstant; throws RequestError (solarConstant) naming the value.
 void checkSolarConstant(double wattsPerSquareMetre);
 
+/// Checks a model calendar for `years` model years from its first (at least one): a kind of
+/// CalendarKind, an equinox of its own only outside noleap (a date of every year, a time from 0
+/// to below 24 hours), and years from 1 to lastModelYear; throws RequestError (calendar, equinox
+/// or firstYear).
+void checkModelCalendar(const ModelCalendar& calendar, std::size_t years);
+
 /// Checks that `month` and `day` name a date of every year of `calendar` (the 365-day calendar by
 /// default; 02-29 is not one); throws RequestError (`field`) naming the date.
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,

@@ -632,7 +632,13 @@ std::size_t grainOf(PointQuantity quantity) {
 }  // namespace
 
 const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity) {
-  return table()[static_cast<std::size_t>(quantity)].first;
+  const auto index = static_cast<std::size_t>(quantity);  // a negative one wraps beyond the table
+  if (index >= table().size()) {
+    throw RequestError(RequestField::quantity,
+                       "expected an enumerator of insol::PointQuantity, got the number " +
+                           std::to_string(static_cast<long long>(quantity)));
+  }
+  return table()[index].first;
 }
 
 const std::vector<PointQuantityInfo>& pointQuantities() {
@@ -656,15 +662,16 @@ struct PointWork {
 
 PointWork pointWork(PointQuantity quantity, const PointOptions& options, std::size_t inputs,
                     std::size_t outputs) {
-  const PointQuantityInfo& info = table()[static_cast<std::size_t>(quantity)].first;
+  const PointQuantityInfo& info = pointQuantityInfo(quantity);
   if (inputs != info.inputs.size() || outputs != info.outputs.size()) {
     throw Error(std::string("computePoints: ") + info.name + " takes " +
                 std::to_string(info.inputs.size()) + " inputs and gives " +
                 std::to_string(info.outputs.size()) + " outputs");
   }
   if (info.takesSolarConstant) checkSolarConstant(options.solarConstant);
+  checkModelCalendar(options.calendar, 1);
   if (options.orbit.kind() == OrbitSource::Kind::none) (void)options.orbit.at(Epoch::fromKyr(0));
-  return {info, table()[static_cast<std::size_t>(quantity)].second,
+  return {info, table()[static_cast<std::size_t>(info.quantity)].second,
           options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused};
 }
 
@@ -952,8 +959,12 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
     if (output.strides.size() != shape.size()) throw Error("computePoints: strides of each array");
   }
   std::size_t count = 1;
+  bool overflows = false;  // more points than a signed index reaches: a shape no array has
   for (const std::size_t length : shape)
-    count *= length;
+    overflows |= __builtin_mul_overflow(count, length, &count);
+  if (overflows || count > static_cast<std::size_t>(PTRDIFF_MAX)) {
+    throw Error("computePoints: the shape holds more points than an array can index");
+  }
   if (count == 0) return;  // an empty dimension: no points, and no walk through them
   StridedCall call{shape,
                    walkOrder(shape, inputs, work.info.inputs.front() == RequestField::latitudes),

@@ -171,13 +171,30 @@ void checkAxesOfQuantity(const Request& request) {
   }
 }
 
-// The calendar and its first model year, for every request.
-void checkCalendar(const Request& request) {
-  const ModelCalendar& calendar = request.calendar;
+// An enumerator that names none of its kind: a C++ caller's cast from a number.
+template <typename Enum>
+void checkEnumerator(RequestField field, Enum value, Enum last, const char* kind) {
+  const auto number = static_cast<long long>(value);
+  if (number < 0 || number > static_cast<long long>(last)) {
+    refuse(field, std::string("expected an enumerator of insol::") + kind + ", got the number " +
+                      std::to_string(number));
+  }
+}
+
+void checkEnumerators(const Request& request) {
+  checkEnumerator(RequestField::quantity, request.quantity, Quantity::elements, "Quantity");
+  checkEnumerator(RequestField::intervals, request.intervals, Intervals::days, "Intervals");
+  checkEnumerator(RequestField::timeAxis, request.timeAxis, TimeAxis::calendar, "TimeAxis");
+}
+
+}  // namespace
+
+void checkModelCalendar(const ModelCalendar& calendar, std::size_t years) {
+  checkEnumerator(RequestField::calendar, calendar.kind, CalendarKind::gregorian, "CalendarKind");
   const ModelCalendar standard;
   const bool ownEquinox = calendar.equinox.month != standard.equinox.month ||
                           calendar.equinox.day != standard.equinox.day ||
-                          calendar.equinoxHour != standard.equinoxHour;
+                          !(calendar.equinoxHour == standard.equinoxHour);
   if (ownEquinox && calendar.kind == CalendarKind::noleap) {
     refuse(RequestField::equinox,
            "the noleap calendar keeps the date rule's equinox, the start of 21 March; "
@@ -191,14 +208,16 @@ void checkCalendar(const Request& request) {
              "expected a time of day from 0 to below 24 hours, got " + text(calendar.equinoxHour));
     }
   }
-  const auto last =
-      static_cast<double>(calendar.firstYear) + static_cast<double>(request.epochs.size()) - 1.0;
+  const auto last = static_cast<double>(calendar.firstYear) +
+                    static_cast<double>(std::max<std::size_t>(years, 1)) - 1.0;
   if (calendar.firstYear < 1 || last > static_cast<double>(lastModelYear)) {
     refuse(RequestField::firstYear, "expected model years from 1 to " +
                                         std::to_string(lastModelYear) + " (one per epoch), got " +
                                         std::to_string(calendar.firstYear) + " to " + text(last));
   }
 }
+
+namespace {
 
 // What each time axis, the longitude-latitude field and UTC hours take.
 void checkTimeAndLongitudes(const Request& request) {
@@ -437,10 +456,11 @@ unsigned computingThreads(long long requested) {
 }
 
 Grid::Grid(Request request) : request_(std::move(request)) {
+  checkEnumerators(request_);
   checkAxesOfQuantity(request_);
   checkOptionsOfQuantity(request_);
   checkTimeAndLongitudes(request_);
-  checkCalendar(request_);
+  checkModelCalendar(request_.calendar, request_.epochs.size());
   checkValuesOfFields(request_);
   checkEpochs(request_);
   hourAngles_ = request_.hourAngles;

@@ -227,7 +227,8 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
     }
   }
   // A solar constant of 1e308 gave energies of inf.
-  for (const double solarConstant : {0.0, -1367.0, 1e308, std::numeric_limits<double>::infinity()}) {
+  for (const double solarConstant :
+       {0.0, -1367.0, 1e308, std::numeric_limits<double>::infinity()}) {
     PointOptions dim = options(1);
     dim.solarConstant = solarConstant;
     EXPECT_THROW(computePoints(PointQuantity::annual, dim, 0, {latitudes.data(), epochs.data()},
@@ -240,14 +241,76 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
   double mean = 0.0, days = 1.0, energy = 1.0;
   computePoints(PointQuantity::interval, options(1), 1, {&at[0], &at[1], &at[2], &at[3]},
                 {&mean, &days, &energy});
-  EXPECT_NEAR(dailyInsolation(series().at(Epoch::fromKyr(0)), Latitude(65.0),
-                              TrueLongitude(90.0), 1361.0)
-                  .insolation,
-              mean, 1e-9);
+  EXPECT_NEAR(
+      dailyInsolation(series().at(Epoch::fromKyr(0)), Latitude(65.0), TrueLongitude(90.0), 1361.0)
+          .insolation,
+      mean, 1e-9);
   EXPECT_EQ(0.0, days);
   EXPECT_EQ(0.0, energy);
   EXPECT_THROW(
       computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
+}
+
+// What a C++ caller can pass that no front end can: an enumerator cast from a number read past
+// the quantities' table; a shape whose point count wrapped to 0 returned at once; a calendar with
+// a NaN equinox hour, a 99th day or the last year of int64 gave nan and -288 degrees.
+TEST(Points, ArgumentsOutsideTheirTypesRangeAreRefused) {
+  const double latitude = 45.0, longitude = 90.0, epoch = 0.0;
+  double insolation = 0.0, length = 0.0;
+  EXPECT_THROW(pointQuantityInfo(static_cast<PointQuantity>(99)), RequestError);
+  EXPECT_THROW(pointQuantityInfo(static_cast<PointQuantity>(-1)), RequestError);
+  try {
+    computePoints(static_cast<PointQuantity>(99), options(1), 1, {&latitude, &longitude, &epoch},
+                  {&insolation, &length});
+    ADD_FAILURE() << "an enumerator out of range";
+  } catch (const RequestError& error) {
+    EXPECT_EQ(RequestField::quantity, error.field());
+    EXPECT_STREQ("quantity: expected an enumerator of insol::PointQuantity, got the number 99",
+                 error.what());
+  }
+
+  const std::vector<StridedInput> inputs{
+      {&latitude, {0, 0}}, {&longitude, {0, 0}}, {&epoch, {0, 0}}};
+  const std::vector<StridedOutput> outputs{{&insolation, {0, 0}}, {&length, {0, 0}}};
+  for (const std::vector<std::size_t>& shape :
+       {std::vector<std::size_t>{1ull << 40, 1ull << 40}, {1ull << 63, 2}, {1ull << 63, 1}}) {
+    EXPECT_THROW(computePoints(PointQuantity::daily, options(1), shape, inputs, outputs), Error)
+        << shape[0] << " x " << shape[1];
+  }
+
+  const double month = 6.0, day = 21.0, hour = 12.0;
+  const struct {
+    const char* what;
+    ModelCalendar calendar;
+    RequestField field;
+  } calendars[] = {
+      {"a NaN equinox hour",
+       {CalendarKind::gregorian, {3, 21}, std::numeric_limits<double>::quiet_NaN(), 1},
+       RequestField::equinox},
+      {"an equinox on the 99th",
+       {CalendarKind::gregorian, {14, 99}, 0.0, 1},
+       RequestField::equinox},
+      {"the last year of int64",
+       {CalendarKind::gregorian, {3, 21}, 0.0, std::numeric_limits<std::int64_t>::max()},
+       RequestField::firstYear},
+      {"year 0", {CalendarKind::noleap, {3, 21}, 0.0, 0}, RequestField::firstYear},
+      {"a kind out of range",
+       {static_cast<CalendarKind>(9), {3, 21}, 0.0, 1},
+       RequestField::calendar},
+  };
+  for (const auto& row : calendars) {
+    PointOptions dated = options(1);
+    dated.calendar = row.calendar;
+    double values[4] = {};
+    try {
+      computePoints(PointQuantity::utcInstant, dated, 1,
+                    {&latitude, &longitude, &month, &day, &hour, &epoch},
+                    {&values[0], &values[1], &values[2], &values[3]});
+      ADD_FAILURE() << row.what << ": " << values[0] << " " << values[3];
+    } catch (const RequestError& error) {
+      EXPECT_EQ(row.field, error.field()) << row.what << ": " << error.what();
+    }
+  }
 }
 
 // Epochs that jump back and forth from point to point have their orbits found first in the order

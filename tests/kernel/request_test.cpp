@@ -209,6 +209,15 @@ TEST(Request, EachRuleNamesItsFieldAndReason) {
       {"no orbit", [](Request& r) { r.orbit = OrbitSource(); }, "orbit",
        "orbit: expected a source of orbital elements: the series of a coefficient file, an "
        "orbit table or fixed elements"},
+      {"a quantity cast from a number", [](Request& r) { r.quantity = static_cast<Quantity>(99); },
+       "quantity", "quantity: expected an enumerator of insol::Quantity, got the number 99"},
+      {"intervals cast from a number", [](Request& r) { r.intervals = static_cast<Intervals>(99); },
+       "intervals", "intervals: expected an enumerator of insol::Intervals, got the number 99"},
+      {"a time axis cast from a number", [](Request& r) { r.timeAxis = static_cast<TimeAxis>(7); },
+       "timeAxis", "timeAxis: expected an enumerator of insol::TimeAxis, got the number 7"},
+      {"a calendar cast from a number",
+       [](Request& r) { r.calendar.kind = static_cast<CalendarKind>(9); }, "calendar",
+       "calendar: expected an enumerator of insol::CalendarKind, got the number 9"},
       {"an infinite threshold",
        [](Request& r) {
          r.quantity = Quantity::threshold;

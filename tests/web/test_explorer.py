@@ -263,6 +263,24 @@ def test_fixed_elements_show_what_each_element_does(browser, server, tmp_path):
     screenshot(browser, tmp_path, "fixed-orbit")
 
 
+def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, server):
+    """A first epoch of -100000000 had malloc return 0 and the page's arrays written over the
+    module from address 0: every later call trapped until the page was reloaded."""
+    opened(browser, server)
+    set_value(browser, "first", -100000000)
+    assert browser.find_element(By.ID, "status").text == (
+        "First epoch (kyr): expected -1000 to 1000 kyr, the series' range, got -100000000")
+    for values in (2 ** 31, 2 ** 28 - 1):  # beyond malloc's size; beyond what it can meet
+        refused = browser.execute_script(
+            f"try {{ compute('x', [new Float64Array(4)], () => 0, {values}); return ''; }}"
+            " catch (error) { return error.message; }")
+        assert refused == f"not enough memory for {values} values: ask for fewer epochs"
+    set_value(browser, "first", -50)
+    assert browser.find_element(By.ID, "status").text == ""
+    w, _ = insol.daily_insolation(65.0, 90.0, 0.0, coefficients=COEFFICIENTS)
+    assert close(shown(browser), float(w))
+
+
 def test_the_page_works_from_a_local_folder_with_the_keyboard_and_on_a_phone(browser, tmp_path):
     folder = tmp_path / "explorer"
     shutil.copytree(WEB, folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake",

@@ -20,6 +20,35 @@
 
 namespace py = pybind11;
 
+namespace pybind11::detail {
+
+// The library's objects that Python holds. One that Python made without a constructor
+// (cls.__new__(cls)) holds no value: refused with TypeError, where pybind11's own caster would
+// hand uninitialised memory to the library. Unpickling, which constructs the value in place, is
+// unaffected.
+template <typename T>
+struct constructed_caster : type_caster_base<T> {
+  bool load(handle source, bool convert) {
+    const type_info* registered = get_type_info(typeid(T));
+    if (registered != nullptr && PyObject_TypeCheck(source.ptr(), registered->type) != 0 &&
+        !reinterpret_cast<instance*>(source.ptr())
+             ->get_value_and_holder(registered)
+             .holder_constructed()) {
+      throw type_error(std::string(registered->type->tp_name) +
+                       " was made without a constructor and holds nothing: "
+                       "insol.load_coefficients and insol.load_orbit_table make them");
+    }
+    return type_caster_base<T>::load(source, convert);
+  }
+};
+
+template <>
+struct type_caster<insol::CoefficientTables> : constructed_caster<insol::CoefficientTables> {};
+template <>
+struct type_caster<insol::OrbitSource> : constructed_caster<insol::OrbitSource> {};
+
+}  // namespace pybind11::detail
+
 namespace {
 
 using Doubles = py::array_t<double, py::array::c_style | py::array::forcecast>;
@@ -46,6 +75,17 @@ std::function<bool(double)> pythonMonitor(const py::object& progress) {
   };
 }
 
+// The computing threads of a Python int of any size (one beyond 64 bits is refused as any other
+// count out of range, naming it as given).
+unsigned threadCount(const py::int_& threads) {
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(threads.ptr(), &overflow);
+  if (overflow != 0)
+    insol::refuseThreadCount(std::string(py::str(static_cast<const py::handle&>(threads))));
+  if (count == -1 && PyErr_Occurred() != nullptr) throw py::error_already_set();
+  return insol::computingThreads(count);
+}
+
 const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
   for (const insol::PointQuantityInfo& info : insol::pointQuantities()) {
     if (name == info.name) return info;
@@ -61,7 +101,7 @@ using AnyDoubles = py::array_t<double>;
 // width, last), written in place by the computing threads.
 py::list points(const std::string& name, const insol::OrbitSource& source,
                 const std::vector<std::size_t>& shape, const std::vector<AnyDoubles>& inputs,
-                double solarConstant, bool allowOutsideRange, long long threads,
+                double solarConstant, bool allowOutsideRange, const py::int_& threads,
                 const std::string& calendar, const py::object& progress) {
   const insol::PointQuantityInfo& info = pointQuantityNamed(name);
   std::vector<insol::StridedInput> in;
@@ -100,7 +140,7 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.orbit = source;
   options.solarConstant = solarConstant;
   options.allowOutsideRange = allowOutsideRange;
-  options.threads = insol::computingThreads(threads);
+  options.threads = threadCount(threads);
   const std::optional<insol::CalendarKind> kind = insol::calendarNamed(calendar);
   if (!kind) {
     throw insol::RequestError(
@@ -285,18 +325,34 @@ void place(Values& values, const insol::ValueBox& box) {
 // The values of a grid's variables, computed, placed by the computing threads (so that the
 // copies, and the first touch of the result's pages, are spread over them too), and the values
 // known epoch by epoch.
+// Which of a grid's values are computed: all of them; all but its fields over time and latitude
+// (what a lazy grid holds at once: the fields are then None); or only those known from the
+// request (none of the grid's computations run, and the orbital elements are None too).
+enum class GridValues { all, allButFields, known };
+
+GridValues gridValuesNamed(const std::string& name) {
+  if (name == "all") return GridValues::all;
+  if (name == "all but fields") return GridValues::allButFields;
+  if (name == "known") return GridValues::known;
+  throw py::value_error("no grid values called '" + name + "'");
+}
+
 std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
-                                      unsigned threads, const py::object& progress) {
+                                      unsigned threads, GridValues which,
+                                      const py::object& progress) {
   std::vector<Values> bulk;
   std::vector<const insol::Variable*> placed;
   for (const insol::Variable& variable : layout.variables) {
     if (!variable.bulk) continue;
+    const bool field = variable.source == insol::ValueSource::field;
+    if (which == GridValues::known || (field && which == GridValues::allButFields)) continue;
     bulk.push_back(valuesOf(layout, variable));
     placed.push_back(&variable);
   }
-  std::vector<insol::OrbitalElements> orbits(grid.epochs());
+  std::vector<insol::OrbitalElements> orbits;
+  if (which != GridValues::known) orbits.resize(grid.epochs());
   const std::function<bool(double)> monitor = pythonMonitor(progress);
-  {
+  if (which != GridValues::known) {
     py::gil_scoped_release released;
     insol::computeGrid(
         grid, threads,
@@ -329,13 +385,21 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
         }
         break;
       case insol::ValueSource::element:
+        if (which == GridValues::known) {
+          results.push_back(py::none());
+          continue;
+        }
         for (std::size_t e = 0; e < orbits.size(); ++e) {
           values.insert(values.end(), grid.timeSteps(e), (orbits[e].*elements[variable.index])());
         }
         break;
       case insol::ValueSource::field:
       case insol::ValueSource::columnValue:
-        results.push_back(bulk[next++].array);
+        if (next < placed.size() && placed[next] == &variable) {
+          results.push_back(bulk[next++].array);
+        } else {
+          results.push_back(py::none());
+        }
         continue;
     }
     if (variable.type == insol::ValueType::int32) {
@@ -352,12 +416,26 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
 
 // The layout and the values of a grid: {"dimensions": [(name, length)], "variables": [(name,
 // dimensions, attributes, values)], "attributes": {...}}, values as flat arrays in C order.
-py::dict grid(const insol::OrbitSource& source, const GridArguments& arguments, long long threads,
-              const insol::LayoutOptions& options, const py::object& progress) {
+// The bytes of the values of `layout` that `which` computes.
+double valueBytes(const insol::GridLayout& layout, GridValues which) {
+  double bytes = 0.0;
+  for (const insol::Variable& variable : layout.variables) {
+    if (variable.bulk && which != GridValues::all) continue;
+    double values = 1.0;
+    for (const std::string& dimension : variable.dimensions)
+      values *= static_cast<double>(layout.length(dimension));
+    bytes += values * (variable.type == insol::ValueType::int32 ? 4.0 : 8.0);
+  }
+  return bytes;
+}
+
+py::dict grid(const insol::OrbitSource& source, const GridArguments& arguments, unsigned threads,
+              const insol::LayoutOptions& options, GridValues which, const py::object& checkMemory,
+              const py::object& progress) {
   const insol::Grid grid(gridRequest(source, arguments));
   const insol::GridLayout layout = insol::gridLayout(grid, options);
-  const std::vector<py::object> values =
-      computeValues(grid, layout, insol::computingThreads(threads), progress);
+  checkMemory(valueBytes(layout, which));  // raises MemoryError, before anything is allocated
+  const std::vector<py::object> values = computeValues(grid, layout, threads, which, progress);
   py::list variables;
   for (std::size_t v = 0; v < layout.variables.size(); ++v) {
     const insol::Variable& variable = layout.variables[v];
@@ -571,18 +649,21 @@ void defineComputations(py::module_& module) {
              py::arg("threads"), py::arg("calendar"), py::arg("progress"));
   module.def(
       "grid",
-      [](const insol::OrbitSource& source, GridArguments arguments, long long threads,
+      [](const insol::OrbitSource& source, GridArguments arguments, const py::int_& threads,
          const std::string& coefficientFile, const std::string& history,
-         const std::string& references, const py::object& progress) {
+         const std::string& references, const std::string& values, const py::object& checkMemory,
+         const py::object& progress) {
         insol::LayoutOptions options;
         options.source = std::string("insol Python module ") + insol::versionString;
         options.history = history;
         options.references = references;
         options.coefficientFile = coefficientFile;
-        return grid(source, arguments, threads, options, progress);
+        return grid(source, arguments, threadCount(threads), options, gridValuesNamed(values),
+                    checkMemory, progress);
       },
       py::arg("source"), py::arg("arguments"), py::arg("threads"), py::arg("coefficient_file"),
-      py::arg("history"), py::arg("references"), py::arg("progress"));
+      py::arg("history"), py::arg("references"), py::arg("values"), py::arg("check_memory"),
+      py::arg("progress"));
   py::class_<GridArguments>(module, "GridArguments")
       .def(py::init<>())
       .def_readwrite("epochs", &GridArguments::epochs)

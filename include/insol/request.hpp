@@ -213,6 +213,10 @@ class Grid {
 /// per core. Throws RequestError (threads) for other numbers.
 unsigned computingThreads(long long requested);
 
+/// Throws the RequestError (threads) of computingThreads for a count written `given` (one beyond
+/// any integer type, from a front end whose integers have no bound).
+[[noreturn]] void refuseThreadCount(std::string_view given);
+
 /// Checks that `wattsPerSquareMetre` is a solar constant: above 0 and at most
 /// maximumSolarConstant; throws RequestError (solarConstant) naming the value.
 void checkSolarConstant(double wattsPerSquareMetre);

@@ -7,8 +7,13 @@ energy above a threshold, the caloric half-years, and the instantaneous insolati
 
     >>> import insol
     >>> w, h = insol.daily_insolation(65.0, 90.0, [-10, 0])   # W m-2, hours
+    >>> print(f"{w[0]:.2f} W m-2 and {h[0]:.2f} h 10 kyr ago, {w[1]:.2f} and {h[1]:.2f} today")
+    527.95 W m-2 and 21.97 h 10 kyr ago, 480.08 and 21.13 today
     >>> ds = insol.grid(latitude=[65, 45], true_longitude=90, epoch_kyr=range(-1000, 1))
-    >>> annual = insol.annual_mean_insolation(65.0, 0)         # W m-2
+    >>> dict(ds.insolation.sizes)
+    {'time': 1001, 'latitude': 2, 'solar_longitude': 1}
+    >>> print(f"{insol.annual_mean_insolation(65.0, 0):.2f} W m-2")
+    214.65 W m-2
 
 The functions broadcast their array arguments as numpy's ufuncs do, release the GIL while they
 compute, and take threads= (1 by default; 0 for one per core). Given xarray.DataArray arguments,
@@ -29,15 +34,20 @@ in place of coefficients=: the orbital elements then come from that table of a n
 or a model, interpolated between its rows (interpolation="linear", the default, or "cubic"), and
 epochs must lie within the table.
 
-    >>> w, h = insol.daily_insolation(65.0, 90.0, -3000, orbit_table="la2004.txt")
+    >>> w, h = insol.daily_insolation(65.0, 90.0, -150, orbit_table="examples/orbit-table.txt")
+    >>> print(f"{w:.2f} W m-2")
+    505.93 W m-2
 """
 
 import collections
 import datetime
 import functools
 import inspect
+import math
+import operator
 import os
 import sys
+import threading
 import warnings
 
 import numpy as np
@@ -47,14 +57,14 @@ from ._insol import (CoefficientFileError, CoefficientTables, Error, FileError, 
                      OrbitTableError)
 
 __all__ = [
-    "CoefficientFileError", "CoefficientTables", "DEFAULT_SOLAR_CONSTANT", "DEFAULT_THRESHOLD",
-    "Error", "FileError", "OrbitSource", "OrbitTableError", "RequestError", "SERIES_FIRST_KYR",
-    "SERIES_LAST_KYR", "YEAR_LENGTH_DAYS", "annual_mean_insolation", "caloric_half_years",
-    "daily_insolation", "daily_mean_cos_zenith", "day_true_longitude",
-    "default_coefficient_places", "equation_of_time",
-    "grid", "insolation_above", "insolation_at_utc", "instantaneous_insolation",
-    "interval_insolation", "load_coefficients", "load_orbit_table", "monthly_insolation",
-    "orbital_duration", "orbital_elements", "true_longitude",
+    "CoefficientFileError", "CoefficientFileWarning", "CoefficientTables",
+    "DEFAULT_SOLAR_CONSTANT", "DEFAULT_THRESHOLD", "Error", "FileError", "OrbitSource",
+    "OrbitTableError", "RequestError", "SERIES_FIRST_KYR", "SERIES_LAST_KYR", "YEAR_LENGTH_DAYS",
+    "annual_mean_insolation", "caloric_half_years", "daily_insolation", "daily_mean_cos_zenith",
+    "day_true_longitude", "default_coefficient_places", "equation_of_time", "grid",
+    "insolation_above", "insolation_at_utc", "instantaneous_insolation", "interval_insolation",
+    "load_coefficients", "load_orbit_table", "monthly_insolation", "orbital_duration",
+    "orbital_elements", "true_longitude",
 ]
 __version__ = _insol.version
 
@@ -134,8 +144,10 @@ class RequestError(Error, ValueError):
 _insol.set_request_error_class(RequestError)
 
 # Loaded files, by path and what is read: the latest state of each, the most recently used first
-# kept, at most 16 files and 2,000,000 rows of orbit tables (about 260 MB) in all.
+# kept, at most 16 files and 2,000,000 rows of orbit tables (about 260 MB) in all. Threads share
+# it under its lock (held while a file is read, so that each state is read once).
 _loaded = collections.OrderedDict()
+_loaded_lock = threading.Lock()
 _MOST_LOADED = 16
 _MOST_ROWS = 2_000_000
 
@@ -152,25 +164,47 @@ def _cached(path, kind, load):
         key, state = (os.path.abspath(path), kind), (status.st_mtime_ns, status.st_size)
     except OSError:
         key = state = None  # the library says why it cannot be opened
-    if key in _loaded and _loaded[key][0] == state:
-        _loaded.move_to_end(key)
-        return _loaded[key][1]
-    _loaded.pop(key, None)  # an earlier state goes before the new one is read
-    loaded = load(path)
-    if key is not None:
-        _loaded[key] = (state, loaded)
-        while len(_loaded) > 1 and (len(_loaded) > _MOST_LOADED or
-                                    sum(_rows(v[1]) for v in _loaded.values()) > _MOST_ROWS):
-            _loaded.popitem(last=False)
-    return loaded
+    with _loaded_lock:
+        if key in _loaded and _loaded[key][0] == state:
+            _loaded.move_to_end(key)
+            return _loaded[key][1]
+        _loaded.pop(key, None)  # an earlier state goes before the new one is read
+        loaded = load(path)
+        if key is not None:
+            _loaded[key] = (state, loaded)
+            while len(_loaded) > 1 and (len(_loaded) > _MOST_LOADED or
+                                        sum(_rows(v[1]) for v in _loaded.values()) > _MOST_ROWS):
+                _loaded.popitem(last=False)
+        return loaded
 
 
 def default_coefficient_places():
     """The places searched for the coefficient file when none is given, in order: INSOL.IN in the
     current folder, then the installed copy (or the source tree's, in a build tree).
 
-        >>> insol.default_coefficient_places()[0]   # 'INSOL.IN'"""
+        >>> insol.default_coefficient_places()[0]
+        'INSOL.IN'"""
     return ["INSOL.IN", _locations.packaged]
+
+
+_announced = set()  # the coefficient files of a current folder already announced
+
+
+class CoefficientFileWarning(UserWarning):
+    """The default coefficient file is not the installed one: an INSOL.IN in the current folder
+    takes its place."""
+
+
+def _announce_default(path):
+    """Warns, once for each file, when the default coefficient file found is not the installed
+    copy: one changed digit in an INSOL.IN left in a working folder changes every value."""
+    found = os.path.abspath(path)
+    if os.path.abspath(_locations.packaged) == found or found in _announced:
+        return
+    _announced.add(found)
+    warnings.warn(f"the coefficient file is {found}, found in the current folder, in place of "
+                  f"the installed {_locations.packaged} (give coefficients= to choose one)",
+                  CoefficientFileWarning, stacklevel=4)
 
 
 def load_coefficients(path=None):
@@ -180,9 +214,12 @@ def load_coefficients(path=None):
     pickle, for the workers of dask.distributed.
 
         >>> series = insol.load_coefficients("data/INSOL.IN")
-        >>> w, h = insol.daily_insolation(65, 90, 0, coefficients=series)"""
+        >>> w, h = insol.daily_insolation(65, 90, 0, coefficients=series)
+        >>> print(f"{w:.2f} W m-2")
+        480.08 W m-2"""
     if path is None:
         path = _insol.find_coefficients(default_coefficient_places())
+        _announce_default(path)
     return _cached(path, "series", _insol.load_coefficients)
 
 
@@ -198,7 +235,9 @@ def load_orbit_table(path, interpolation="linear"):
     pickles, for the workers of dask.distributed.
 
         >>> table = insol.load_orbit_table("examples/orbit-table.txt", "cubic")
-        >>> w, h = insol.daily_insolation(65, 90, -100.5, orbit_table=table)   # between rows"""
+        >>> w, h = insol.daily_insolation(65, 90, -100.5, orbit_table=table)   # between rows
+        >>> print(f"{w:.2f} W m-2")
+        507.19 W m-2"""
     table = _cached(path, interpolation,
                     lambda name: _insol.load_orbit_table(name, interpolation))
     coarse = table.coarse_perihelion_step
@@ -239,8 +278,11 @@ def _source(coefficients, orbit_table, interpolation, orbit=None):
             raise RequestError("orbit", "interpolation= applies to the rows of orbit_table=")
         if isinstance(coefficients, CoefficientTables):
             return _insol.series_source(coefficients), ""
-        path = (_insol.find_coefficients(default_coefficient_places()) if coefficients is None
-                else os.fspath(coefficients))
+        if coefficients is None:
+            path = _insol.find_coefficients(default_coefficient_places())
+            _announce_default(path)
+        else:
+            path = os.fspath(coefficients)
         return _insol.series_source(load_coefficients(path)), path
     if coefficients is not None:
         raise RequestError("orbit", "orbit_table= takes the place of coefficients=: give one or "
@@ -261,6 +303,82 @@ def _threads(threads):
     if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
         raise TypeError(f"threads must be a whole number, got {threads!r}")
     return int(threads)
+
+
+def _flag(name, value):
+    """A switch: True or False (numpy's too), never a truthy string such as 'no'."""
+    if not isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be True or False, got {value!r}")
+    return bool(value)
+
+
+def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
+                      own_cgroup="/proc/self/cgroup"):
+    """The bytes that this process can still take before the system runs out, or inf where it
+    cannot tell: the system's MemAvailable, and the room left under the limits of the process's
+    control groups (cgroup v2, and v1's memory controller), the smallest of them. With
+    overcommit an allocation beyond it does not fail; the process is killed later, once it
+    writes the memory."""
+    room = [math.inf]
+    try:
+        with open(meminfo) as file:
+            for line in file:
+                if line.startswith("MemAvailable:"):
+                    room.append(int(line.split()[1]) * 1024)
+    except (OSError, ValueError, IndexError):
+        pass
+
+    def read_number(path):
+        try:
+            with open(path) as file:
+                text = file.read().strip()
+            return None if text == "max" else int(text)
+        except (OSError, ValueError):
+            return None
+
+    try:
+        with open(own_cgroup) as file:
+            groups = [line.rstrip("\n").split(":", 2) for line in file]
+    except OSError:
+        groups = []
+    for _, controllers, path in (g for g in groups if len(g) == 3):
+        if controllers == "":  # v2: the limits of the group and of each group above it
+            names, root = ("memory.max", "memory.current"), cgroups
+        elif "memory" in controllers.split(","):
+            names, root = ("memory.limit_in_bytes", "memory.usage_in_bytes"), \
+                os.path.join(cgroups, "memory")
+        else:
+            continue
+        parts = [p for p in path.split("/") if p and p != ".."]
+        for depth in range(len(parts), -1, -1):
+            folder = os.path.join(root, *parts[:depth])
+            limit, used = read_number(os.path.join(folder, names[0])), \
+                read_number(os.path.join(folder, names[1]))
+            if limit is not None and used is not None and limit < 2 ** 60:
+                room.append(max(0, limit - used))
+    return min(room)
+
+
+def _gigabytes(count):
+    return f"{count / 1e9:.3g} GB"
+
+
+# The share of the available memory that one call's results may take: the rest is left to the
+# process's other needs and the system's (a grid of 23 GB where 24.5 GB were available was
+# killed).
+_MEMORY_SHARE = 0.8
+
+
+def _memory_check(what, hint):
+    """A function of the bytes that `what` needs that raises MemoryError, naming `hint`, when
+    they are more than _MEMORY_SHARE of the memory available, before anything is allocated."""
+    def check(needed):
+        available = _available_memory()
+        if needed > _MEMORY_SHARE * available:
+            raise MemoryError(f"{what} need {_gigabytes(needed)}, more than "
+                              f"{100 * _MEMORY_SHARE:.0f} % of the {_gigabytes(available)} of "
+                              f"memory available: {hint}")
+    return check
 
 
 def _numbers(name, value):
@@ -292,29 +410,48 @@ _COMMON = [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=defau
                                  ("allow_outside_range", False), ("progress", False)]]
 
 
-def _progress(progress):
-    """progress= as the library's callback: None for silence (False), a bar (True: tqdm when it
-    is installed, a line on standard error otherwise), or the caller's function of the share
-    done, 0 to 1."""
-    if progress is None or progress is False:
-        return None
-    if callable(progress):
-        return progress
-    if progress is not True:
-        raise TypeError(f"progress must be True, False or a function of the share done, got "
-                        f"{progress!r}")
-    try:
-        import tqdm
-    except ImportError:
-        def line(done):
-            sys.stderr.write(f"\rinsol: {100 * done:5.1f}%")
-            sys.stderr.flush()
-        return line
-    bar = tqdm.tqdm(total=1.0, unit="", bar_format="{l_bar}{bar}| {elapsed}<{remaining}")
+class _Progress:
+    """progress= as the library's callback: silent (False), a bar (True: tqdm when it is
+    installed, a line on standard error otherwise), or the caller's function of the share done,
+    0 to 1. finish() tells 1 once the call has its results."""
 
-    def advance(done):
-        bar.update(done - bar.n)
-    return advance
+    def __init__(self, progress):
+        self._report = None
+        self._bar = None
+        if progress is None or progress is False:
+            return
+        if callable(progress):
+            self._report = progress
+            return
+        if progress is not True:
+            raise TypeError(f"progress must be True, False or a function of the share done, "
+                            f"got {progress!r}")
+        try:
+            import tqdm
+        except ImportError:
+            def line(done):
+                sys.stderr.write(f"\rinsol: {100 * done:5.1f}%")
+                if done >= 1:
+                    sys.stderr.write("\n")
+                sys.stderr.flush()
+            self._report = line
+            return
+        self._bar = tqdm.tqdm(total=1.0, unit="", bar_format="{l_bar}{bar}| {elapsed}<{remaining}")
+
+        def advance(done):
+            self._bar.update(done - self._bar.n)
+            if done >= 1:
+                self._bar.close()
+        self._report = advance
+
+    @property
+    def callback(self):
+        """What the library calls, or None."""
+        return self._report
+
+    def finish(self):
+        if self._report is not None:
+            self._report(1.0)
 
 
 def _points(quantity, returns="tuple", choices=None):
@@ -338,28 +475,34 @@ def _points(quantity, returns="tuple", choices=None):
             name = quantity(given) if callable(quantity) else quantity
             inputs, outputs, width, solar = _QUANTITIES[name]
             spelled = [_POINT_NAMES[field] for field in inputs]
-            source, _ = _source(given["coefficients"], given["orbit_table"],
-                                given["interpolation"], given["orbit"])
+            source, path = _source(given["coefficients"], given["orbit_table"],
+                                   given["interpolation"], given["orbit"])
 
             def compute(*values):
                 # Broadcast views, read through their strides: nothing is expanded.
                 arrays = np.broadcast_arrays(*[_numbers(spell, value)
                                                for spell, value in zip(spelled, values)])
+                shape = arrays[0].shape
+                _memory_check("the results", "compute fewer points at a time")(
+                    8.0 * math.prod(shape) * len(outputs) * width)
+                progress = _Progress(given["progress"])
                 try:
                     computed = _insol.points(
-                        name, source, list(arrays[0].shape), arrays,
+                        name, source, list(shape), arrays,
                         _solar_constant(given.get("solar_constant", DEFAULT_SOLAR_CONSTANT)),
-                        bool(given["allow_outside_range"]), _threads(given["threads"]),
-                        str(given.get("calendar", "noleap")), _progress(given["progress"]))
+                        _flag("allow_outside_range", given["allow_outside_range"]),
+                        _threads(given["threads"]), str(given.get("calendar", "noleap")),
+                        progress.callback)
                 except RequestError as error:
                     error.names = _names(_POINT_NAMES, given["coefficients"],
                                          given["orbit_table"], given["orbit"])
                     raise
+                progress.finish()
                 return tuple(v[()] if v.ndim == 0 else v for v in computed)
 
             values = [given[spell] for spell in spelled]
             if _labelled(values):
-                results = _labelled_points(compute, values, name, outputs, width)
+                results = _labelled_points(compute, values, name, outputs, width, path)
             else:
                 results = compute(*values)
             if returns == "one":
@@ -403,16 +546,19 @@ _STANDARD_NAMES = {"insolation": "toa_incoming_shortwave_flux",
 def _labelled(values):
     """Whether any of `values` is an xarray.DataArray (xarray is imported only if it already is:
     there is no DataArray without it)."""
-    xarray = sys.modules.get("xarray")
-    return xarray is not None and any(isinstance(v, xarray.DataArray) for v in values)
+    # While another thread imports xarray, the module is in sys.modules before it defines
+    # DataArray; no DataArray can exist before it does.
+    data_array = getattr(sys.modules.get("xarray"), "DataArray", None)
+    return data_array is not None and any(isinstance(v, data_array) for v in values)
 
 
-def _labelled_points(compute, values, quantity, outputs, width):
+def _labelled_points(compute, values, quantity, outputs, width, coefficient_file):
     """`compute` over DataArrays (and numbers, or numpy arrays that broadcast by position against
     them), as xarray.apply_ufunc does it: broadcast by dimension name (their coordinates must be
     the same where they share a dimension), lazily chunk by chunk when they hold dask arrays; the
-    results are DataArrays with the inputs' coordinates, their own names and CF attributes, and a
-    last dimension "month" or "season" for the intervals of the year."""
+    results are DataArrays with the inputs' coordinates, their own names and CF attributes (and
+    the coefficient file of the series, when one was read), and a last dimension "month" or
+    "season" for the intervals of the year."""
     import xarray
 
     extra = [] if width == 1 else ["season" if quantity == "seasons" else "month"]
@@ -421,7 +567,8 @@ def _labelled_points(compute, values, quantity, outputs, width):
     results = xarray.apply_ufunc(
         function, *values, output_core_dims=[extra] * len(outputs), dask="parallelized",
         output_dtypes=[np.float64] * len(outputs),
-        dask_gufunc_kwargs={"output_sizes": {extra[0]: width}} if extra else None)
+        dask_gufunc_kwargs={"output_sizes": {extra[0]: width}} if extra else None,
+        keep_attrs="drop_conflicts")  # the coordinates keep theirs, as xarray's own operations
     if single:
         results = (results,)
     labelled = []
@@ -430,6 +577,8 @@ def _labelled_points(compute, values, quantity, outputs, width):
         attributes = {"units": units, "long_name": long_name}
         if output in _STANDARD_NAMES:
             attributes["standard_name"] = _STANDARD_NAMES[output]
+        if coefficient_file:
+            attributes["coefficient_file"] = os.path.abspath(coefficient_file)
         result = result.rename(output)
         result.attrs = attributes
         if extra:
@@ -453,7 +602,8 @@ def orbital_elements(epoch_kyr):
     "precession_parameter" (eccentricity x sine of the longitude of perihelion) and "obliquity"
     (degrees).
 
-        >>> insol.orbital_elements(0)["obliquity"]   # degrees, today"""
+        >>> print(f"{insol.orbital_elements(0)['obliquity']:.4f} degrees today")
+        23.4463 degrees today"""
 
 
 @_points("daily")
@@ -464,7 +614,9 @@ def daily_insolation(latitude, true_longitude, epoch_kyr, solar_constant=DEFAULT
     orbit of `epoch_kyr` (thousands of years) and a solar constant of `solar_constant` W m-2.
     The three arguments broadcast together; returns (insolation, day_length) of their shape.
 
-        >>> w, h = insol.daily_insolation(65, 90, 0)   # about 480 W m-2 and 21.9 h"""
+        >>> w, h = insol.daily_insolation(65, 90, 0)
+        >>> print(f"{w:.2f} W m-2, {h:.3f} h")
+        480.08 W m-2, 21.126 h"""
 
 
 @_points("dailyCosZenith", returns="one")
@@ -473,7 +625,8 @@ def daily_mean_cos_zenith(latitude, true_longitude, epoch_kyr):
     cos^2 over the mean of cos over the day; 0 when the Sun does not rise), as radiation schemes
     with a daily step take it. The arguments broadcast together.
 
-        >>> insol.daily_mean_cos_zenith(0, 0, 0)   # pi/4 at the equator at the equinox"""
+        >>> print(f"{insol.daily_mean_cos_zenith(0, 0, 0):.6f}")   # pi/4 at the equator
+        0.785398"""
 
 
 @_points("trueLongitude", returns="one")
@@ -482,7 +635,8 @@ def true_longitude(month, day, epoch_kyr):
     of the 365-day calendar (whole numbers; 02-29 is not a date), for the orbit of `epoch_kyr`
     (thousands of years). The arguments broadcast together.
 
-        >>> insol.true_longitude(6, 21, 0)   # about 90 degrees"""
+        >>> print(f"{insol.true_longitude(6, 21, 0):.3f} degrees")
+        89.238 degrees"""
 
 
 @_points("dayLongitude", returns="one")
@@ -494,7 +648,8 @@ def day_true_longitude(day_of_year, epoch_kyr, *, calendar="noleap"):
     length plus 1. For noleap at the start of a day, the date rule's longitude, that of
     true_longitude(month, day). The arguments broadcast together.
 
-        >>> insol.day_true_longitude(172, 0)   # 21 June: about 90 degrees"""
+        >>> print(f"{insol.day_true_longitude(172, 0):.3f} degrees")   # 21 June
+        89.238 degrees"""
 
 
 @_points("equationOfTime", returns="one")
@@ -503,7 +658,8 @@ def equation_of_time(true_longitude, epoch_kyr):
     `true_longitude` on the orbit of `epoch_kyr` (the mean longitude of the Sun minus its right
     ascension). The arguments broadcast together.
 
-        >>> insol.equation_of_time(insol.true_longitude(11, 3, 0), 0)   # about +16.4 minutes"""
+        >>> print(f"{insol.equation_of_time(insol.true_longitude(11, 3, 0), 0):+.1f} minutes")
+        +16.4 minutes"""
 
 
 @_points("utcInstant", returns="dict")
@@ -517,7 +673,9 @@ def insolation_at_utc(latitude, longitude, month, day, utc_hour, epoch_kyr,
     epoch's orbit. A dict of "insolation", "cos_zenith", "azimuth" and "true_longitude"; the
     arguments broadcast together.
 
-        >>> insol.insolation_at_utc(52, 0, 6, 21, 12, 0)["cos_zenith"]   # noon at Greenwich"""
+        >>> noon = insol.insolation_at_utc(52, 0, 6, 21, 12, 0)   # at Greenwich
+        >>> print(f"{noon['insolation']:.1f} W m-2, azimuth {noon['azimuth']:.1f} degrees")
+        1162.4 W m-2, azimuth 179.3 degrees"""
 
 
 @_points("annual", returns="one")
@@ -526,7 +684,8 @@ def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CON
     for the orbit of `epoch_kyr`: the daily mean insolation averaged over the time of the year
     (Kepler's second law), not over the true longitude. The arguments broadcast together.
 
-        >>> insol.annual_mean_insolation(0, 0)   # about 418 W m-2 at the equator"""
+        >>> print(f"{insol.annual_mean_insolation(0, 0):.2f} W m-2")   # at the equator
+        417.42 W m-2"""
 
 
 @_points("interval")
@@ -536,7 +695,9 @@ def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_
     insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and the energy
     received (GJ m-2). The arguments broadcast together.
 
-        >>> mean, days, energy = insol.interval_insolation(65, 0, 180, 0)   # the summer half"""
+        >>> mean, days, energy = insol.interval_insolation(65, 0, 180, 0)   # the summer half
+        >>> print(f"{mean:.2f} W m-2 over {days:.2f} days, {energy:.3f} GJ m-2")
+        364.00 W m-2 over 186.43 days, 5.863 GJ m-2"""
 
 
 _MONTHS = {"calendar": "calendarMonths", "celestial": "celestialMonths", "seasons": "seasons"}
@@ -560,7 +721,9 @@ def monthly_insolation(latitude, epoch_kyr, months="calendar",
     month runs from the true longitude of its first day to that of the next month's first day,
     at each epoch's orbit. latitude and epoch_kyr broadcast together.
 
-        >>> mean, days, start, end = insol.monthly_insolation(65, 0)   # mean[5] is June"""
+        >>> mean, days, start, end = insol.monthly_insolation(65, 0)
+        >>> print(f"June: {mean[5]:.2f} W m-2 over {days[5]:.4f} days")
+        June: 474.62 W m-2 over 30.0000 days"""
 
 
 @_points("caloric")
@@ -570,7 +733,9 @@ def caloric_half_years(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTAN
     instant of the other half, and of the other half, and the daily insolation (W m-2) that
     divides them (0 where the polar night lasts half the year or more).
 
-        >>> summer, winter, tau = insol.caloric_half_years(65, 0)"""
+        >>> summer, winter, tau = insol.caloric_half_years(65, 0)
+        >>> print(f"{summer:.3f} and {winter:.3f} GJ m-2, divided at {tau:.2f} W m-2")
+        5.801 and 0.972 GJ m-2, divided at 191.90 W m-2"""
 
 
 @_points("threshold")
@@ -578,7 +743,9 @@ def insolation_above(latitude, threshold, epoch_kyr, solar_constant=DEFAULT_SOLA
     """The energy (GJ m-2) received in the year while the daily insolation is at least
     `threshold` W m-2, and how many days that lasts: (energy, days). The arguments broadcast.
 
-        >>> energy, days = insol.insolation_above(65, insol.DEFAULT_THRESHOLD, 0)"""
+        >>> energy, days = insol.insolation_above(65, insol.DEFAULT_THRESHOLD, 0)
+        >>> print(f"{energy:.3f} GJ m-2 over {days:.1f} days")
+        5.024 GJ m-2 over 144.0 days"""
 
 
 @_points("instantaneous")
@@ -590,7 +757,9 @@ def instantaneous_insolation(latitude, true_longitude, hour_angle, epoch_kyr,
     (negative below the horizon): (insolation, cos_zenith). Its mean over the hour angle from
     -180 to 180 degrees is the daily mean insolation. The arguments broadcast together.
 
-        >>> w, cos_z = insol.instantaneous_insolation(65, 90, 0, 0)   # at noon"""
+        >>> w, cos_z = insol.instantaneous_insolation(65, 90, 0, 0)   # at noon
+        >>> print(f"{w:.2f} W m-2, cos z = {cos_z:.4f}")
+        990.34 W m-2, cos z = 0.7483"""
 
 
 @_points("duration", returns="one")
@@ -598,7 +767,8 @@ def orbital_duration(start, end, epoch_kyr):
     """The days the Sun takes on the orbit of `epoch_kyr` from true longitude `start` to `end`
     (degrees), by Kepler's second law, in days of the 365.25-day year.
 
-        >>> insol.orbital_duration(0, 180, 0)   # about 186 days of northern spring and summer"""
+        >>> print(f"{insol.orbital_duration(0, 180, 0):.2f} days")   # northern spring and summer
+        186.43 days"""
 
 
 def _list(field, value):
@@ -662,23 +832,28 @@ def _equinox(equinox):
     return (float(_numbers("equinox", parts[0])), float(_numbers("equinox", parts[1]))), hours
 
 
-def _grid_block(arguments):
-    """The values of the variables over both time and latitude of grid(**arguments)."""
-    dataset = grid(**arguments)
+def _grid_block(arguments, epochs, latitudes, reference_year):
+    """The values of the variables over both time and latitude of the grid of `arguments` at
+    `epochs` (from the model year `reference_year`) and `latitudes`: one block of a lazy grid."""
+    dataset = _computed_grid(dict(arguments, epoch_kyr=epochs, latitude=latitudes,
+                                  reference_year=reference_year))
     return {name: variable.values for name, variable in dataset.variables.items()
             if "time" in variable.dims and "latitude" in variable.dims}
 
 
 def _lazy_grid(arguments, chunks):
     """grid(**arguments) as a Dataset of dask arrays over time and latitude, in blocks of
-    chunks["time"] epochs (whole years on the calendar's time axis) and chunks["latitude"]
-    latitudes: each block the grid of its epochs (from its own model year) and latitudes, whose
-    values are the whole grid's. The other variables come from two small grids: every epoch at the
-    first latitude, and every latitude at the first epoch. Everything a block needs pickles, for
-    the workers of a dask.distributed cluster."""
-    import dask
+    chunks["time"] time steps (whole years: as many epochs as fit, at least one) and
+    chunks["latitude"] latitudes: each block the grid of its epochs (from its own model year) and
+    latitudes, whose values are the whole grid's. Nothing of the fields is computed here: the
+    other variables come from the grid's layout and from the grid at its first latitude, without
+    its fields; the graph is written directly, a task per block and one per variable and block.
+    Everything a block needs pickles, for the workers of a dask.distributed cluster."""
+    import uuid
+
     import dask.array
     import xarray as xr
+    from dask.highlevelgraph import HighLevelGraph
 
     if not isinstance(chunks, dict) or not set(chunks) <= {"time", "latitude"} or not all(
             isinstance(n, (int, np.integer)) and not isinstance(n, bool) and n > 0
@@ -691,65 +866,70 @@ def _lazy_grid(arguments, chunks):
     quiet = dict(arguments, progress=False)
     if latitudes is None or (len(latitudes) < 2 and len(epochs) < 2):
         # The orbital elements alone, or one point: chunked along the dimensions it has.
-        dataset = grid(**quiet)
+        dataset = _computed_grid(quiet)
         return dataset.chunk({name: n for name, n in chunks.items() if name in dataset.dims})
     # The sources resolved once, as objects that pickle (a path is read on this side).
-    source_arguments = dict(quiet)
+    common = dict(quiet, threads=1)
     if arguments["orbit_table"] is not None and arguments["orbit"] is None:
-        source_arguments["orbit_table"], _ = _source(None, arguments["orbit_table"],
-                                                     arguments["interpolation"])
-        source_arguments["interpolation"] = None
+        common["orbit_table"], _ = _source(None, arguments["orbit_table"],
+                                           arguments["interpolation"])
+        common["interpolation"] = None
     elif arguments["orbit"] is None and not isinstance(arguments["coefficients"],
                                                        CoefficientTables):
-        source_arguments["coefficients"] = load_coefficients(arguments["coefficients"])
+        common["coefficients"] = load_coefficients(arguments["coefficients"])
+    for name in ("epoch_kyr", "latitude", "reference_year"):
+        del common[name]
 
-    along_time = grid(**dict(quiet, latitude=latitudes[:1]))
-    along_latitude = grid(**dict(quiet, epoch_kyr=epochs[:1]))
-    steps = along_time.sizes["time"] // len(epochs)  # time steps per epoch
-    per_block = max(1, chunks.get("time", len(epochs) * steps) // steps)
+    layout = _computed_grid(quiet, values="known")
+    along_time = _computed_grid(dict(quiet, latitude=latitudes[:1]), values="all but fields")
+    # The time steps of each epoch: one, or those of its year on the calendar's time axis.
+    epoch_of_step = np.asarray(layout["epoch"].values)
+    starts = np.flatnonzero(np.r_[True, epoch_of_step[1:] != epoch_of_step[:-1]])
+    steps = np.diff(np.r_[starts, len(epoch_of_step)])
+    per_block = max(1, chunks.get("time", len(epoch_of_step)) // int(steps.max()))
     rows = chunks.get("latitude", len(latitudes))
-    names = [name for name, variable in along_time.variables.items()
-             if "time" in variable.dims and "latitude" in variable.dims]
-    blocks = []
-    for first in range(0, len(epochs), per_block):
-        row = []
-        for top in range(0, len(latitudes), rows):
-            block = dask.delayed(_grid_block, pure=True)(dict(
-                source_arguments, epoch_kyr=epochs[first:first + per_block],
-                latitude=latitudes[top:top + rows],
-                reference_year=int(arguments["reference_year"]) + first, threads=1))
-            row.append((block, min(per_block, len(epochs) - first) * steps,
-                        min(rows, len(latitudes) - top)))
-        blocks.append(row)
+    firsts = range(0, len(epochs), per_block)
+    tops = range(0, len(latitudes), rows)
+    time_chunks = tuple(int(steps[first:first + per_block].sum()) for first in firsts)
+    latitude_chunks = tuple(min(rows, len(latitudes) - top) for top in tops)
+
+    token = uuid.uuid4().hex
+    block_layer = f"insol-grid-block-{token}"
+    compute = functools.partial(_grid_block, common)
+    reference = int(arguments["reference_year"])
+    blocks = {(block_layer, i, j): (compute, epochs[first:first + per_block],
+                                    latitudes[top:top + rows], reference + first)
+              for i, first in enumerate(firsts) for j, top in enumerate(tops)}
 
     def lazy(name):
-        template = along_time[name].variable
-        time_axis = template.dims.index("time")
-        latitude_axis = template.dims.index("latitude")
-        stripes = []
-        for row in blocks:
-            pieces = []
-            for block, times, count in row:
-                shape = list(template.shape)
-                shape[time_axis], shape[latitude_axis] = times, count
-                pieces.append(dask.array.from_delayed(block[name], shape=tuple(shape),
-                                                      dtype=template.dtype))
-            stripes.append(dask.array.concatenate(pieces, axis=latitude_axis))
-        return xr.Variable(template.dims, dask.array.concatenate(stripes, axis=time_axis),
-                           template.attrs, template.encoding)
+        template = layout[name].variable
+        time_axis, latitude_axis = template.dims.index("time"), template.dims.index("latitude")
+        layer = f"insol-grid-{name}-{token}"
+        tasks = {}
+        for i in range(len(time_chunks)):
+            for j in range(len(latitude_chunks)):
+                index = [0] * len(template.dims)
+                index[time_axis], index[latitude_axis] = i, j
+                tasks[(layer, *index)] = (operator.getitem, (block_layer, i, j), name)
+        chunk_sizes = [(length,) for length in template.shape]
+        chunk_sizes[time_axis], chunk_sizes[latitude_axis] = time_chunks, latitude_chunks
+        graph = HighLevelGraph({block_layer: blocks, layer: tasks},
+                               {block_layer: set(), layer: {block_layer}})
+        values = dask.array.Array(graph, layer, tuple(chunk_sizes), dtype=template.dtype)
+        return xr.Variable(template.dims, values, template.attrs, template.encoding)
 
     variables = {}
-    for name, variable in along_time.variables.items():
-        if name in names:
+    for name, variable in layout.variables.items():
+        if "time" in variable.dims and "latitude" in variable.dims:
             variables[name] = lazy(name)
         elif "latitude" in variable.dims:
-            variables[name] = along_latitude.variables[name]
-        else:
             variables[name] = variable
-    coordinates = [name for name in along_time.coords]
+        else:
+            variables[name] = along_time.variables[name]
+    coordinates = list(layout.coords)
     dataset = xr.Dataset({name: v for name, v in variables.items() if name not in coordinates},
                          coords={name: variables[name] for name in coordinates},
-                         attrs=along_time.attrs)
+                         attrs=layout.attrs)
     if arguments["time_axis"] == "epoch":
         dataset = dataset.set_xindex("age")
     return dataset
@@ -757,6 +937,7 @@ def _lazy_grid(arguments, chunks):
 
 def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, options):
     """The arguments of grid(), as the library's request takes them."""
+    elements = _flag("elements", elements)
     if elements and quantity != "daily":
         raise RequestError("quantity", "elements=True writes the orbital elements; it takes no "
                                        "other quantity")
@@ -769,7 +950,7 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
     arguments.quantity = "elements" if elements else str(quantity)
     months, between, days = options["months"], options["between"], options["days"]
     arguments.months = "" if months is None else str(months)
-    arguments.seasons = bool(options["seasons"])
+    arguments.seasons = _flag("seasons", options["seasons"])
     arguments.between = [] if between is None else [_interval(i) for i in _pairs(between)]
     arguments.days = [] if days is None else [_interval(i) for i in _pairs(days)]
     threshold = options["threshold"]
@@ -778,10 +959,10 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
     arguments.hour_angles = _list("hourAngles", options["hour_angles"])
     arguments.utc_hours = _list("utcHours", options["utc_hours"])
     arguments.grid_longitudes = _list("gridLongitudes", options["grid_longitudes"])
-    arguments.cos_zenith = bool(options["cos_zenith"])
+    arguments.cos_zenith = _flag("cos_zenith", options["cos_zenith"])
     arguments.solar_constant = _solar_constant(options["solar_constant"])
-    arguments.allow_outside_range = bool(options["allow_outside_range"])
-    arguments.wrap_true_longitude = bool(options["wrap_true_longitude"])
+    arguments.allow_outside_range = _flag("allow_outside_range", options["allow_outside_range"])
+    arguments.wrap_true_longitude = _flag("wrap_true_longitude", options["wrap_true_longitude"])
     arguments.time_axis = str(options["time_axis"])
     arguments.calendar = str(options["calendar"])
     arguments.equinox = _equinox(options["equinox"])
@@ -803,10 +984,17 @@ def _dataset(result):
     variables = {}
     for name, dimensions, attributes, values in result["variables"]:
         shape = tuple(sizes[d] for d in dimensions)
+        if values is None:  # not computed: a lazy grid's fields, as their first value
+            values = np.broadcast_to(np.float64(0.0), shape)
         variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
     # Model years in cftime's dates, as xarray takes them for every model calendar; numpy's
     # cannot hold the years of a proleptic Gregorian axis from year 1.
-    return xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]), use_cftime=True)
+    dataset = xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]), use_cftime=True)
+    for variable in dataset.variables.values():
+        # No value is missing, and CF allows no fill value on a coordinate: written as
+        # insol-grid writes them, without one (xarray would add NaN to every float variable).
+        variable.encoding["_FillValue"] = None
+    return dataset
 
 
 def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, elements=False,
@@ -847,31 +1035,43 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
     chunk after chunk, on dask's threads or on a dask.distributed cluster.
 
         >>> ds = insol.grid(latitude=65, true_longitude=90, epoch_kyr=range(-100, 1))
-        >>> ds.insolation.sel(latitude=65, solar_longitude=90).values   # 101 values, W m-2"""
+        >>> june = ds.insolation.sel(latitude=65, solar_longitude=90)   # W m-2
+        >>> print(f"{june.size} values, today {float(june.sel(age=0)):.2f} W m-2")
+        101 values, today 480.08 W m-2"""
+    given = dict(locals())
+    del given["chunks"]
     if chunks is not None:
-        given = dict(locals())
-        del given["chunks"]
         return _lazy_grid(given, chunks)
-    source, path = _source(coefficients, orbit_table, interpolation, orbit)
-    options = dict(months=months, seasons=seasons, between=between, days=days,
-                   threshold=threshold, hours=hours, hour_angles=hour_angles, utc_hours=utc_hours,
-                   grid_longitudes=grid_longitudes, cos_zenith=cos_zenith,
-                   solar_constant=solar_constant, allow_outside_range=allow_outside_range,
-                   wrap_true_longitude=wrap_true_longitude, time_axis=time_axis,
-                   calendar=calendar, equinox=equinox, reference_year=reference_year)
-    arguments = _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements,
-                                options)
+    return _computed_grid(given)
+
+
+def _computed_grid(given, values="all"):
+    """The Dataset of grid(**given): all its values, all but its fields over time and latitude
+    ("all but fields": they are then zeros that take no memory), or only those known without
+    computing ("known": the orbital elements are zeros too)."""
+    coefficients, orbit_table, orbit = given["coefficients"], given["orbit_table"], given["orbit"]
+    source, path = _source(coefficients, orbit_table, given["interpolation"], orbit)
+    options = {name: given[name] for name in (
+        "months", "seasons", "between", "days", "threshold", "hours", "hour_angles", "utc_hours",
+        "grid_longitudes", "cos_zenith", "solar_constant", "allow_outside_range",
+        "wrap_true_longitude", "time_axis", "calendar", "equinox", "reference_year")}
+    arguments = _grid_arguments(given["epoch_kyr"], given["latitude"], given["true_longitude"],
+                                given["dates"], given["quantity"], given["elements"], options)
     history = (datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
                + ": insol.grid (Python)")
     references = _insol.coefficient_file_title(path) if path else (
         source.description if source.from_table else "")
+    progress = _Progress(given["progress"])
+    check_memory = _memory_check("the grid's values",
+                                 "give chunks= to compute it lazily, chunk by chunk")
     try:
-        result = _insol.grid(source, arguments, _threads(threads), path, history, references,
-                             _progress(progress))
+        result = _insol.grid(source, arguments, _threads(given["threads"]), path, history,
+                             references, values, check_memory, progress.callback)
     except RequestError as error:
         error.names = _names(_NAMES, coefficients, orbit_table, orbit)
         raise
+    progress.finish()
     dataset = _dataset(result)
-    if time_axis == "epoch":
+    if given["time_axis"] == "epoch":
         dataset = dataset.set_xindex("age")
     return dataset

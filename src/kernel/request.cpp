@@ -443,11 +443,15 @@ std::int32_t wholeNumberOf(double value, RequestField field) {
   return static_cast<std::int32_t>(value);
 }
 
+void refuseThreadCount(std::string_view given) {
+  refuse(RequestField::threads, "expected 0 (one per core) or 1 to " +
+                                    std::to_string(maximumThreads) + " threads, got " +
+                                    std::string(given));
+}
+
 unsigned computingThreads(long long requested) {
   if (requested < 0 || requested > static_cast<long long>(maximumThreads)) {
-    refuse(RequestField::threads, "expected 0 (one per core) or 1 to " +
-                                      std::to_string(maximumThreads) + " threads, got " +
-                                      std::to_string(requested));
+    refuseThreadCount(std::to_string(requested));
   }
   if (requested == 0) {
     return std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads);

@@ -24,6 +24,10 @@ GRIDS = [
     dict(latitude=np.arange(-80.0, 81.0, 40.0), epoch_kyr=np.arange(-6.0, 1.0), quantity="mean",
          months="calendar", time_axis="calendar"),
     dict(latitude=[-65.0, 65.0], epoch_kyr=np.arange(-6.0, 1.0), quantity="caloric"),
+    # A leap year has one more step than a common one: the lazy grid had the time steps of the
+    # first year for every year ("conflicting sizes for dimension 'time'").
+    dict(latitude=[0.0, 10.0], dates=["02-28", "02-29", "03-01"], epoch_kyr=range(-7, 1),
+         time_axis="calendar", calendar="proleptic_gregorian"),
 ]
 
 
@@ -45,6 +49,35 @@ def test_chunked_grids_hold_the_eager_grids_numbers(arguments):
     lazy = insol.grid(**arguments, coefficients=COEFFICIENTS, chunks={"time": 4, "latitude": 2})
     assert hasattr(lazy[[n for n in lazy.data_vars if "latitude" in lazy[n].dims][0]].data, "dask")
     same(insol.grid(**arguments, coefficients=COEFFICIENTS), lazy.compute())
+
+
+def test_leap_years_are_whole_chunks_of_their_own_length():
+    lazy = insol.grid(**GRIDS[-1], coefficients=COEFFICIENTS, chunks={"time": 3})
+    assert lazy.insolation.chunks[0] == (2, 2, 2, 3, 2, 2, 2, 3), "years 4 and 8 are leap years"
+    same(insol.grid(**GRIDS[-1], coefficients=COEFFICIENTS), lazy.compute())
+
+
+def test_building_a_lazy_grid_computes_none_of_its_fields():
+    # Building the lazy Dataset of 20,001 x 5,000 points computed its whole first epoch, 1.65 GB,
+    # and took 1 ms a chunk. The fields are now computed only when asked for, a chunk at a time.
+    import tracemalloc
+
+    tracemalloc.start()
+    try:
+        lazy = insol.grid(latitude=np.linspace(-90, 90, 20001),
+                          true_longitude=np.linspace(0, 359.9, 5000), epoch_kyr=[-1.0, 0.0],
+                          coefficients=COEFFICIENTS, chunks={"latitude": 100, "time": 1})
+        peak = tracemalloc.get_traced_memory()[1]
+    finally:
+        tracemalloc.stop()
+    chunk = 100 * 5000 * 8
+    assert lazy.insolation.data.npartitions == 2 * 201
+    assert peak < 4 * chunk, f"{peak / 1e6:.1f} MB to build a graph of 4 MB chunks"
+    part = lazy.insolation.isel(time=1, latitude=slice(9950, 10050), solar_longitude=slice(0, 9))
+    eager = insol.grid(latitude=np.linspace(-90, 90, 20001)[9950:10050],
+                       true_longitude=np.linspace(0, 359.9, 5000)[:9], epoch_kyr=[0.0],
+                       coefficients=COEFFICIENTS)
+    assert np.array_equal(part.values, eager.insolation.values[0])
 
 
 def test_a_chunked_grid_streams_to_netcdf_and_zarr(tmp_path):

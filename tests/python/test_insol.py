@@ -8,6 +8,7 @@ import os
 import re
 import subprocess
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -168,6 +169,11 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.daily_insolation(65, 90, 0, solar_constant=-1), "solar_constant",
      "expected a positive number"),
     (lambda: insol.daily_insolation(65, 90, 0, threads=-1), "threads", "expected 0"),
+    # 2**70 threads gave pybind11's dump of the function's signatures.
+    (lambda: insol.daily_insolation(65, 90, 0, threads=2**70), "threads",
+     "expected 0 (one per core) or 1 to 256 threads, got 1180591620717411303424"),
+    (lambda: insol.grid(latitude=65, true_longitude=90, threads=-2**70), "threads",
+     "got -1180591620717411303424"),
     (lambda: insol.true_longitude(2, 29, 0), "month", "02-29 is not a date here"),
     (lambda: insol.true_longitude(13, 1, 0), "month", "expected dates of the 365-day calendar"),
     (lambda: insol.true_longitude(6.5, 1, 0), "month", "expected whole numbers, got 6.5"),
@@ -206,6 +212,15 @@ def test_bad_arguments_raise_a_request_error_naming_the_argument(call, field, me
     # between="0:90" raised "not enough values to unpack".
     lambda: insol.grid(latitude=65, quantity="mean", between="0:90"),
     lambda: insol.grid(latitude=65, quantity="mean", between=["0:90"]),
+    # A switch of 'no' counted as True.
+    lambda: insol.daily_insolation(65, 90, 0, allow_outside_range="no"),
+    lambda: insol.grid(latitude=65, true_longitude=90, cos_zenith="no"),
+    lambda: insol.grid(epoch_kyr=0, elements="no"),
+    # An instance that Python made without its constructor computed from uninitialised memory.
+    lambda: insol.daily_insolation(65, 90, 0, coefficients=insol.CoefficientTables.__new__(
+        insol.CoefficientTables)),
+    lambda: insol.CoefficientTables.__new__(insol.CoefficientTables).__getstate__(),
+    lambda: insol.OrbitSource.__new__(insol.OrbitSource).kind,
 ])
 def test_arguments_of_the_wrong_kind_raise_type_error(call):
     with pytest.raises(TypeError):
@@ -256,8 +271,14 @@ def test_the_default_coefficient_file_is_found_where_the_tools_find_it(tmp_path,
     with open(tmp_path / "INSOL.IN", "w", encoding="ascii") as file:
         file.write(open(COEFFICIENTS, encoding="ascii").read().replace("0.01860798",
                                                                        "0.02860798"))
-    changed, _ = insol.daily_insolation(65, 90, 0)  # INSOL.IN in the current folder comes first
+    # INSOL.IN in the current folder comes first, and says so once; a DataArray names it.
+    with pytest.warns(insol.CoefficientFileWarning, match=re.escape(str(tmp_path / "INSOL.IN"))):
+        changed, _ = insol.daily_insolation(65, 90, 0)
     assert w != changed
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        labelled, _ = insol.daily_insolation(xr.DataArray([65.0], dims="lat"), 90, 0)
+    assert labelled.attrs["coefficient_file"] == str(tmp_path / "INSOL.IN")
 
 
 def run_grid(tmp_path, *arguments):
@@ -676,17 +697,19 @@ def test_long_calls_report_their_progress_only_when_asked(capfd):
     shares = []
     insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
                              progress=shares.append)
+    # It stopped at 0.75 to 0.99, and the bar at 96 %: the last share is 1 once the call ends.
     assert shares and all(0 <= a <= b <= 1 for a, b in zip(shares, shares[1:]))
+    assert shares[-1] == 1.0
     grid_shares = []
     insol.grid(latitude=np.linspace(-90, 90, 181), epoch_kyr=range(-40, 1), quantity="caloric",
                progress=grid_shares.append)
-    assert grid_shares and grid_shares == sorted(grid_shares)
+    assert grid_shares and grid_shares == sorted(grid_shares) and grid_shares[-1] == 1.0
     capfd.readouterr()
     insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0))
     assert capfd.readouterr().err == "", "silent by default"
     insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
                              progress=True)
-    assert "%" in capfd.readouterr().err
+    assert "100%" in capfd.readouterr().err
 
 
 
@@ -707,3 +730,132 @@ def test_a_day_of_the_year_gives_the_date_rules_longitude_and_its_fraction_the_t
     for day, calendar in ((366.0, "noleap"), (0.5, "noleap"), (361.0, "360_day"), (np.nan, "noleap")):
         with pytest.raises(insol.RequestError, match="day_of_year"):
             insol.day_true_longitude(day, 0, calendar=calendar, coefficients=COEFFICIENTS)
+
+
+THREADED = """
+import sys, threading
+import numpy as np
+import insol
+sys.setswitchinterval(1e-6)
+failures = []
+def guarded(work):
+    def run():
+        try:
+            work()
+        except Exception as error:
+            failures.append(repr(error))
+    return run
+"""
+
+
+def test_calls_from_any_thread_work_whatever_the_others_import_or_load(tmp_path):
+    # A thread computing points while another imported xarray, through a first insol.grid, gave
+    # "partially initialized module 'xarray' has no attribute 'DataArray'"; 16 threads with 40
+    # coefficient files and orbit tables between them gave "OrderedDict mutated during
+    # iteration". Each runs in a fresh interpreter, where xarray is not imported yet.
+    files = []
+    for n in range(40):
+        path = tmp_path / f"c{n}.in"
+        path.write_text(open(COEFFICIENTS, encoding="ascii").read(), encoding="ascii")
+        files.append(str(path))
+    table = tmp_path / "table.txt"
+    table.write_text("-10 0.01 0.41 1.3\n0 0.02 0.42 1.5\n10 0.015 0.40 1.7\n")
+    importing = THREADED + """
+stop = threading.Event()
+def loop():
+    while not stop.is_set():
+        insol.daily_insolation(65, 90, 0)
+worker = threading.Thread(target=guarded(loop))
+worker.start()
+guarded(lambda: insol.grid(latitude=[65.0], true_longitude=90, epoch_kyr=[0.0]))()
+stop.set()
+worker.join()
+print(failures)
+"""
+    loading = THREADED + f"""
+files, table = {files!r}, {str(table)!r}
+def load(k):
+    def work():
+        for n in range(60):
+            if (k + n) % 3 == 0:
+                insol.daily_insolation(65, 90, 0, orbit_table=table, interpolation="cubic")
+            else:
+                insol.daily_insolation(65, 90, 0, coefficients=files[(k * 7 + n) % len(files)])
+    return work
+threads = [threading.Thread(target=guarded(load(k))) for k in range(16)]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+print(failures)
+"""
+    for code in (importing, loading):
+        for attempt in range(3):
+            result = run_python(code)
+            assert result.returncode == 0, result.stderr
+            assert result.stdout.strip() == "[]", result.stdout
+
+
+def test_a_result_beyond_the_memory_available_raises_memory_error_before_any_allocation(
+        tmp_path, monkeypatch):
+    # A grid of 23 GB on a machine of 23 GB was killed by the kernel: with overcommit the
+    # allocation succeeds and the process dies once it writes the memory.
+    monkeypatch.setattr(insol, "_available_memory", lambda: 10e6)
+    with pytest.raises(MemoryError, match="the grid's values need 14.5 GB, more than 80 % of the "
+                                          "0.01 GB of memory available: give chunks="):
+        insol.grid(latitude=np.linspace(-90, 90, 2000), true_longitude=np.arange(0, 360.0),
+                   epoch_kyr=np.linspace(-1000, 1000, 1260), coefficients=COEFFICIENTS)
+    with pytest.raises(MemoryError, match="the results need .* compute fewer points"):
+        insol.daily_insolation(np.zeros(1_000_000), 90, 0)
+    lazy = insol.grid(latitude=np.linspace(-90, 90, 2000), true_longitude=np.arange(0, 360.0),
+                      epoch_kyr=np.linspace(-1000, 1000, 1260), coefficients=COEFFICIENTS,
+                      chunks={"time": 1, "latitude": 100})
+    assert lazy.insolation.shape == (1260, 2000, 360)
+    assert insol.daily_insolation(np.zeros(100_000), 90, 0)[0].shape == (100_000,)
+
+
+def test_the_memory_available_is_the_least_of_the_system_and_its_control_groups(tmp_path):
+    meminfo = tmp_path / "meminfo"
+    meminfo.write_text("MemTotal:       24678064 kB\nMemAvailable:   20000000 kB\n")
+    cgroups = tmp_path / "cgroup"
+    own = tmp_path / "self"
+    (cgroups / "user.slice" / "job").mkdir(parents=True)
+    (cgroups / "memory" / "batch").mkdir(parents=True)
+    system = 20000000 * 1024
+
+    def available(own_text, **files):
+        for name, text in files.items():
+            path = cgroups / name.replace("__", "/").replace("_dot_", ".")
+            path.write_text(text)
+        own.write_text(own_text)
+        return insol._available_memory(str(meminfo), str(cgroups), str(own))
+
+    assert available("0::/user.slice/job\n") == system, "no limit"
+    assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="4000000000\n",
+                     user_dot_slice__job__memory_dot_current="1000000000\n") == 3e9
+    # A limit of a group above: the job's own is "max".
+    assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="max\n",
+                     user_dot_slice__memory_dot_max="2000000000\n",
+                     user_dot_slice__memory_dot_current="500000000\n") == 1.5e9
+    assert available("4:memory:/batch\n0::/\n",
+                     memory__batch__memory_dot_limit_in_bytes="1000000000\n",
+                     memory__batch__memory_dot_usage_in_bytes="250000000\n") == 7.5e8
+    assert insol._available_memory(str(tmp_path / "none"), str(cgroups),
+                                   str(tmp_path / "none")) == float("inf")
+
+
+def test_every_docstring_example_gives_what_it_shows(monkeypatch):
+    # help(insol.daily_insolation) said 21.9 h where the call gives 21.126 h.
+    import doctest
+
+    monkeypatch.chdir(SOURCE)  # the examples read the source tree's files
+    tests = doctest.DocTestFinder().find(insol, globs={"insol": insol})
+    public = {f"insol.{name}" for name in insol.__all__ if callable(getattr(insol, name))
+              and getattr(getattr(insol, name), "__module__", "") == "insol"
+              and not isinstance(getattr(insol, name), type)}
+    shown = {test.name for test in tests if test.examples}
+    assert public <= shown, f"without an example: {sorted(public - shown)}"
+    runner = doctest.DocTestRunner()
+    for test in tests:
+        runner.run(test)
+    assert runner.failures == 0

@@ -5,6 +5,7 @@ and lazily computed chunk by chunk when the inputs hold dask arrays.
 Run by CTest beside test_insol.py (PYTHONPATH at the build's python folder, INSOL_SOURCE).
 """
 import os
+import subprocess
 
 import numpy as np
 import pytest
@@ -32,7 +33,8 @@ def test_data_arrays_broadcast_by_name_and_keep_their_coordinates():
     assert w.dims == ("lat", "tls", "time") and w.name == "insolation"
     assert list(w["time"].values) == [0, 6, 21] and list(w["lat"].values) == list(LATITUDE.values)
     assert w.attrs == {"units": "W m-2", "long_name": "insolation at the top of the atmosphere",
-                       "standard_name": "toa_incoming_shortwave_flux"}
+                       "standard_name": "toa_incoming_shortwave_flux",
+                       "coefficient_file": os.path.abspath(COEFFICIENTS)}
     assert h.name == "day_length" and h.attrs["units"] == "hours"
     plain_w, plain_h = insol.daily_insolation(LATITUDE.values[:, None, None],
                                               LONGITUDE.values[None, :, None],
@@ -80,3 +82,29 @@ def test_dask_backed_inputs_are_computed_lazily_with_the_same_bits():
 def test_a_refused_value_in_a_data_array_names_its_argument():
     with pytest.raises(insol.RequestError, match="latitude"):
         insol.daily_insolation(LATITUDE + 100.0, 90.0, AGE, coefficients=COEFFICIENTS)
+
+
+def test_the_inputs_coordinates_keep_their_attributes():
+    # With two DataArrays among the inputs, the result's coordinates came back without their
+    # attributes, where xarray's own operations keep them.
+    ds = xr.Dataset(coords={
+        "lat": ("lat", [0.0, 45.0, 65.0], {"units": "degrees_north", "standard_name": "latitude"}),
+        "kyr": ("kyr", [-6.0, 0.0], {"units": "kyr"})})
+    for result in (insol.daily_insolation(ds.lat, 90, ds.kyr, coefficients=COEFFICIENTS)[0],
+                   insol.annual_mean_insolation(ds.lat, ds.kyr, coefficients=COEFFICIENTS),
+                   insol.monthly_insolation(ds.lat, ds.kyr, coefficients=COEFFICIENTS)[0]):
+        assert result.lat.attrs == ds.lat.attrs and result.kyr.attrs == ds.kyr.attrs
+        assert result.attrs["units"] == "W m-2"
+
+
+def test_a_written_grid_has_no_fill_value_as_insol_grid_writes_it(tmp_path):
+    # to_netcdf gave _FillValue = NaN to time, latitude, solar_longitude and time_bounds, where CF
+    # allows none on a coordinate.
+    grid = insol.grid(latitude=[0.0, 10.0], true_longitude=90, epoch_kyr=[-1.0, 0.0],
+                      coefficients=COEFFICIENTS)
+    grid.to_netcdf(tmp_path / "grid.nc")
+    header = subprocess.run(["ncdump", "-h", str(tmp_path / "grid.nc")], capture_output=True,
+                            text=True, check=True).stdout
+    assert "time_bounds" in header and "_FillValue" not in header
+    with xr.open_dataset(tmp_path / "grid.nc", use_cftime=True) as written:
+        assert np.array_equal(written.insolation.values, grid.insolation.values)

@@ -609,12 +609,16 @@ void defineSources(py::module_& module) {
   module.def(
       "load_coefficients",
       [](const std::string& path) {
-        py::gil_scoped_release released;
-        return insol::loadCoefficientFile(path);
+        std::string title;
+        insol::CoefficientTables tables;
+        {
+          py::gil_scoped_release released;
+          tables = insol::loadCoefficientFile(path, title);  // read once: a FIFO has one pass
+        }
+        return py::make_tuple(tables, attributeValue({"", title}));
       },
       py::arg("path"));
   module.def("find_coefficients", &insol::findCoefficientFile, py::arg("places"));
-  module.def("coefficient_file_title", &insol::coefficientFileTitle, py::arg("path"));
   module.def(
       "fixed_source",
       [](double eccentricity, double obliquity, double perihelion) {

@@ -64,6 +64,10 @@ CoefficientTables parseCoefficientText(std::string_view text);
 /// that an endless line, a device, ends), or the parser's.
 CoefficientTables loadCoefficientFile(const std::string& path);
 
+/// loadCoefficientFile, giving the file's first line as coefficientFileTitle does: read in the
+/// same pass, for a file that can be read once only (a FIFO, a pipe).
+CoefficientTables loadCoefficientFile(const std::string& path, std::string& title);
+
 /// The first line of the coefficient file at `path` (where a file says what it holds), without its
 /// line end, as valid UTF-8 (bytes that are not, such as Latin-1, written \xNN); empty when it
 /// cannot be read.

@@ -220,7 +220,12 @@ def load_coefficients(path=None):
     if path is None:
         path = _insol.find_coefficients(default_coefficient_places())
         _announce_default(path)
-    return _cached(path, "series", _insol.load_coefficients)
+    return _cached(path, "series", _insol.load_coefficients)[0]
+
+
+def _coefficient_file_title(path):
+    """The first line of the coefficient file `path`, from the same reading as its series."""
+    return _cached(path, "series", _insol.load_coefficients)[1]
 
 
 def load_orbit_table(path, interpolation="linear"):
@@ -1059,7 +1064,7 @@ def _computed_grid(given, values="all"):
                                 given["dates"], given["quantity"], given["elements"], options)
     history = (datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
                + ": insol.grid (Python)")
-    references = _insol.coefficient_file_title(path) if path else (
+    references = _coefficient_file_title(path) if path else (
         source.description if source.from_table else "")
     progress = _Progress(given["progress"])
     check_memory = _memory_check("the grid's values",

@@ -79,11 +79,19 @@ void readTerms(CountedLines& lines, std::string& line, std::span<SeriesTerm> ter
 
 }  // namespace
 
-CoefficientTables loadCoefficientTables(LineSource& file) {
+// The first line, without its line end, as valid UTF-8.
+std::string titleOf(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return validText(line);
+}
+
+CoefficientTables loadCoefficientTables(LineSource& file, std::string* title) {
   CountedLines lines(file);
   std::string line;
-  for (std::size_t header = 0; header < coefficientHeaderLines; ++header)
+  for (std::size_t header = 0; header < coefficientHeaderLines; ++header) {
     lines.take(line);
+    if (header == 0 && title != nullptr) *title = titleOf(line);
+  }
   CoefficientTables tables;
   readTerms(lines, line, tables.eccentricityTerms, eccentricityLayout);
   readTerms(lines, line, tables.obliquityTerms, obliquityAndPrecessionLayout);
@@ -97,10 +105,15 @@ CoefficientTables parseCoefficientText(std::string_view text) {
 }
 
 CoefficientTables loadCoefficientFile(const std::string& path) {
+  std::string title;
+  return loadCoefficientFile(path, title);
+}
+
+CoefficientTables loadCoefficientFile(const std::string& path, std::string& title) {
   std::optional<FileLineSource> lines;
   try {
     lines.emplace(path, "coefficient file", maximumCoefficientLine);
-    return loadCoefficientTables(*lines);
+    return loadCoefficientTables(*lines, &title);
   } catch (const CoefficientFileError& error) {
     throw error.inFile(path);
   } catch (const FileError& error) {
@@ -120,8 +133,7 @@ std::string coefficientFileTitle(const std::string& path) {
   } catch (const FileError&) {
     return {};
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return validText(line);
+  return titleOf(line);
 }
 
 std::string findCoefficientFile(const std::vector<std::string>& places) {

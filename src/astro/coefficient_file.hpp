@@ -20,8 +20,9 @@ inline constexpr std::size_t coefficientFileLines =
 inline constexpr std::size_t maximumCoefficientLine = std::size_t{1} << 20;
 
 /// Reads exactly coefficientFileLines lines from `file` and returns the three tables, by the
-/// rules of parseCoefficientText. Throws CoefficientFileError (endOfFile, illegalCharacter,
+/// rules of parseCoefficientText; `title`, when given, receives the first line as
+/// coefficientFileTitle gives it. Throws CoefficientFileError (endOfFile, illegalCharacter,
 /// without a file name) and whatever `file` throws.
-CoefficientTables loadCoefficientTables(LineSource& file);
+CoefficientTables loadCoefficientTables(LineSource& file, std::string* title = nullptr);
 
 }  // namespace insol

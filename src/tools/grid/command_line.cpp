@@ -456,6 +456,36 @@ void refuseFlagValues(int argc, char** argv) {
   }
 }
 
+// Options that would change nothing where they are given, refused as other misplaced options
+// are: a model year or a calendar that no value depends on, storage of values that have none.
+void refuseMisplacedOptions(const CLI::App& app, const CommandLine& line) {
+  const Request& request = line.request;
+  const bool csv = line.output.format == OutputFormat::csv;
+  if (csv && app.count("--reference-year") > 0) {
+    throw UsageError("--reference-year",
+                     "numbers the model years of the time axis of --format netcdf: the rows of "
+                     "CSV have no model year");
+  }
+  const bool readsDates = !request.dates.empty() || request.intervals == Intervals::days ||
+                          request.intervals == Intervals::calendarMonths;
+  for (const char* option : {"--calendar", "--equinox"}) {
+    if (csv && !readsDates && app.count(option) > 0) {
+      throw UsageError(option,
+                       "applies to the dates of --dates, --months calendar and --days, and to "
+                       "the time axis of --format netcdf: no value here depends on it");
+    }
+  }
+  if (request.quantity == Quantity::elements) {
+    for (const char* option : {"--float32", "--deflate"}) {
+      if (app.count(option) > 0) {
+        throw UsageError(option,
+                         "applies to the grid's values: the orbital elements of --elements are "
+                         "stored as doubles, uncompressed");
+      }
+    }
+  }
+}
+
 // The help or the version on standard output, whose failure is the run's.
 void writeAnswer(const std::string& text) {
   if (const int code = io::writeAll(STDOUT_FILENO, text.data(), text.size())) {
@@ -502,6 +532,7 @@ CommandLine readCommandLine(int argc, char** argv) {
   readCalendar(o, app, line);
   readAxes(o, line);
   readOrbitAndOutput(o, app, line);
+  refuseMisplacedOptions(app, line);
   return line;
 }
 

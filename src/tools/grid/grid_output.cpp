@@ -12,6 +12,7 @@
 #include "insol/grid.hpp"
 #include "io/descriptors.hpp"
 #include "io/errors.hpp"
+#include "io/fifo_wait_notice.hpp"
 #include "io/output_file.hpp"
 #include "tools/grid/csv_writer.hpp"
 #include "tools/grid/grid_plot.hpp"
@@ -42,9 +43,13 @@ class Outputs {
         netcdf_(output.writesData() && output.format == OutputFormat::netcdf) {
     if (!output.plot.empty()) {
       picture_.emplace(grid);
+      const io::FifoWaitNotice waiting("insol-grid", output.plot,
+                                       io::FifoWaitNotice::Awaited::reader);
       pictureFile_.emplace(output.plot, io::OutputKind::stream);
     }
     if (!output.path.empty() && output.writesData()) {
+      const io::FifoWaitNotice waiting("insol-grid", output.path,
+                                       io::FifoWaitNotice::Awaited::reader);
       file_.emplace(output.path, netcdf_ ? io::OutputKind::named : io::OutputKind::stream);
     }
     if (netcdf_) {

@@ -10,6 +10,7 @@
 #include "insol/grid.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/version.hpp"
+#include "io/fifo_wait_notice.hpp"
 #include "io/tool_failure.hpp"
 #include "tools/grid/coefficient_search.hpp"
 #include "tools/grid/command_line.hpp"
@@ -91,6 +92,8 @@ OrbitSource loadOrbit(CommandLine& line) {
     }
   }
   if (!line.orbitTable.empty()) {
+    const io::FifoWaitNotice waiting("insol-grid", line.orbitTable,
+                                     io::FifoWaitNotice::Awaited::writer);
     OrbitTable table = loadOrbitTable(line.orbitTable, line.interpolation);
     warnOfCoarseSteps(table);
     output.input = line.orbitTable;
@@ -100,10 +103,12 @@ OrbitSource loadOrbit(CommandLine& line) {
   if (line.coefficientFile.empty()) {
     line.coefficientFile = findCoefficientFile(defaultCoefficientPlaces());
   }
-  CoefficientTables tables = loadCoefficientFile(line.coefficientFile);
+  const io::FifoWaitNotice waiting("insol-grid", line.coefficientFile,
+                                   io::FifoWaitNotice::Awaited::writer);
+  CoefficientTables tables =
+      loadCoefficientFile(line.coefficientFile, output.layout.references);  // read once
   output.input = line.coefficientFile;
   output.layout.coefficientFile = line.coefficientFile;
-  output.layout.references = coefficientFileTitle(line.coefficientFile);
   warnOfAnOrbitTable(line.coefficientFile, output.layout.references);
   return OrbitSource(tables);
 }

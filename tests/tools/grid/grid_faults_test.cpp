@@ -337,6 +337,51 @@ TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
+// A FIFO with no writer as --coefficients, or no reader as --output, held a run for ever without
+// a word; a coefficient FIFO that had its writer hung all the same, read a second time for its
+// title. On a terminal the run now says what it waits for, and goes on once the other end comes.
+TEST(GridFaults, ARunThatWaitsForTheOtherEndOfAFifoSaysSoOnATerminal) {
+  for (const bool input : {true, false}) {
+    DefaultSandbox sandbox;
+    const std::string fifo = sandbox.makeFifo("f");
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (::chdir(sandbox.work().c_str()) != 0) ::_exit(126);
+      ::execl(INSOL_GRID_EXECUTABLE, INSOL_GRID_EXECUTABLE, "--epochs", "0", "--latitudes", "65",
+              "--longitudes", "90", input ? "--coefficients" : "--output", "f",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    const std::string awaited = input ? "waiting for a writer on f" : "waiting for a reader on f";
+    const std::string shown = testing::readUntil(
+        terminal, [&](const std::string& text) { return text.find(awaited) != std::string::npos; },
+        std::chrono::seconds(120));
+    EXPECT_NE(shown.find("insol-grid: " + awaited), std::string::npos) << shown;
+    std::string rows;
+    if (input) {
+      const int writer = ::open(fifo.c_str(), O_WRONLY);
+      const std::string text = testing::defaultCoefficientText();
+      EXPECT_EQ(static_cast<ssize_t>(text.size()), ::write(writer, text.data(), text.size()));
+      ::close(writer);
+      rows = testing::readUntil(
+          terminal, [](const std::string&) { return false; }, std::chrono::seconds(120));
+    } else {
+      const int reader = ::open(fifo.c_str(), O_RDONLY);
+      rows = testing::readUntil(
+          reader, [](const std::string&) { return false; }, std::chrono::seconds(120));
+      ::close(reader);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);  // before the terminal closes, with SIGHUP
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown << rows;
+    EXPECT_NE(rows.find("0,65,90,480.08463247634927,21.126054042632834"), std::string::npos)
+        << rows;
+  }
+}
+
 TEST(GridFaults, ADurationIsWrittenInItsLargestUnits) {
   EXPECT_EQ(grid::Progress::durationText(0.4), "0 s");
   EXPECT_EQ(grid::Progress::durationText(59.6), "1 min 0 s");

@@ -178,6 +178,21 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
        "insolation, or --months calendar or --days of a mean"},
       {{"--quantity", "instantaneous", "--longitudes", "90", "--hours", "12", "--plot", "i.svg"},
        "--plot: draws the daily insolation and the quantities over the year"},
+      // Accepted and ignored: options that change nothing where they were given.
+      {{"--longitudes", "90", "--reference-year", "1950"},
+       "--reference-year: numbers the model years of the time axis of --format netcdf"},
+      {{"--dates", "06-21", "--reference-year", "1950"}, "--reference-year: numbers"},
+      {{"--longitudes", "90", "--calendar", "360_day"},
+       "--calendar: applies to the dates of --dates, --months calendar and --days, and to the "
+       "time axis of --format netcdf: no value here depends on it"},
+      {{"--quantity", "annual", "--calendar", "proleptic_gregorian", "--equinox", "03-20T12:00"},
+       "--calendar: applies to the dates"},
+      {{"--quantity", "mean", "--seasons", "--calendar", "360_day"}, "--calendar: applies to"},
+      {{"--elements", "--float32", "--format", "netcdf", "--output", "e.nc"},
+       "--float32: applies to the grid's values: the orbital elements of --elements are stored "
+       "as doubles, uncompressed"},
+      {{"--elements", "--deflate", "4", "--format", "netcdf", "--output", "e.nc"},
+       "--deflate: applies to the grid's values"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> arguments{"--latitudes", "65"};

@@ -696,7 +696,8 @@ def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CON
 @_points("interval")
 def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The insolation over the part of the year when the Sun's true longitude runs from `start`
-    to `end` (degrees; `end` may pass 360): (mean, duration, energy), the time mean of the daily
+    to `end` (degrees; `end` from `start` to `start + 360`, and so may pass 360; an empty interval
+    gives the daily insolation at `start`, over no time): (mean, duration, energy), the time mean of the daily
     insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and the energy
     received (GJ m-2). The arguments broadcast together.
 
@@ -770,7 +771,8 @@ def instantaneous_insolation(latitude, true_longitude, hour_angle, epoch_kyr,
 @_points("duration", returns="one")
 def orbital_duration(start, end, epoch_kyr):
     """The days the Sun takes on the orbit of `epoch_kyr` from true longitude `start` to `end`
-    (degrees), by Kepler's second law, in days of the 365.25-day year.
+    (degrees, `end` from `start` to `start + 360`), by Kepler's second law, in days of the
+    365.25-day year.
 
         >>> print(f"{insol.orbital_duration(0, 180, 0):.2f} days")   # northern spring and summer
         186.43 days"""

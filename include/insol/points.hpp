@@ -81,7 +81,9 @@ struct PointOptions {
                            ///< as a Request's (checkModelCalendar)
   /// When given, called about every 20 ms by the calling thread with the share of the points
   /// done (0 to 1) while they are computed on worker threads; once it returns true the work
-  /// stops within about a millisecond of work per thread, and computePoints throws Interrupted.
+  /// stops within about a millisecond of work per thread (more where the outputs' pages are
+  /// written for the first time: the system provides them as the part under way writes), and
+  /// computePoints throws Interrupted.
   std::function<bool(double done)> monitor;
 };
 

@@ -54,10 +54,10 @@ OrbitalElements checkedFixed(const OrbitalElements& elements) {
                            elementsText(elements));
   }
   if (!resolvesATurn(elements.perihelionLongitude())) {
-    throw RequestError(RequestField::orbit, "the longitude of perihelion " +
-                                                shortestText(elements.perihelionLongitude()) +
-                                                " degrees lies beyond 2^61 degrees: " +
-                                                unresolvedTurn);
+    throw RequestError(RequestField::orbit,
+                       "the longitude of perihelion " +
+                           shortestText(elements.perihelionLongitude()) +
+                           " degrees lies beyond 2^61 degrees: " + unresolvedTurn);
   }
   return OrbitalElements(elements.eccentricity(), reduceToOneTurn(elements.perihelionLongitude()),
                          elements.obliquity());

@@ -305,8 +305,8 @@ TEST(InsolationIntegrals, AFlatYearIsIntegratedWhole) {
   for (const auto& row : rows) {
     const OrbitYear year(OrbitalElements(0.0, 0.0, row.obliquity));
     for (const double latitude : {0.0, 45.0, 65.0}) {
-      SCOPED_TRACE(::testing::Message() << "obliquity " << row.obliquity << ", latitude "
-                                        << latitude);
+      SCOPED_TRACE(::testing::Message()
+                   << "obliquity " << row.obliquity << ", latitude " << latitude);
       const double annual = year.annualMean(Latitude(latitude));
       const double energy = gigajoules(yearLengthDays * annual);
       const CaloricHalfYears halves = year.caloricHalfYears(Latitude(latitude));

@@ -420,7 +420,10 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
 double valueBytes(const insol::GridLayout& layout, GridValues which) {
   double bytes = 0.0;
   for (const insol::Variable& variable : layout.variables) {
-    if (variable.bulk && which != GridValues::all) continue;
+    const bool field = variable.bulk && variable.source == insol::ValueSource::field;
+    if ((field && which != GridValues::all) || (variable.bulk && which == GridValues::known)) {
+      continue;  // not computed
+    }
     double values = 1.0;
     for (const std::string& dimension : variable.dimensions)
       values *= static_cast<double>(layout.length(dimension));

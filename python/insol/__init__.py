@@ -145,9 +145,12 @@ _insol.set_request_error_class(RequestError)
 
 # Loaded files, by path and what is read: the latest state of each, the most recently used first
 # kept, at most 16 files and 2,000,000 rows of orbit tables (about 260 MB) in all. Threads share
-# it under its lock (held while a file is read, so that each state is read once).
+# it under its lock, which is never held while a file is read: a file is read under a lock of its
+# own, so that each state is read once and a slow file (a FIFO, a network disk) holds up only the
+# calls that need it.
 _loaded = collections.OrderedDict()
 _loaded_lock = threading.Lock()
+_loading = {}  # a lock for each file being read, by key
 _MOST_LOADED = 16
 _MOST_ROWS = 2_000_000
 
@@ -156,21 +159,35 @@ def _rows(loaded):
     return getattr(loaded, "rows", 0)
 
 
+def _file_state(path, kind):
+    """The key of `path` in the cache and the state of its file, or (None, None) when it cannot
+    be examined (the library then says why it cannot be opened)."""
+    try:
+        status = os.stat(path)
+    except OSError:
+        return None, None
+    return (os.path.abspath(path), kind), (status.st_mtime_ns, status.st_size)
+
+
 def _cached(path, kind, load):
     """load(path), once for each state of the file: again when it changes."""
     path = os.fspath(path)
-    try:
-        status = os.stat(path)
-        key, state = (os.path.abspath(path), kind), (status.st_mtime_ns, status.st_size)
-    except OSError:
-        key = state = None  # the library says why it cannot be opened
+    key, state = _file_state(path, kind)
+    if key is None:
+        return load(path)
     with _loaded_lock:
         if key in _loaded and _loaded[key][0] == state:
             _loaded.move_to_end(key)
             return _loaded[key][1]
-        _loaded.pop(key, None)  # an earlier state goes before the new one is read
+        reading = _loading.setdefault(key, threading.Lock())
+    with reading:
+        with _loaded_lock:  # read meanwhile by another thread
+            if key in _loaded and _loaded[key][0] == state:
+                _loaded.move_to_end(key)
+                return _loaded[key][1]
+            _loaded.pop(key, None)  # an earlier state goes before the new one is read
         loaded = load(path)
-        if key is not None:
+        with _loaded_lock:
             _loaded[key] = (state, loaded)
             while len(_loaded) > 1 and (len(_loaded) > _MOST_LOADED or
                                         sum(_rows(v[1]) for v in _loaded.values()) > _MOST_ROWS):
@@ -220,12 +237,23 @@ def load_coefficients(path=None):
     if path is None:
         path = _insol.find_coefficients(default_coefficient_places())
         _announce_default(path)
-    return _cached(path, "series", _insol.load_coefficients)[0]
+    return _cached(path, "series", _load_series)
+
+
+_titles = {}  # the first line of each coefficient file, by absolute path, from its last reading
+
+
+def _load_series(path):
+    """The series of the file `path`, its first line kept in _titles from the same reading: a
+    FIFO can be read once only."""
+    tables, title = _insol.load_coefficients(path)
+    _titles[os.path.abspath(path)] = title
+    return tables
 
 
 def _coefficient_file_title(path):
-    """The first line of the coefficient file `path`, from the same reading as its series."""
-    return _cached(path, "series", _insol.load_coefficients)[1]
+    """The first line of the coefficient file `path`, as last read with its series."""
+    return _titles.get(os.path.abspath(path), "")
 
 
 def load_orbit_table(path, interpolation="linear"):
@@ -341,6 +369,19 @@ def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
         except (OSError, ValueError):
             return None
 
+    def reclaimable(path, name):
+        """The group's file pages that the kernel reclaims before it runs out: counted in its
+        usage, but no obstacle to an allocation."""
+        try:
+            with open(path) as file:
+                for line in file:
+                    field, _, value = line.partition(" ")
+                    if field == name:
+                        return int(value)
+        except (OSError, ValueError):
+            pass
+        return 0
+
     try:
         with open(own_cgroup) as file:
             groups = [line.rstrip("\n").split(":", 2) for line in file]
@@ -348,10 +389,10 @@ def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
         groups = []
     for _, controllers, path in (g for g in groups if len(g) == 3):
         if controllers == "":  # v2: the limits of the group and of each group above it
-            names, root = ("memory.max", "memory.current"), cgroups
+            names, root = ("memory.max", "memory.current", "inactive_file"), cgroups
         elif "memory" in controllers.split(","):
-            names, root = ("memory.limit_in_bytes", "memory.usage_in_bytes"), \
-                os.path.join(cgroups, "memory")
+            names, root = ("memory.limit_in_bytes", "memory.usage_in_bytes",
+                           "total_inactive_file"), os.path.join(cgroups, "memory")
         else:
             continue
         parts = [p for p in path.split("/") if p and p != ".."]
@@ -360,7 +401,8 @@ def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
             limit, used = read_number(os.path.join(folder, names[0])), \
                 read_number(os.path.join(folder, names[1]))
             if limit is not None and used is not None and limit < 2 ** 60:
-                room.append(max(0, limit - used))
+                used -= reclaimable(os.path.join(folder, "memory.stat"), names[2])
+                room.append(max(0, limit - max(0, used)))
     return min(room)
 
 
@@ -370,14 +412,18 @@ def _gigabytes(count):
 
 # The share of the available memory that one call's results may take: the rest is left to the
 # process's other needs and the system's (a grid of 23 GB where 24.5 GB were available was
-# killed).
+# killed). Results smaller than _MEMORY_UNCHECKED bytes are not checked: reading the system's
+# files takes some 100 microseconds, as long as a call on a few points.
 _MEMORY_SHARE = 0.8
+_MEMORY_UNCHECKED = 16 << 20
 
 
 def _memory_check(what, hint):
     """A function of the bytes that `what` needs that raises MemoryError, naming `hint`, when
     they are more than _MEMORY_SHARE of the memory available, before anything is allocated."""
     def check(needed):
+        if needed < _MEMORY_UNCHECKED:
+            return
         available = _available_memory()
         if needed > _MEMORY_SHARE * available:
             raise MemoryError(f"{what} need {_gigabytes(needed)}, more than "

@@ -1,8 +1,11 @@
 #include "io/fifo_wait_notice.hpp"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdlib>
 #include <system_error>
 
 #include "io/tool_failure.hpp"
@@ -11,9 +14,12 @@ namespace insol::io {
 
 FifoWaitNotice::FifoWaitNotice(std::string_view program, const std::string& path, Awaited awaited,
                                std::chrono::milliseconds delay) {
+  // A FIFO of the file system, also behind symbolic links; not a pipe that the process holds
+  // (/dev/stdin, /dev/fd/63 of a shell's <(...)), whose writer is there already.
+  std::array<char, PATH_MAX> resolved{};
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode) ||
-      ::isatty(STDERR_FILENO) != 1) {
+  if (::isatty(STDERR_FILENO) != 1 || ::realpath(path.c_str(), resolved.data()) == nullptr ||
+      ::lstat(resolved.data(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
     return;
   }
   std::string text = std::string("waiting for a ") +

@@ -156,11 +156,22 @@ void removeStaleTemporaries(const std::string& folder) {
     const bool file = temporaryNamed(entry->d_name, fileEnding);
     const bool privateFolder = temporaryNamed(entry->d_name, folderEnding);
     if (!file && !privateFolder) continue;
-    const FileLock stale(sweeping.fd(), entry->d_name, privateFolder ? O_DIRECTORY : 0,
-                         LOCK_EX | LOCK_NB);
+    // Only this user's regular files and folders are opened: a FIFO or a device of that name
+    // (which anyone can make in a shared folder) would block the open or act on it.
+    const auto ours = [&](const struct stat& status) {
+      return status.st_uid == ::geteuid() &&
+             (privateFolder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
+    };
+    struct stat named {};
+    if (::fstatat(sweeping.fd(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !ours(named)) {
+      continue;
+    }
+    const FileLock stale(sweeping.fd(), entry->d_name,
+                         (privateFolder ? O_DIRECTORY : 0) | O_NONBLOCK, LOCK_EX | LOCK_NB);
     struct stat status {};
-    if (!stale.held() || ::fstat(stale.fd(), &status) != 0 || status.st_uid != ::geteuid()) {
-      continue;  // held by a live run, or not this user's
+    if (!stale.held() || ::fstat(stale.fd(), &status) != 0 || !ours(status) ||
+        status.st_ino != named.st_ino || status.st_dev != named.st_dev) {
+      continue;  // held by a live run, or no longer the entry examined
     }
     if (privateFolder) {
       // The library's file inside, then the folder (a private one: nobody else writes there).

@@ -7,6 +7,7 @@ INSOL_SOURCE at the source tree.
 import os
 import re
 import subprocess
+import sys
 import threading
 import warnings
 
@@ -709,7 +710,16 @@ def test_long_calls_report_their_progress_only_when_asked(capfd):
     assert capfd.readouterr().err == "", "silent by default"
     insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
                              progress=True)
-    assert "100%" in capfd.readouterr().err
+    # tqdm's bar where it is installed ("100%"), the module's own line otherwise.
+    assert re.search(r"100(\.0)?%", capfd.readouterr().err)
+
+
+def test_without_tqdm_progress_is_a_line_that_reaches_100_percent(capfd, monkeypatch):
+    monkeypatch.setitem(sys.modules, "tqdm", None)  # import tqdm raises ImportError
+    insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
+                             progress=True)
+    err = capfd.readouterr().err
+    assert err.endswith("\rinsol: 100.0%\n"), repr(err[-40:])
 
 
 
@@ -806,7 +816,7 @@ def test_a_result_beyond_the_memory_available_raises_memory_error_before_any_all
         insol.grid(latitude=np.linspace(-90, 90, 2000), true_longitude=np.arange(0, 360.0),
                    epoch_kyr=np.linspace(-1000, 1000, 1260), coefficients=COEFFICIENTS)
     with pytest.raises(MemoryError, match="the results need .* compute fewer points"):
-        insol.daily_insolation(np.zeros(1_000_000), 90, 0)
+        insol.daily_insolation(np.zeros(2_000_000), 90, 0)
     lazy = insol.grid(latitude=np.linspace(-90, 90, 2000), true_longitude=np.arange(0, 360.0),
                       epoch_kyr=np.linspace(-1000, 1000, 1260), coefficients=COEFFICIENTS,
                       chunks={"time": 1, "latitude": 100})
@@ -833,13 +843,20 @@ def test_the_memory_available_is_the_least_of_the_system_and_its_control_groups(
     assert available("0::/user.slice/job\n") == system, "no limit"
     assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="4000000000\n",
                      user_dot_slice__job__memory_dot_current="1000000000\n") == 3e9
+    # Page cache counts in the usage, but the kernel reclaims it before it runs out.
+    assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="4000000000\n",
+                     user_dot_slice__job__memory_dot_current="3900000000\n",
+                     user_dot_slice__job__memory_dot_stat="anon 900000000\n"
+                                                          "inactive_file 2900000000\n") == 3e9
+    (cgroups / "user.slice" / "job" / "memory.stat").unlink()
     # A limit of a group above: the job's own is "max".
     assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="max\n",
                      user_dot_slice__memory_dot_max="2000000000\n",
                      user_dot_slice__memory_dot_current="500000000\n") == 1.5e9
     assert available("4:memory:/batch\n0::/\n",
                      memory__batch__memory_dot_limit_in_bytes="1000000000\n",
-                     memory__batch__memory_dot_usage_in_bytes="250000000\n") == 7.5e8
+                     memory__batch__memory_dot_usage_in_bytes="250000000\n",
+                     memory__batch__memory_dot_stat="total_inactive_file 50000000\n") == 8e8
     assert insol._available_memory(str(tmp_path / "none"), str(cgroups),
                                    str(tmp_path / "none")) == float("inf")
 
@@ -859,3 +876,23 @@ def test_every_docstring_example_gives_what_it_shows(monkeypatch):
     for test in tests:
         runner.run(test)
     assert runner.failures == 0
+
+
+def test_a_coefficient_fifo_is_read_once(tmp_path):
+    # grid(coefficients=FIFO) read the FIFO a second time for its first line, and waited for ever
+    # for a second writer.
+    fifo = tmp_path / "series.fifo"
+    os.mkfifo(fifo)
+    code = f"""
+import threading, insol
+text = open({COEFFICIENTS!r}).read()
+writer = threading.Thread(target=lambda: open({str(fifo)!r}, "w").write(text))
+writer.start()
+ds = insol.grid(latitude=65, true_longitude=90, coefficients={str(fifo)!r})
+writer.join()
+print(ds.attrs["references"] == insol.grid(latitude=65, true_longitude=90,
+                                           coefficients={COEFFICIENTS!r}).attrs["references"])
+"""
+    result = run_python(code)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "True"

@@ -461,13 +461,17 @@ void refuseFlagValues(int argc, char** argv) {
 void refuseMisplacedOptions(const CLI::App& app, const CommandLine& line) {
   const Request& request = line.request;
   const bool csv = line.output.format == OutputFormat::csv;
-  if (csv && app.count("--reference-year") > 0) {
-    throw UsageError("--reference-year",
-                     "numbers the model years of the time axis of --format netcdf: the rows of "
-                     "CSV have no model year");
-  }
   const bool readsDates = !request.dates.empty() || request.intervals == Intervals::days ||
                           request.intervals == Intervals::calendarMonths;
+  // The model years decide which years are leap years: they matter to the dates of the
+  // proleptic Gregorian calendar, and to the time axis of a file.
+  const bool leapYears = request.calendar.kind == CalendarKind::gregorian && readsDates;
+  if (csv && !leapYears && app.count("--reference-year") > 0) {
+    throw UsageError("--reference-year",
+                     "numbers the model years, which matter to the time axis of --format netcdf "
+                     "and to the dates of --calendar proleptic_gregorian: no value here depends "
+                     "on them");
+  }
   for (const char* option : {"--calendar", "--equinox"}) {
     if (csv && !readsDates && app.count(option) > 0) {
       throw UsageError(option,

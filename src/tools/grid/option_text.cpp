@@ -295,6 +295,8 @@ std::vector<double> decimalRange(std::string_view option, std::string_view text,
                        " digits in the units of their finest decimal place, got " + quoted(text));
   }
   if (*h <= 0) refuse(option, "expected a STEP above 0, got " + quoted(text));
+  // As decimals: two ends that round to the same double may still run backwards.
+  if (*b < *a) refuse(option, "expected FIRST <= LAST, got " + quoted(text));
   const Units steps = (*b - *a) / *h;
   if (steps + 1 > static_cast<Units>(maximumAxisValues)) refuseCount(option, text);
   const Units reached = *a + steps * *h;

@@ -186,20 +186,22 @@ TEST(GridFaults, TemporariesLeftBySigkillAreRemovedByTheNextRunAndLiveOnesKept) 
     DefaultSandbox sandbox;
     sandbox.writeFile(".big.insol-short.part", "a name of another making");
     sandbox.writeFile("big.insol-abcdefgh.part", "not hidden: not a temporary of this program");
+    // A FIFO of a temporary's name (anyone can make one in a shared folder) hung the sweep.
+    sandbox.makeFifo(".fifo.insol-abcdefgh.part");
     const pid_t killed = startLongGrid(sandbox, format, "big");
-    awaitEntries(sandbox, killed, holding(4));
+    awaitEntries(sandbox, killed, holding(5));
     ::kill(killed, SIGKILL);
     ::waitpid(killed, nullptr, 0);
     const std::vector<std::string> left = sandbox.names();
-    ASSERT_EQ(4u, left.size()) << format << ": SIGKILL leaves its temporary";
+    ASSERT_EQ(5u, left.size()) << format << ": SIGKILL leaves its temporary";
 
     const pid_t live = startLongGrid(sandbox, format, "other");
     // The stale temporary swept, the live one made.
     awaitEntries(sandbox, live, [&](const std::vector<std::string>& names) {
-      return names.size() == 4 && names != left;
+      return names.size() == 5 && names != left;
     });
     const std::vector<std::string> during = sandbox.names();
-    EXPECT_EQ(4u, during.size()) << format;
+    EXPECT_EQ(5u, during.size()) << format;
     for (const std::string& name : left) {
       if (name.rfind(".big.insol-", 0) == 0 && name != ".big.insol-short.part") {
         EXPECT_FALSE(sandbox.exists(name)) << format << ": the stale temporary " << name;
@@ -213,8 +215,8 @@ TEST(GridFaults, TemporariesLeftBySigkillAreRemovedByTheNextRunAndLiveOnesKept) 
     EXPECT_EQ(expected, sandbox.names()) << format << ": the live run's temporary is kept";
     ::kill(live, SIGINT);
     ::waitpid(live, nullptr, 0);
-    EXPECT_EQ((std::vector<std::string>{".big.insol-short.part", "INSOL.IN",
-                                        "big.insol-abcdefgh.part", "quick.csv"}),
+    EXPECT_EQ((std::vector<std::string>{".big.insol-short.part", ".fifo.insol-abcdefgh.part",
+                                        "INSOL.IN", "big.insol-abcdefgh.part", "quick.csv"}),
               sandbox.names())
         << format;
   }

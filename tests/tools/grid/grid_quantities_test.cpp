@@ -180,7 +180,11 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
        "--plot: draws the daily insolation and the quantities over the year"},
       // Accepted and ignored: options that change nothing where they were given.
       {{"--longitudes", "90", "--reference-year", "1950"},
-       "--reference-year: numbers the model years of the time axis of --format netcdf"},
+       "--reference-year: numbers the model years, which matter to the time axis of --format "
+       "netcdf and to the dates of --calendar proleptic_gregorian: no value here depends on "
+       "them"},
+      {{"--longitudes", "90", "--calendar", "proleptic_gregorian", "--reference-year", "4"},
+       "--reference-year: numbers the model years"},
       {{"--dates", "06-21", "--reference-year", "1950"}, "--reference-year: numbers"},
       {{"--longitudes", "90", "--calendar", "360_day"},
        "--calendar: applies to the dates of --dates, --months calendar and --days, and to the "
@@ -204,6 +208,20 @@ TEST(GridQuantities, OptionsOutsideTheirQuantityAreRefused) {
     EXPECT_EQ("", result.console);
   }
   EXPECT_EQ((std::vector<std::string>{"INSOL.IN"}), sandbox.names()) << "nothing written";
+}
+
+// In CSV the model year sets the leap years of the proleptic Gregorian calendar's dates: January
+// at 65N reads 11.478 W/m2 in model year 1 and 10.684 in the leap year 4.
+TEST(GridQuantities, TheReferenceYearSetsTheLeapYearsOfGregorianDatesInCsv) {
+  DefaultSandbox sandbox;
+  const auto row = [&](const char* year) {
+    const ProgramResult result =
+        grid(sandbox, {"--latitudes", "65", "--dates", "01-15", "--calendar", "proleptic_gregorian",
+                       "--reference-year", year});
+    EXPECT_EQ(0, result.status) << result.errors;
+    return splitLines(result.console).back();
+  };
+  EXPECT_NE(row("1"), row("4"));
 }
 
 // A NetCDF coordinate given in no order (65,45,70), or a calendar time axis that goes back in

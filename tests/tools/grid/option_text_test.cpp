@@ -98,6 +98,9 @@ TEST(OptionText, AStepThatMissesTheEndIsRefusedInAnyNotation) {
       {"0:1e0:3e-1", "--latitudes: the steps of '0:1e0:3e-1' reach 0.9, not 1"},
       {"0:1:0.1234567890123456789012345678901234567",
        "--latitudes: expected FIRST:LAST:STEP of at most 36 digits"},
+      // Ends that round to the same double but run backwards gave an empty axis.
+      {"0.30000000000000001:0.3:0.00000000000000001",
+       "--latitudes: expected FIRST <= LAST, got '0.30000000000000001:0.3:0.00000000000000001'"},
   };
   for (const auto& row : missing) {
     EXPECT_EQ(0u, refusal([&] { parseNumbers("--latitudes", row.text); }).find(row.refusal))

@@ -62,6 +62,10 @@ def test_building_a_lazy_grid_computes_none_of_its_fields():
     # and took 1 ms a chunk. The fields are now computed only when asked for, a chunk at a time.
     import tracemalloc
 
+    import dask.array  # noqa: F401  (imported before the memory is traced, as the grid imports it)
+    import dask.highlevelgraph  # noqa: F401
+
+    insol.load_coefficients(COEFFICIENTS)
     tracemalloc.start()
     try:
         lazy = insol.grid(latitude=np.linspace(-90, 90, 20001),

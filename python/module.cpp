@@ -536,8 +536,10 @@ insol::OrbitSource sourceFromState(const py::tuple& state) {
   const py::tuple payload = state[1].cast<py::tuple>();
   if (kind == "series") return insol::OrbitSource(tablesFromState(payload));
   if (kind == "fixed") {
+    // (eccentricity, perihelion, obliquity), as sourceState writes them.
     return insol::OrbitSource(insol::OrbitalElements(
-        payload[0].cast<double>(), payload[1].cast<double>(), payload[2].cast<double>()));
+        insol::Eccentricity(payload[0].cast<double>()), insol::Obliquity(payload[2].cast<double>()),
+        insol::PerihelionLongitude(payload[1].cast<double>())));
   }
   if (kind == "table") {
     std::vector<insol::OrbitTableRow> rows;
@@ -625,7 +627,9 @@ void defineSources(py::module_& module) {
   module.def(
       "fixed_source",
       [](double eccentricity, double obliquity, double perihelion) {
-        return insol::OrbitSource(insol::OrbitalElements(eccentricity, perihelion, obliquity));
+        return insol::OrbitSource(insol::OrbitalElements(insol::Eccentricity(eccentricity),
+                                                         insol::Obliquity(obliquity),
+                                                         insol::PerihelionLongitude(perihelion)));
       },
       py::arg("eccentricity"), py::arg("obliquity"), py::arg("perihelion"));
   module.def(

@@ -53,8 +53,8 @@ static_assert(!yearOfEpoch<double>);
 TEST(PublicInterface, HandFilledElementsGiveTheNumbersOfTheSeries) {
   const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
   const OrbitalElements today = series.at(Epoch::fromKyr(0));
-  const OrbitalElements byHand(today.eccentricity(), today.perihelionLongitude(),
-                               today.obliquity());
+  const OrbitalElements byHand(Eccentricity(today.eccentricity()), Obliquity(today.obliquity()),
+                               PerihelionLongitude(today.perihelionLongitude()));
   const DayInsolation day = dailyInsolation(byHand, Latitude(65.0), TrueLongitude(90.0));
   EXPECT_TRUE(sameDouble(dailyInsolation(today, Latitude(65.0), TrueLongitude(90.0)).insolation,
                          day.insolation));
@@ -128,7 +128,8 @@ TEST(PublicInterface, TheSeriesRefuseEpochsBeyondTheirRangeUnlessAsked) {
   EXPECT_TRUE(sameDouble(computeOrbitalElements(*series.series(), -1001000.0).eccentricity(),
                          far.eccentricity()));
   EXPECT_THROW((void)OrbitSource().at(Epoch::fromKyr(0)), RequestError);
-  const OrbitSource fixed(OrbitalElements(0.0, 0.0, 23.44));
+  const OrbitSource fixed(
+      OrbitalElements(Eccentricity(0.0), Obliquity(23.44), PerihelionLongitude(0.0)));
   EXPECT_EQ(23.44, fixed.at(Epoch::fromKyr(-1e9)).obliquity());
 }
 

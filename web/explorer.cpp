@@ -56,7 +56,9 @@ int insol_use_series() {
 
 int insol_use_fixed(double eccentricity, double obliquity, double perihelion) {
   return guarded([&] {
-    source() = insol::OrbitSource(insol::OrbitalElements(eccentricity, perihelion, obliquity));
+    source() = insol::OrbitSource(insol::OrbitalElements(insol::Eccentricity(eccentricity),
+                                                         insol::Obliquity(obliquity),
+                                                         insol::PerihelionLongitude(perihelion)));
   });
 }
 

@@ -21,15 +21,38 @@ namespace insol {
 /// Validity: an eccentricity in [0, 1) and an obliquity within [0, 90] degrees describe an orbit
 /// and an axis; the formulas take other values and give numbers that describe neither. The
 /// sources (insol/orbit_source.hpp) give only such elements.
+/// The eccentricity of an orbit, dimensionless (0 for a circle).
+struct Eccentricity {
+  constexpr explicit Eccentricity(double given) noexcept : value(given) {}
+  double value;
+};
+
+/// The obliquity of the ecliptic, degrees.
+struct Obliquity {
+  constexpr explicit Obliquity(double given) noexcept : degrees(given) {}
+  double degrees;
+};
+
+/// The longitude of perihelion, degrees from the moving vernal equinox (PMIP's "longitude of
+/// perihelion - 180" is this, with the Sun at the focus).
+struct PerihelionLongitude {
+  constexpr explicit PerihelionLongitude(double given) noexcept : degrees(given) {}
+  double degrees;
+};
+
 class OrbitalElements {
  public:
   /// A circular orbit with an upright axis: every element 0 (perihelionPlus180 is 180).
   OrbitalElements() noexcept;
 
-  /// The elements of an orbit of eccentricity `eccentricity` (dimensionless), longitude of
-  /// perihelion `perihelionLongitude` (degrees from the moving vernal equinox, kept as given) and
-  /// obliquity `obliquity` (degrees).
-  OrbitalElements(double eccentricity, double perihelionLongitude, double obliquity) noexcept;
+  /// The elements of an orbit, named and in the order of PMIP's tables and of every front end
+  /// (e, obliquity, perihelion): a call with the values in another order, or as plain numbers,
+  /// does not compile. The longitude of perihelion is kept as given.
+  ///
+  ///     const OrbitalElements midHolocene(Eccentricity(0.018682), Obliquity(24.105),
+  ///                                       PerihelionLongitude(0.87));
+  OrbitalElements(Eccentricity eccentricity, Obliquity obliquity,
+                  PerihelionLongitude perihelionLongitude) noexcept;
 
   /// Dimensionless, 0 for a circle.
   double eccentricity() const noexcept { return eccentricity_; }

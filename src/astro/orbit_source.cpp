@@ -59,8 +59,8 @@ OrbitalElements checkedFixed(const OrbitalElements& elements) {
                            shortestText(elements.perihelionLongitude()) +
                            " degrees lies beyond 2^61 degrees: " + unresolvedTurn);
   }
-  return OrbitalElements(elements.eccentricity(), reduceToOneTurn(elements.perihelionLongitude()),
-                         elements.obliquity());
+  return OrbitalElements(Eccentricity(elements.eccentricity()), Obliquity(elements.obliquity()),
+                         PerihelionLongitude(reduceToOneTurn(elements.perihelionLongitude())));
 }
 
 }  // namespace

@@ -196,8 +196,8 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
                        [](const OrbitTableRow& row, double t) { return row.epoch.kyr() < t; });
   const auto i1 = static_cast<std::size_t>(after - rows_.begin());
   if (after->epoch.kyr() == epochKyr) {
-    return OrbitalElements(after->eccentricity, reduceToOneTurn(after->perihelionLongitude),
-                           after->obliquity);
+    return OrbitalElements(Eccentricity(after->eccentricity), Obliquity(after->obliquity),
+                           PerihelionLongitude(reduceToOneTurn(after->perihelionLongitude)));
   }
   const std::size_t i0 = i1 - 1;
   const double t0 = rows_[i0].epoch.kyr();
@@ -227,7 +227,8 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
   if (!std::isfinite(perihelion)) {
     refuseOvershoot(epochKyr, "a longitude of perihelion of " + shortestText(perihelion), i0);
   }
-  return OrbitalElements(eccentricity, reducePerihelionLongitude(perihelion), obliquity);
+  return OrbitalElements(Eccentricity(eccentricity), Obliquity(obliquity),
+                         PerihelionLongitude(reducePerihelionLongitude(perihelion)));
 }
 
 void OrbitTable::refuseOvershoot(double epochKyr, const std::string& value, std::size_t i0) const {

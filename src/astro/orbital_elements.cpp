@@ -21,16 +21,18 @@ double seriesPerihelionAngle(double S, double C) {
   return a;
 }
 
-OrbitalElements::OrbitalElements() noexcept : OrbitalElements(0.0, 0.0, 0.0) {}
+OrbitalElements::OrbitalElements() noexcept
+    : OrbitalElements(Eccentricity(0.0), Obliquity(0.0), PerihelionLongitude(0.0)) {}
 
-OrbitalElements::OrbitalElements(double eccentricity, double perihelionLongitude,
-                                 double obliquity) noexcept
-    : eccentricity_(eccentricity),
-      perihelionLongitude_(perihelionLongitude),
-      precessionParameter_(std::sin(degreesToRadians * perihelionLongitude) * eccentricity),
-      obliquity_(obliquity),
-      sinObliquity_(std::sin(degreesToRadians * obliquity)),
-      perihelionPlus180_(perihelionLongitude + halfTurn) {}
+OrbitalElements::OrbitalElements(Eccentricity eccentricity, Obliquity obliquity,
+                                 PerihelionLongitude perihelionLongitude) noexcept
+    : eccentricity_(eccentricity.value),
+      perihelionLongitude_(perihelionLongitude.degrees),
+      precessionParameter_(std::sin(degreesToRadians * perihelionLongitude.degrees) *
+                           eccentricity.value),
+      obliquity_(obliquity.degrees),
+      sinObliquity_(std::sin(degreesToRadians * obliquity.degrees)),
+      perihelionPlus180_(perihelionLongitude.degrees + halfTurn) {}
 
 OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t) noexcept {
   return computeSeriesElements(tables, t).elements;
@@ -63,7 +65,8 @@ SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) 
     const double theta = (term.rate * t) + term.phase;
     O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
   }
-  return {OrbitalElements(eccentricity, x, O), unreduced};
+  return {OrbitalElements(Eccentricity(eccentricity), Obliquity(O), PerihelionLongitude(x)),
+          unreduced};
 }
 
 bool seriesGiveOrbits(const CoefficientTables& tables, double mostYears) noexcept {

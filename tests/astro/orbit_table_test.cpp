@@ -88,7 +88,8 @@ TEST(OrbitTable, AtItsEpochsATableGivesItsRowsBitForBit) {
     for (const OrbitTableRow& row : rows) {
       const double perihelion = row.perihelionLongitude >= 360.0 ? row.perihelionLongitude - 360.0
                                                                  : row.perihelionLongitude;
-      expectSameBits(OrbitalElements(row.eccentricity, perihelion, row.obliquity),
+      expectSameBits(OrbitalElements(Eccentricity(row.eccentricity), Obliquity(row.obliquity),
+                                     PerihelionLongitude(perihelion)),
                      table.at(row.epoch));
     }
   }
@@ -381,9 +382,14 @@ TEST(OrbitSource, ALongitudeOfPerihelionThatResolvesNoTurnIsRefused) {
     const double longitude = series.at(kyr(epoch), OutsideRange::allowed).perihelionLongitude();
     EXPECT_TRUE(longitude >= 0.0 && longitude < 360.0) << epoch << ": " << longitude;
   }
-  EXPECT_THROW(OrbitSource(OrbitalElements(0.01, 1e300, 23.0)), RequestError);
-  EXPECT_EQ(OrbitSource(OrbitalElements(0.01, -1e16, 23.0)).fixed()->perihelionLongitude(),
-            std::fmod(-1e16, 360.0) + 360.0);
+  EXPECT_THROW(
+      OrbitSource(OrbitalElements(Eccentricity(0.01), Obliquity(23.0), PerihelionLongitude(1e300))),
+      RequestError);
+  EXPECT_EQ(
+      OrbitSource(OrbitalElements(Eccentricity(0.01), Obliquity(23.0), PerihelionLongitude(-1e16)))
+          .fixed()
+          ->perihelionLongitude(),
+      std::fmod(-1e16, 360.0) + 360.0);
 }
 
 TEST(OrbitTable, AFileIsReadAsItsTextAndNamedInItsErrors) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,24 @@ CoefficientTables defaultTables() {
 double printed(double value, int decimals) {
   const double scale = std::pow(10.0, decimals);
   return std::round(value * scale) / scale;
+}
+
+// The elements were made from (e, perihelion, obliquity), an order unlike PMIP's and every front
+// end's: the midHolocene orbit written in PMIP's order compiled and gave an obliquity of 0.87
+// degrees. They are named now, in PMIP's order, and no other order or plain numbers compile.
+static_assert(
+    std::is_constructible_v<OrbitalElements, Eccentricity, Obliquity, PerihelionLongitude>);
+static_assert(
+    !std::is_constructible_v<OrbitalElements, Eccentricity, PerihelionLongitude, Obliquity>);
+static_assert(!std::is_constructible_v<OrbitalElements, double, double, double>);
+static_assert(!std::is_convertible_v<double, Obliquity>);
+
+TEST(OrbitalElements, NamedElementsKeepEachValueInItsPlace) {
+  const OrbitalElements midHolocene(Eccentricity(0.018682), Obliquity(24.105),
+                                    PerihelionLongitude(0.87));
+  EXPECT_EQ(0.018682, midHolocene.eccentricity());
+  EXPECT_EQ(24.105, midHolocene.obliquity());
+  EXPECT_EQ(0.87, midHolocene.perihelionLongitude());
 }
 
 TEST(OrbitalElements, DefaultSolutionGivesThePublishedValues) {

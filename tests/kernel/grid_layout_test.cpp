@@ -111,7 +111,8 @@ TEST(GridLayout, TheFileSaysWhereItsOrbitCameFrom) {
   EXPECT_EQ("cubic", globalText(table, "orbit_interpolation"));
   EXPECT_EQ("(none)", globalText(table, "coefficient_file"));
 
-  r.orbit = OrbitSource(OrbitalElements(0.0, 0.0, 23.5));
+  r.orbit =
+      OrbitSource(OrbitalElements(Eccentricity(0.0), Obliquity(23.5), PerihelionLongitude(0.0)));
   const GridLayout fixed = gridLayout(Grid(r), options);
   EXPECT_NE(std::string::npos, globalText(fixed, "comment").find("fixed at every epoch"));
   EXPECT_EQ("(none)", globalText(fixed, "coefficient_file"));

@@ -246,7 +246,8 @@ TEST(Request, TheSeriesAreEvaluatedBeyondTheirRangeOnlyWhenAsked) {
       {{Epoch::fromKyr(-10), 0.02, 23.0, 10.0, 0}, {Epoch::fromKyr(0), 0.017, 23.4, 100.0, 0}},
       Interpolation::linear, "t.csv"));
   EXPECT_EQ("epochs", refusal(request).first);
-  request.orbit = OrbitSource(OrbitalElements(0.0, 0.0, 23.0));
+  request.orbit =
+      OrbitSource(OrbitalElements(Eccentricity(0.0), Obliquity(23.0), PerihelionLongitude(0.0)));
   request.allowOutsideRange = false;
   request.epochs = {Epoch::fromKyr(-5000)};
   EXPECT_EQ("", refusal(request).first);

@@ -128,8 +128,8 @@ TEST(InsolationIntegrals, AnnualMeansHaveTheirClosedForms) {
 TEST(InsolationIntegrals, TheAnnualMeanDoesNotDependOnThePerihelion) {
   const OrbitalElements orbit = orbitAt(-115.0);  // an eccentric orbit, e = 0.041
   for (const double turn : {37.0, 123.0, 270.0}) {
-    const OrbitalElements rotated(orbit.eccentricity(), orbit.perihelionLongitude() + turn,
-                                  orbit.obliquity());
+    const OrbitalElements rotated(Eccentricity(orbit.eccentricity()), Obliquity(orbit.obliquity()),
+                                  PerihelionLongitude(orbit.perihelionLongitude() + turn));
     for (const double latitude : {-70.0, 0.0, 30.0, 65.0, 85.0}) {
       const double annual = OrbitYear(orbit).annualMean(Latitude(latitude));
       // The level sets of the caloric half-years move with the perihelion; their sum does not.
@@ -260,7 +260,8 @@ TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
   for (const double e : {0.0, 0.05, 0.3, 0.7}) {
     for (const double obliquity : {0.5, 23.44, 60.0, 89.0}) {
       for (const double perihelion : {0.0, 100.0, 250.0}) {
-        const OrbitYear year(OrbitalElements(e, perihelion, obliquity));
+        const OrbitYear year{OrbitalElements(Eccentricity(e), Obliquity(obliquity),
+                                             PerihelionLongitude(perihelion))};
         std::vector<CaloricHalfYears> batch(circles.size());
         year.caloricHalfYears(circles.size(), circles.data(), batch.data());
         std::vector<ThresholdInsolation> above(circles.size());
@@ -303,7 +304,8 @@ TEST(InsolationIntegrals, AFlatYearIsIntegratedWhole) {
     double obliquity, tolerance;
   } rows[] = {{0.0, 1e-12}, {0.00005, 1e-12}, {0.00015, 1e-5}};
   for (const auto& row : rows) {
-    const OrbitYear year(OrbitalElements(0.0, 0.0, row.obliquity));
+    const OrbitYear year(
+        OrbitalElements(Eccentricity(0.0), Obliquity(row.obliquity), PerihelionLongitude(0.0)));
     for (const double latitude : {0.0, 45.0, 65.0}) {
       SCOPED_TRACE(::testing::Message()
                    << "obliquity " << row.obliquity << ", latitude " << latitude);
@@ -513,7 +515,8 @@ TEST(InsolationIntegrals, IntervalsTogetherAreEachTheIntervalAlone) {
 // at steep obliquities. Against the two halves of the year, each integrated piece by piece.
 TEST(InsolationIntegrals, AnnualMeansAtSteepObliquitiesKeepTheirDigits) {
   for (const double obliquity : {24.5, 30.0, 40.0, 60.0, 75.0, 89.0}) {
-    const OrbitYear year(OrbitalElements(0.0167, 102.0, obliquity));
+    const OrbitYear year(
+        OrbitalElements(Eccentricity(0.0167), Obliquity(obliquity), PerihelionLongitude(102.0)));
     for (const double latitude : {-80.0, -30.0, -7.5, 0.0, 7.5, 10.0, 30.0, 55.0, 80.0}) {
       const IntervalInsolation first =
           year.interval(Latitude(latitude), TrueLongitude(10.0), TrueLongitude(190.0));
@@ -557,7 +560,7 @@ TEST(InsolationIntegrals, UnusableInputsGiveNaNAndEnd) {
   EXPECT_TRUE(std::isnan(year.monthStart(0)));
   EXPECT_TRUE(std::isnan(year.monthStart(14)));
   EXPECT_EQ(year.monthStart(1) + 360.0, year.monthStart(13));
-  const OrbitalElements broken(0.0167, 102.0, nan);
+  const OrbitalElements broken(Eccentricity(0.0167), Obliquity(nan), PerihelionLongitude(102.0));
   EXPECT_TRUE(std::isnan(OrbitYear(broken).annualMean(Latitude(45.0))));
   EXPECT_TRUE(std::isnan(OrbitYear(broken).caloricHalfYears(Latitude(45.0)).summerEnergy));
 }

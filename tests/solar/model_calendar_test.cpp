@@ -12,7 +12,7 @@
 namespace insol {
 namespace {
 
-const OrbitalElements today(0.016724, 102.04, 23.446);
+const OrbitalElements today(Eccentricity(0.016724), Obliquity(23.446), PerihelionLongitude(102.04));
 
 ModelCalendar calendarOf(CalendarKind kind) {
   ModelCalendar calendar;
@@ -58,7 +58,7 @@ TEST(ModelCalendar, NoleapIsTheDateRuleAndAFractionOfADayAdvancesIt) {
     EXPECT_GT(half, trueLongitude(today, date));
     EXPECT_LT(half, trueLongitudeAt(today, noleap, 1, date, 1.0));
   }
-  const OrbitalElements circle(0.0, 102.04, 23.446);
+  const OrbitalElements circle(Eccentricity(0.0), Obliquity(23.446), PerihelionLongitude(102.04));
   EXPECT_NEAR(trueLongitudeAt(circle, noleap, 1, {6, 21}, 0.5), (172.5 - 80.0) * 360.0 / 365.25,
               1e-12);
 }
@@ -85,7 +85,7 @@ TEST(ModelCalendar, KeplerCalendarsTakeTheTimeAlongTheOrbit) {
     EXPECT_NEAR(orbit, days, 1e-9);
   }
   // A circular orbit advances uniformly.
-  const OrbitalElements circle(0.0, 102.04, 23.446);
+  const OrbitalElements circle(Eccentricity(0.0), Obliquity(23.446), PerihelionLongitude(102.04));
   const ModelCalendar day360 = calendarOf(CalendarKind::day360);
   EXPECT_NEAR(trueLongitudeAt(circle, day360, 1, {6, 21}, 0.0), (170.0 - 80.0) * 360.0 / 360.0,
               1e-11);

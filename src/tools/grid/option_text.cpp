@@ -443,7 +443,8 @@ OrbitalElements parseOrbit(std::string_view text) {
   for (std::size_t k = 0; k < 3; ++k) {
     if (!readReal(parts[k], values[k])) refuse("--orbit", expected + quoted(text));
   }
-  return OrbitalElements(values[0], values[2], values[1]);
+  return OrbitalElements(Eccentricity(values[0]), Obliquity(values[1]),
+                         PerihelionLongitude(values[2]));
 }
 
 std::vector<LongitudeInterval> parseBetween(std::string_view text) {

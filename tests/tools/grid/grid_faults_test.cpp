@@ -286,7 +286,8 @@ TEST(GridFaults, TheFreeSpaceEstimateIsThatOfTheChosenStorage) {
     for (std::string& argument : arguments)
       argv.push_back(argument.data());
     grid::CommandLine line = grid::readCommandLine(static_cast<int>(argv.size()), argv.data());
-    line.request.orbit = OrbitSource(OrbitalElements(0.0167, 102.9, 23.44));
+    line.request.orbit = OrbitSource(
+        OrbitalElements(Eccentricity(0.0167), Obliquity(23.44), PerihelionLongitude(102.9)));
     return grid::minimumOutputBytes(Grid(line.request), line.output);
   };
   const std::vector<std::string> axes{"--epochs",     "-10:10",  "--latitudes", "-90:90:1",

@@ -83,8 +83,9 @@ struct SmoothOrbit {
   }
   // The elements of the row at `kyr`, as the table holds them in degrees.
   static OrbitalElements row(double kyr) {
-    return OrbitalElements(eccentricity(kyr), perihelion(kyr) / degreesToRadians,
-                           obliquity(kyr) / degreesToRadians);
+    return OrbitalElements(Eccentricity(eccentricity(kyr)),
+                           Obliquity(obliquity(kyr) / degreesToRadians),
+                           PerihelionLongitude(perihelion(kyr) / degreesToRadians));
   }
 };
 

@@ -74,7 +74,8 @@ struct GridTiming {
   double waiting = 0.0;       ///< the calling thread's time waiting for the next piece
 };
 
-/// Computes every piece of `grid` on `threads` computing threads (1 to maximumThreads) while the
+/// Computes every piece of `grid` on `threads` computing threads (1 to maximumThreads, or 0 for
+/// one per core; others throw RequestError) while the
 /// calling thread takes the results: `prepare` runs on the computing thread right after a piece
 /// is filled (a writer formats it there); `consume` runs on the calling thread, once per piece,
 /// in the order of the output whatever the thread count, so writing overlaps computing. The

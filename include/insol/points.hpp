@@ -76,7 +76,7 @@ struct PointOptions {
   OrbitSource orbit;                            ///< where the orbital elements come from
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   bool allowOutsideRange = false;               ///< the series at epochs outside their range
-  unsigned threads = 1;                         ///< 1 to maximumThreads
+  unsigned threads = 1;  ///< 1 to maximumThreads, or 0 for one per core (computingThreads)
   ModelCalendar calendar;  ///< utcInstant, dayLongitude: the dates' calendar and year, checked
                            ///< as a Request's (checkModelCalendar)
   /// When given, called about every 20 ms by the calling thread with the share of the points

@@ -576,7 +576,7 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
   const PieceLayout layout = pieceLayout(grid);
   const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
-  threads = std::clamp(threads, 1u, maximumThreads);
+  threads = computingThreads(threads);  // 0: one per core
   PieceRing ring(slotsInFlight(layout, threads), total, threads);
   auto compute = [&](std::size_t index, GridPiece& piece) {
     const Clocks::Clock::time_point began = Clocks::Clock::now();

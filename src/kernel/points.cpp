@@ -802,7 +802,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
   const PointWork work = pointWork(quantity, options, inputs.size(), outputs.size());
   const Points points{options, work.outside, inputs, outputs, work.info.width};
   parallelFor(
-      count, std::clamp(options.threads, 1u, maximumThreads), grainOf(quantity),
+      count, computingThreads(options.threads), grainOf(quantity),
       [&](std::size_t first, std::size_t last) { work.compute(points, first, last); },
       options.monitor);
 }
@@ -972,7 +972,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
                    inputs,
                    outputs,
                    count,
-                   std::clamp(options.threads, 1u, maximumThreads)};
+                   computingThreads(options.threads)};
   for (const StridedInput& input : inputs)
     call.strides.push_back(&input.strides);
   for (const StridedOutput& output : outputs)

@@ -61,7 +61,7 @@ PointOptions options(unsigned threads) {
 TEST(Points, EachQuantityGivesTheSinglePointFunctionsBitsOnAnyThreadCount) {
   const Points p = gridPoints();
   const std::size_t n = p.latitudes.size();
-  for (const unsigned threads : {1u, 7u}) {
+  for (const unsigned threads : {1u, 7u, 0u}) {  // 0: one per core
     SCOPED_TRACE(threads);
     std::vector<double> w(n), h(n), annual(n), mean(n * 12), days(n * 12), start(n * 12),
         end(n * 12), instant(n), cosZenith(n);
@@ -249,6 +249,20 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
   EXPECT_EQ(0.0, energy);
   EXPECT_THROW(
       computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
+}
+
+// threads = 0 ran on one thread, where computingThreads makes it one per core; a count beyond
+// the ceiling was cut to it silently.
+TEST(Points, AThreadCountBeyondTheCeilingIsRefusedAsEverywhere) {
+  const double latitude = 45.0, epoch = 0.0;
+  double annual = 0.0;
+  try {
+    computePoints(PointQuantity::annual, options(maximumThreads + 1), 1, {&latitude, &epoch},
+                  {&annual});
+    ADD_FAILURE() << "accepted";
+  } catch (const RequestError& error) {
+    EXPECT_EQ(RequestField::threads, error.field()) << error.what();
+  }
 }
 
 // What a C++ caller can pass that no front end can: an enumerator cast from a number read past

@@ -51,10 +51,12 @@ struct GridPiece {
   /// and duration of each interval.
   std::array<std::vector<double>, 3> columnValues;
   /// The grid's values, [field][row * columns + column] within the block, fields in the order of
-  /// Grid::fields: the daily insolation (W/m^2) and the length of the day (hours); the annual
-  /// mean (W/m^2); the interval mean (W/m^2); the caloric summer and winter energies (GJ/m^2) and
-  /// their threshold (W/m^2); the energy above the threshold (GJ/m^2) and the days it takes; the
-  /// instantaneous insolation (W/m^2) and the cosine of the zenith angle.
+  /// Grid::fields: the daily insolation (W/m^2) and the length of the day (hours), and with
+  /// Request::cosZenith the daily mean cosine of the zenith angle; the annual mean (W/m^2); the
+  /// interval mean (W/m^2); the caloric summer and winter energies (GJ/m^2) and their threshold
+  /// (W/m^2); the energy above the threshold (GJ/m^2) and the days it takes; the instantaneous
+  /// insolation (W/m^2) and the cosine of the zenith angle, and at Request::utcHours the Sun's
+  /// azimuth (degrees).
   std::array<std::vector<double>, 3> values;
   std::vector<DayInsolation> days;  ///< room for one column while it is computed
   std::string text;                 ///< room for a writer to format the piece in a worker

@@ -76,7 +76,7 @@ struct PointOptions {
   OrbitSource orbit;                            ///< where the orbital elements come from
   double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
   bool allowOutsideRange = false;               ///< the series at epochs outside their range
-  unsigned threads = 1;  ///< 1 to maximumThreads, or 0 for one per core (computingThreads)
+  unsigned threads = 1;    ///< 1 to maximumThreads, or 0 for one per core (computingThreads)
   ModelCalendar calendar;  ///< utcInstant, dayLongitude: the dates' calendar and year, checked
                            ///< as a Request's (checkModelCalendar)
   /// When given, called about every 20 ms by the calling thread with the share of the points
@@ -92,16 +92,15 @@ struct PointOptions {
 /// `count` x width values of output k (point after point). The points are spread over
 /// options.threads threads. Neighbouring points of one epoch share its orbit; the orbits of
 /// epochs that jump back and forth from point to point (random points) are found first in the
-/// order of their values, which runs the C library's functions about 1.3 times as fast and
-/// gives the same values.
+/// order of their values, which gives the same values.
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
-/// [-90, 90], dates of the 365-day calendar, epochs within the orbit's range (unless
-/// allowOutsideRange, for the series); a positive solar constant; the calendar of a Request.
-/// The first point that breaks a
-/// rule throws RequestError naming its field, whatever the thread count, once every thread has
-/// ended. Arrays of the wrong number throw Error; a thread that cannot be started, Error; a stop
-/// asked by options.monitor, Interrupted.
+/// [-90, 90], dates of the 365-day calendar (of every year of options.calendar, at a UTC instant),
+/// epochs within the orbit's range (unless allowOutsideRange, for the series); a positive solar
+/// constant; the calendar of a Request. The first point that breaks a rule throws RequestError
+/// naming its field, whatever the thread count, once every thread has ended. Arrays of the wrong
+/// number throw Error; a thread that cannot be started, Error; a stop asked by options.monitor,
+/// Interrupted.
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs);
 

@@ -146,8 +146,9 @@ class Grid {
   /// Points per latitude at one epoch: the days (times the hours, for the instantaneous
   /// insolation), the intervals of a mean, or one; none for the elements.
   std::size_t columns() const noexcept;
-  /// Values at each point: two for the daily and the instantaneous insolation and the
-  /// threshold, three for the caloric half-years, one otherwise (none for the elements).
+  /// Values at each point: two for the daily insolation (three with cosZenith), two for the
+  /// instantaneous insolation (three at utcHours, with the azimuth) and the threshold, three for
+  /// the caloric half-years, one otherwise (none for the elements).
   std::size_t fields() const noexcept;
 
   /// The hour angles of the instantaneous insolation, degrees (15 (t - 12) for solar times t).

@@ -31,7 +31,7 @@ namespace {
 
 bool describesAnOrbit(const OrbitalElements& elements) {
   return elements.eccentricity() >= 0.0 && elements.eccentricity() < 1.0 &&
-         elements.obliquity() >= 0.0 && elements.obliquity() <= rightAngle &&
+         elements.obliquity() >= 0.0 && elements.obliquity() <= quarterTurn &&
          std::isfinite(elements.perihelionLongitude());
 }
 

@@ -50,7 +50,7 @@ void checkValues(const OrbitTableRow& row, std::size_t index, const std::string&
               "eccentricity " + shortestText(row.eccentricity) +
                   " is not that of an orbit (0 to below 1)");
   }
-  if (!(row.obliquity >= 0.0 && row.obliquity <= rightAngle)) {
+  if (!(row.obliquity >= 0.0 && row.obliquity <= quarterTurn)) {
     refuseRow(OrbitTableFault::notAnOrbit, name, row, index, obliquityColumn,
               "obliquity " + shortestText(row.obliquity) +
                   " degrees is not that of an axis (0 to 90 degrees)");
@@ -221,7 +221,7 @@ OrbitalElements OrbitTable::at(Epoch epoch) const {
   if (!(eccentricity >= 0.0 && eccentricity < 1.0)) {
     refuseOvershoot(epochKyr, "an eccentricity of " + shortestText(eccentricity), i0);
   }
-  if (!(obliquity >= 0.0 && obliquity <= rightAngle)) {
+  if (!(obliquity >= 0.0 && obliquity <= quarterTurn)) {
     refuseOvershoot(epochKyr, "an obliquity of " + shortestText(obliquity) + " degrees", i0);
   }
   if (!std::isfinite(perihelion)) {

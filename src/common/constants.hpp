@@ -52,8 +52,36 @@ inline constexpr double fullTurn = 360.0;
 /// Degrees in half a turn: the longitude of perihelion plus this gives perihelionPlus180.
 inline constexpr double halfTurn = 180.0;
 
-/// Degrees in a right angle: the largest obliquity of an axis (lying in the orbit's plane).
-inline constexpr double rightAngle = 90.0;
+// A quarter turn, 90 degrees (quarterTurn, in insol/constants.hpp), is also the largest obliquity
+// of an axis: one lying in the orbit's plane.
+
+// The integrals over the year.
+
+/// Joules in a gigajoule: energies are given in GJ/m^2.
+inline constexpr double gigajoule = 1e9;
+
+/// Seconds in a day of the year's durations (days of yearLengthDays per year).
+inline constexpr double secondsPerDay = 86400.0;
+
+/// Degrees of true longitude. Intervals narrower than this take the limits of their duration and
+/// energy: the rate of each at the interval's midpoint times its width, so that their mean is the
+/// daily insolation there. Below it, the difference of the mean anomalies (and of the integrals)
+/// at two nearly equal longitudes keeps fewer digits (a relative 3e-11 at 1e-3 degree, all of
+/// them at 1e-14 degree) than the midpoint's rate differs from the interval's (a relative
+/// 1e-11 |W''/W|, W'' per radian squared).
+inline constexpr double narrowIntervalDegrees = 1e-3;
+
+/// Radians: the true longitudes where W crosses a level, or its derivative vanishes, are found to
+/// this: a few units in the last place of angles up to a turn, 1e-13 days.
+inline constexpr double longitudeTolerance = 1e-14;
+
+/// Radians: a maximum or minimum of W is found to this. W there is then within W'' 1e-18 of its
+/// extreme value, below any rounding, and the stretches either side are monotonic to the last
+/// digits of W.
+inline constexpr double turningTolerance = 1e-9;
+
+/// The caloric threshold is found to this fraction of itself.
+inline constexpr double caloricTolerance = 1e-14;
 
 // Calendar dates: a 365-day calendar whose vernal equinox is 21 March.
 

@@ -12,18 +12,6 @@
 namespace insol {
 namespace {
 
-// Joules in a gigajoule, and seconds in a day of the year's durations.
-constexpr double gigajoule = 1e9;
-constexpr double secondsPerDay = 86400.0;
-
-// Intervals narrower than this, degrees of true longitude, take the limits of their duration and
-// energy: the rate of each at the interval's midpoint times its width, so that their mean is the
-// daily insolation there. Below it, the difference of the mean anomalies (and of the integrals)
-// at two nearly equal longitudes keeps fewer digits (a relative 3e-11 at 1e-3 degree, all of them
-// at 1e-14 degree) than the midpoint's rate differs from the interval's (a relative 1e-11 |W''/W|,
-// W'' per radian squared).
-constexpr double narrowIntervalDegrees = 1e-3;
-
 bool narrow(TrueLongitude start, TrueLongitude end) {
   return std::fabs(end.degrees() - start.degrees()) < narrowIntervalDegrees;
 }

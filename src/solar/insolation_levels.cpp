@@ -10,18 +10,6 @@
 namespace insol {
 namespace {
 
-// The true longitudes where W crosses a level, or its derivative vanishes, are found to this
-// many radians: a few units in the last place of angles up to a turn, 1e-13 days.
-constexpr double longitudeTolerance = 1e-14;
-
-// A maximum or minimum of W is found to this many radians: W there is then within W'' 1e-18 of
-// its extreme value, below any rounding, and the stretches either side are monotonic to the
-// last digits of W.
-constexpr double turningTolerance = 1e-9;
-
-// The caloric threshold is found to this fraction of itself.
-constexpr double caloricTolerance = 1e-14;
-
 // The caloric half-year, days.
 constexpr double halfYear = 0.5 * yearLengthDays;
 

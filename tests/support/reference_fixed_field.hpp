@@ -1,6 +1,8 @@
-// A slow reference for the fixed-point field F w.d, written independently of the report's writer:
-// the scaled double's exact decimal expansion comes from big-integer arithmetic, and rounding and
-// layout work on a table of digits by decimal weight.
+// A slow reference for the fixed-point field F w.d. It shares the writer's rules, written out
+// again: the value scaled into [1, 10) by a power of ten made by repeated squaring, and its first
+// seventeen significant digits. It finds what follows another way: the scaled double's exact
+// decimal expansion from big-integer arithmetic, then rounding and layout on a table of digits by
+// decimal weight. So it checks the writer's digit arithmetic, not the rules they share.
 #pragma once
 
 #include <algorithm>

@@ -336,6 +336,16 @@ def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
         run("ncks", "-m", "packed.nc", folder=folder)
 
 
+def test_compressed_fields_are_chunked_by_epoch_and_the_latitudes_computed_together(folder):
+    # The help and the manual promised chunks of whole epochs, where the file held chunks of one
+    # epoch by 89 latitudes: they now say what the chunks are, and this holds them to it.
+    insol_grid(folder, "--epochs", "0:1", "--latitudes", "-90:90:1", "--days", "1:365",
+               "--deflate", "1", "--output", "chunked.nc")
+    header = run("ncdump", "-hs", "chunked.nc", folder=folder).stdout
+    assert "insolation:_ChunkSizes = 1, 89, 365 ;" in header
+    assert "true_longitude:_ChunkSizes = 1, 365 ;" in header
+
+
 @pytest.mark.parametrize("threads", ["1", "3", "15"])
 def test_fields_gathered_into_blocks_hold_every_double_in_its_place(folder, threads):
     # The fields of small pieces (an epoch's 181 x 12 values, 17 kB) are gathered into aligned

@@ -1,7 +1,8 @@
 // A grid from the batch kernel: the annual mean insolation at every 30 degrees of latitude over
-// the last ten thousand years, computed on every core, as CSV.
+// the last ten thousand years, computed on every core into memory, as CSV.
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include <insol/insol.hpp>
 
@@ -16,17 +17,17 @@ int main(int argc, char** argv) {
     request.orbit =
         insol::OrbitSource(insol::loadCoefficientFile(argc > 1 ? argv[1] : INSOL_COEFFICIENT_FILE));
     const insol::Grid grid(request);  // the request's rules: a RequestError names the field
+    // Each field over (epoch, latitude), in C order: here the one field, the annual mean.
+    const std::vector<insol::GridArray> fields = insol::computeGridArrays(grid);
+    const std::vector<double>& annual = fields[0].values;
     std::printf("epoch_kyr,latitude_deg,annual_mean_insolation_w_m2\n");
-    insol::computeGrid(
-        grid, insol::computingThreads(0), [](insol::GridPiece&) {},
-        [&](const insol::GridPiece& piece) {
-          for (std::size_t row = 0; row < piece.rows; ++row) {
-            char value[32];
-            *std::to_chars(value, value + sizeof value - 1, piece.values[0][row]).ptr = '\0';
-            std::printf("%g,%g,%s\n", piece.epochKyr, request.latitudes[piece.firstRow + row],
-                        value);
-          }
-        });
+    for (std::size_t e = 0; e < grid.epochs(); ++e) {
+      for (std::size_t row = 0; row < grid.rows(); ++row) {
+        char value[32];
+        *std::to_chars(value, value + sizeof value - 1, annual[e * grid.rows() + row]).ptr = '\0';
+        std::printf("%g,%g,%s\n", request.epochs[e].kyr(), request.latitudes[row], value);
+      }
+    }
   } catch (const insol::Error& error) {
     std::fprintf(stderr, "annual_mean_grid: %s\n", error.what());
     return 1;

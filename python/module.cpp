@@ -283,48 +283,6 @@ py::dict attributes(const std::vector<insol::Attribute>& list) {
   return result;
 }
 
-// A variable's values in C order, as numpy holds them, and the lengths of its dimensions.
-struct Values {
-  Doubles array;
-  std::vector<std::size_t> lengths;
-};
-
-Values valuesOf(const insol::GridLayout& layout, const insol::Variable& variable) {
-  Values values;
-  std::size_t size = 1;
-  for (const std::string& dimension : variable.dimensions) {
-    values.lengths.push_back(layout.length(dimension));
-    size *= values.lengths.back();
-  }
-  values.array = Doubles(static_cast<py::ssize_t>(size));
-  return values;
-}
-
-// Copies a block of the file's values into place.
-void place(Values& values, const insol::ValueBox& box) {
-  const std::size_t dimensions = values.lengths.size();
-  std::vector<std::size_t> strides(dimensions, 1);
-  for (std::size_t d = dimensions; d-- > 1;)
-    strides[d - 1] = strides[d] * values.lengths[d];
-  const std::size_t run = box.count.back();
-  std::size_t runs = 1;
-  for (std::size_t d = 0; d + 1 < dimensions; ++d)
-    runs *= box.count[d];
-  double* out = values.array.mutable_data();
-  for (std::size_t k = 0; k < runs; ++k) {
-    // The run's index along each dimension but the last.
-    std::size_t offset = box.start.back();
-    for (std::size_t d = dimensions - 1, rest = k; d-- > 0;) {
-      offset += (box.start[d] + rest % box.count[d]) * strides[d];
-      rest /= box.count[d];
-    }
-    std::memcpy(out + offset, box.values + k * run, run * sizeof(double));
-  }
-}
-
-// The values of a grid's variables, computed, placed by the computing threads (so that the
-// copies, and the first touch of the result's pages, are spread over them too), and the values
-// known epoch by epoch.
 // Which of a grid's values are computed: all of them; all but its fields over time and latitude
 // (what a lazy grid holds at once: the fields are then None); or only those known from the
 // request (none of the grid's computations run, and the orbital elements are None too).
@@ -337,34 +295,36 @@ GridValues gridValuesNamed(const std::string& name) {
   throw py::value_error("no grid values called '" + name + "'");
 }
 
+// The values of a grid's variables in the layout's order, as numpy arrays in C order: the bulk
+// ones that `which` asks for computed (the others None), and the values known epoch by epoch.
 std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
                                       unsigned threads, GridValues which,
                                       const py::object& progress) {
-  std::vector<Values> bulk;
-  std::vector<const insol::Variable*> placed;
+  std::vector<Doubles> bulk;
+  std::vector<insol::ValueTarget> targets;
   for (const insol::Variable& variable : layout.variables) {
     if (!variable.bulk) continue;
     const bool field = variable.source == insol::ValueSource::field;
     if (which == GridValues::known || (field && which == GridValues::allButFields)) continue;
-    bulk.push_back(valuesOf(layout, variable));
-    placed.push_back(&variable);
+    std::size_t size = 1;
+    for (const std::string& dimension : variable.dimensions)
+      size *= layout.length(dimension);
+    bulk.emplace_back(static_cast<py::ssize_t>(size));
+    targets.push_back({&variable, bulk.back().mutable_data()});
   }
   std::vector<insol::OrbitalElements> orbits;
   if (which != GridValues::known) orbits.resize(grid.epochs());
   const std::function<bool(double)> monitor = pythonMonitor(progress);
   if (which != GridValues::known) {
+    // The values are placed by the computing threads, so that the copies, and the first touch
+    // of the result's pages, are spread over them too.
     py::gil_scoped_release released;
-    insol::computeGrid(
-        grid, threads,
-        [&](insol::GridPiece& piece) {
+    insol::computeGridValues(
+        grid, layout, targets, threads,
+        [&](const insol::GridPiece& piece) {
           if (piece.firstOfEpoch) orbits[piece.epochIndex] = piece.orbit;
-          thread_local std::vector<double> scratch;
-          for (std::size_t v = 0; v < bulk.size(); ++v) {
-            insol::forEachBox(grid, *placed[v], piece, scratch,
-                              [&](const insol::ValueBox& box) { place(bulk[v], box); });
-          }
         },
-        [](const insol::GridPiece&) {}, nullptr, monitor);
+        monitor);
   }
   double (insol::OrbitalElements::*const elements[])() const noexcept = {
       &insol::OrbitalElements::eccentricity, &insol::OrbitalElements::perihelionLongitude,
@@ -395,8 +355,8 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
         break;
       case insol::ValueSource::field:
       case insol::ValueSource::columnValue:
-        if (next < placed.size() && placed[next] == &variable) {
-          results.push_back(bulk[next++].array);
+        if (next < targets.size() && targets[next].variable == &variable) {
+          results.push_back(bulk[next++]);
         } else {
           results.push_back(py::none());
         }

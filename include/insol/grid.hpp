@@ -78,8 +78,9 @@ struct GridTiming {
 
 /// Computes every piece of `grid` on `threads` computing threads (1 to maximumThreads, or 0 for
 /// one per core; others throw RequestError) while the
-/// calling thread takes the results: `prepare` runs on the computing thread right after a piece
-/// is filled (a writer formats it there); `consume` runs on the calling thread, once per piece,
+/// calling thread takes the results: `prepare`, when given (it may be empty), runs on the
+/// computing thread right after a piece is filled (a writer formats it there); `consume`, when
+/// given, runs on the calling thread, once per piece,
 /// in the order of the output whatever the thread count, so writing overlaps computing. The
 /// pieces held at once take at most about memoryInFlight bytes, whatever the grid and the thread
 /// count. An exception thrown by either callback, or a thread that cannot be started (an Error

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "insol/grid.hpp"
@@ -38,6 +39,44 @@ struct ValueBox {
 /// values of a block laid out otherwise than the piece; they stay valid during the call only.
 void forEachBox(const Grid& grid, const Variable& variable, const GridPiece& piece,
                 std::vector<double>& scratch, const std::function<void(const ValueBox&)>& write);
+
+/// Where computeGridValues puts the values of one bulk variable of the layout: room for the
+/// product of its dimensions' lengths of doubles, in C order.
+struct ValueTarget {
+  const Variable* variable = nullptr;
+  double* values = nullptr;
+};
+
+/// Computes `grid` on `threads` threads (0 for one per core) and places the values of every
+/// bulk variable of `targets` (variables of `layout`, gridLayout(grid)) into its room, as the
+/// file lays them out, from the computing threads. `eachPiece`, when given, is also called on
+/// the computing thread with every piece (its orbit, say). With `monitor`, as computeGrid.
+/// Throws as computeGrid.
+void computeGridValues(const Grid& grid, const GridLayout& layout,
+                       const std::vector<ValueTarget>& targets, unsigned threads = 0,
+                       const std::function<void(const GridPiece&)>& eachPiece = {},
+                       const std::function<bool(double done)>& monitor = {});
+
+/// One bulk variable of a grid in memory: its name, its dimensions and their lengths, and its
+/// values in C order, as the grid's file holds them.
+struct GridArray {
+  std::string name;
+  std::vector<std::string> dimensions;
+  std::vector<std::size_t> shape;
+  std::vector<double> values;
+};
+
+/// The grid's bulk variables computed into memory (on `threads` threads, 0 for one per core):
+/// its fields (the insolation and the day length, the energies, ...) over time, latitude and
+/// column, and the values per epoch and column (the dates' true longitudes, the intervals'
+/// ends), in the order and with the names of gridLayout(grid), whose coordinate rules hold
+/// (checkLayout: RequestError for coordinates out of order). For grids that fit in memory:
+/// 8 bytes a value.
+///
+///     insol::Request request;  // the axes, the quantity and the orbit source
+///     const std::vector<insol::GridArray> arrays = insol::computeGridArrays(insol::Grid(request));
+///     // arrays[0].name == "insolation", arrays[0].values[(epoch * rows + row) * columns + column]
+std::vector<GridArray> computeGridArrays(const Grid& grid, unsigned threads = 0);
 
 }  // namespace insol
 

@@ -581,7 +581,7 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
   auto compute = [&](std::size_t index, GridPiece& piece) {
     const Clocks::Clock::time_point began = Clocks::Clock::now();
     computePiece(grid, layout, latitudes, index, piece);
-    prepare(piece);
+    if (prepare) prepare(piece);
     clocks.computed(began);
     ring.publish(index);
   };
@@ -619,7 +619,7 @@ void computeGrid(const Grid& grid, unsigned threads, const std::function<void(Gr
       const long long helpedBefore = helped;
       if (!ring.await(index, poll, help)) break;
       waited += Clocks::since(began) - (helped - helpedBefore);
-      consume(ring.slot(index));
+      if (consume) consume(ring.slot(index));
       ring.release(index);
     }
   } catch (...) {

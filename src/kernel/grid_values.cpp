@@ -1,7 +1,12 @@
 // Where a grid's values go in its file, for every writer alike.
 #include "insol/grid_values.hpp"
 
+#include <algorithm>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "insol/error.hpp"
 
 #include "insol/model_calendar.hpp"
 
@@ -269,6 +274,88 @@ void forEachBox(const Grid& grid, const Variable& variable, const GridPiece& pie
   } else {
     fieldBoxesOnEpochAxis(grid, variable, piece, scratch, write);
   }
+}
+
+}  // namespace insol
+
+namespace insol {
+namespace {
+
+// Copies a block of the file's values into the C-ordered room of its variable, whose dimensions
+// have the lengths `lengths`.
+void place(double* out, const std::vector<std::size_t>& lengths, const ValueBox& box) {
+  const std::size_t dimensions = lengths.size();
+  std::vector<std::size_t> strides(dimensions, 1);
+  for (std::size_t d = dimensions; d-- > 1;)
+    strides[d - 1] = strides[d] * lengths[d];
+  const std::size_t run = box.count.back();
+  std::size_t runs = 1;
+  for (std::size_t d = 0; d + 1 < dimensions; ++d)
+    runs *= box.count[d];
+  for (std::size_t k = 0; k < runs; ++k) {
+    // The run's index along each dimension but the last.
+    std::size_t offset = box.start.back();
+    for (std::size_t d = dimensions - 1, rest = k; d-- > 0;) {
+      offset += (box.start[d] + rest % box.count[d]) * strides[d];
+      rest /= box.count[d];
+    }
+    std::copy(box.values + k * run, box.values + (k + 1) * run, out + offset);
+  }
+}
+
+std::vector<std::size_t> lengthsOf(const GridLayout& layout, const Variable& variable) {
+  std::vector<std::size_t> lengths;
+  for (const std::string& dimension : variable.dimensions)
+    lengths.push_back(layout.length(dimension));
+  return lengths;
+}
+
+}  // namespace
+
+void computeGridValues(const Grid& grid, const GridLayout& layout,
+                       const std::vector<ValueTarget>& targets, unsigned threads,
+                       const std::function<void(const GridPiece&)>& eachPiece,
+                       const std::function<bool(double done)>& monitor) {
+  std::vector<std::vector<std::size_t>> lengths;
+  for (const ValueTarget& target : targets) {
+    if (target.variable == nullptr || !target.variable->bulk) {
+      throw Error("computeGridValues: the targets are bulk variables of the grid's layout");
+    }
+    lengths.push_back(lengthsOf(layout, *target.variable));
+  }
+  computeGrid(
+      grid, threads,
+      [&](GridPiece& piece) {
+        if (eachPiece) eachPiece(piece);
+        thread_local std::vector<double> scratch;
+        for (std::size_t t = 0; t < targets.size(); ++t) {
+          forEachBox(grid, *targets[t].variable, piece, scratch,
+                     [&](const ValueBox& box) { place(targets[t].values, lengths[t], box); });
+        }
+      },
+      {}, nullptr, monitor);
+}
+
+std::vector<GridArray> computeGridArrays(const Grid& grid, unsigned threads) {
+  checkLayout(grid);
+  const GridLayout layout = gridLayout(grid, LayoutOptions{});
+  std::vector<GridArray> arrays;
+  for (const Variable& variable : layout.variables) {
+    if (!variable.bulk) continue;
+    GridArray array{variable.name, variable.dimensions, lengthsOf(layout, variable), {}};
+    std::size_t size = 1;
+    for (const std::size_t length : array.shape)
+      size *= length;
+    array.values.resize(size);
+    arrays.push_back(std::move(array));
+  }
+  std::vector<ValueTarget> targets;
+  std::size_t next = 0;
+  for (const Variable& variable : layout.variables) {
+    if (variable.bulk) targets.push_back({&variable, arrays[next++].values.data()});
+  }
+  computeGridValues(grid, layout, targets, threads);
+  return arrays;
 }
 
 }  // namespace insol

@@ -73,3 +73,42 @@ TEST(ComputeGrid, EveryPieceOnceInOrderWithTheSameNumbersOnAnyThreadCount) {
 
 }  // namespace
 }  // namespace insol
+
+namespace insol {
+namespace {
+
+// A C++ caller had no call that gave a grid's values: it wrote index arithmetic over the pieces
+// and passed a no-op prepare. computeGridArrays gives each bulk variable in the file's layout,
+// the values of the single-point functions in their places, whatever the thread count and
+// however the epochs are cut into pieces.
+TEST(ComputeGrid, TheArraysOfAGridHoldEachPointsValueInItsPlace) {
+  const Grid grid = dailyGrid(3, 1.0, 1.0);  // epochs cut into pieces of rows
+  const Request& request = grid.request();
+  const std::size_t rows = request.latitudes.size();
+  const std::size_t columns = request.longitudes.size();
+  for (const unsigned threads : {1u, 0u}) {
+    const std::vector<GridArray> arrays = computeGridArrays(grid, threads);
+    ASSERT_EQ(2u, arrays.size());
+    EXPECT_EQ("insolation", arrays[0].name);
+    EXPECT_EQ("day_length", arrays[1].name);
+    EXPECT_EQ((std::vector<std::size_t>{3, rows, columns}), arrays[0].shape);
+    for (const std::size_t e : {0u, 2u}) {
+      const OrbitalElements orbit = request.orbit.at(request.epochs[e]);
+      for (const std::size_t row : {std::size_t{0}, rows / 2 + 7, rows - 1}) {
+        for (const std::size_t column : {std::size_t{0}, columns / 3, columns - 1}) {
+          const DayInsolation day =
+              dailyInsolation(orbit, Latitude(request.latitudes[row]),
+                              TrueLongitude(request.longitudes[column]));
+          const std::size_t at = (e * rows + row) * columns + column;
+          EXPECT_EQ(day.insolation, arrays[0].values[at]) << e << " " << row << " " << column;
+          EXPECT_EQ(day.dayLength, arrays[1].values[at]) << e << " " << row << " " << column;
+        }
+      }
+    }
+  }
+  // Without prepare and without consume: the pieces are computed all the same.
+  computeGrid(grid, 2, {}, {});
+}
+
+}  // namespace
+}  // namespace insol

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line;
   for (const double t : {-1000000.0, -10000.0, 0.0, 999000.0}) {
     const insol::OrbitalElements orbit = insol::computeOrbitalElements(tables, t);
-    const double tls = insol::trueLongitude(orbit, insol::CalendarDate{1, 15});
+    const double tls = insol::trueLongitude(orbit, insol::CalendarDate{1, 15}).degrees();
     const insol::DayInsolation day =
         insol::dailyInsolation(orbit, insol::Latitude(65.0), insol::TrueLongitude(tls));
     insol::formatOrbitLine1(line, t, orbit);

@@ -102,7 +102,7 @@ TEST(PublicInterface, GivesTheNumbersOfTheTypicalRun) {
       dailyInsolation(orbit, Latitude(45.0), TrueLongitude(90.0), 1361.0).insolation));
   EXPECT_TRUE(sameDouble(trueLongitudeFromDate(6, 21, orbit.eccentricity(),
                                                orbit.perihelionPlus180(), degreesToRadians),
-                         trueLongitude(orbit, CalendarDate{6, 21})));
+                         trueLongitude(orbit, CalendarDate{6, 21}).degrees()));
   EXPECT_EQ(172, dayOfYear(CalendarDate{6, 21}));
 }
 

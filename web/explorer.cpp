@@ -105,7 +105,7 @@ int insol_date_longitude(int count, const double* month, const double* day, cons
             insol::isDateOfEveryYear(insol::ModelCalendar{}, date))) {
         throw insol::Error("expected a date of the 365-day calendar");
       }
-      out[i] = insol::trueLongitude(orbitAt(kyr[i]), date);
+      out[i] = insol::trueLongitude(orbitAt(kyr[i]), date).degrees();
     }
   });
 }

@@ -26,17 +26,17 @@ struct CalendarDate {
 /// goes on year after year), then the day as given. Exact for every pair of 32-bit numbers.
 std::int64_t dayOfYear(CalendarDate date) noexcept;
 
-/// The Sun's true longitude, degrees, on `date` for the orbit `orbit`: from the vernal equinox
-/// (21 March) the mean longitude advances by 360 / 365.25 degrees a day, and series in the
-/// eccentricity turn it into the true longitude. Not reduced to one turn: dates before 21 March
-/// give negative longitudes (1 January about -80).
+/// The Sun's true longitude on `date` for the orbit `orbit`, as the daily insolation takes it: from
+/// the vernal equinox (21 March) the mean longitude advances by 360 / 365.25 degrees a day, and
+/// series in the eccentricity turn it into the true longitude. Not reduced to one turn: dates
+/// before 21 March give negative longitudes (1 January about -80).
 ///
 /// Validity: the dates of the calendar, and orbits of small eccentricity (the series are
 /// truncated after e^3: the equinox comes within 0.001 degree of longitude 0 for eccentricities up
 /// to 0.06). Accuracy: within 2.2e-13 degrees of the exact value of the same series (evaluated at
 /// 40 digits from the same inputs, every day of the year at 21 epochs of the series); bit for bit
 /// the value of an independent implementation (tests/reference).
-double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept;
+TrueLongitude trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept;
 
 }  // namespace insol
 

@@ -31,18 +31,6 @@ class Latitude {
   double degrees_;
 };
 
-/// The Sun's true longitude, degrees from the vernal equinox (0 March equinox, 90 June
-/// solstice); any value, not reduced (-30 is 330).
-class TrueLongitude {
- public:
-  constexpr explicit TrueLongitude(double degrees) noexcept : degrees_(degrees) {}
-
-  constexpr double degrees() const noexcept { return degrees_; }
-
- private:
-  double degrees_;
-};
-
 /// The daily mean insolation (W/m^2) and the length of the day (hours) at `latitude` when the Sun
 /// is at `longitude` on the orbit `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
 ///

@@ -40,6 +40,18 @@ struct PerihelionLongitude {
   double degrees;
 };
 
+/// The Sun's true longitude, degrees from the vernal equinox (0 March equinox, 90 June
+/// solstice): its place on the orbit. Any value, not reduced (-30 is 330).
+class TrueLongitude {
+ public:
+  constexpr explicit TrueLongitude(double degrees) noexcept : degrees_(degrees) {}
+
+  constexpr double degrees() const noexcept { return degrees_; }
+
+ private:
+  double degrees_;
+};
+
 class OrbitalElements {
  public:
   /// A circular orbit with an upright axis: every element 0 (perihelionPlus180 is 180).

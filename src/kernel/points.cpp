@@ -304,7 +304,8 @@ void trueLongitudes(const Points& p, std::size_t first, std::size_t last) {
     const std::int32_t month = wholeNumberOf(p.in[0][i], RequestField::month);
     const std::int32_t day = wholeNumberOf(p.in[1][i], RequestField::day);
     checkCalendarDate(month, day, RequestField::month);
-    p.out[0][i] = trueLongitude(orbits.atPoint(p.in[2], i, last), CalendarDate{month, day});
+    p.out[0][i] =
+        trueLongitude(orbits.atPoint(p.in[2], i, last), CalendarDate{month, day}).degrees();
   }
 }
 

@@ -55,9 +55,9 @@ std::int64_t dayOfYear(CalendarDate date) noexcept {
   return dayNumber(date.month, date.day);
 }
 
-double trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept {
-  return trueLongitudeFromDate(date.month, date.day, orbit.eccentricity(),
-                               orbit.perihelionPlus180(), degreesToRadians);
+TrueLongitude trueLongitude(const OrbitalElements& orbit, CalendarDate date) noexcept {
+  return TrueLongitude(trueLongitudeFromDate(date.month, date.day, orbit.eccentricity(),
+                                             orbit.perihelionPlus180(), degreesToRadians));
 }
 
 }  // namespace insol

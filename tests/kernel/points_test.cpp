@@ -377,7 +377,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
       ASSERT_TRUE(sameDouble(orbit.perihelionLongitude(), x[i])) << i;
       ASSERT_TRUE(sameDouble(orbit.precessionParameter(), p[i])) << i;
       ASSERT_TRUE(sameDouble(orbit.obliquity(), o[i])) << i;
-      ASSERT_TRUE(sameDouble(trueLongitude(orbit, CalendarDate{6, 21}), tl[i])) << i;
+      ASSERT_TRUE(sameDouble(trueLongitude(orbit, CalendarDate{6, 21}).degrees(), tl[i])) << i;
       ASSERT_TRUE(
           sameDouble(OrbitYear(orbit, 1361.0).annualMean(Latitude(latitudes[i])), annual[i]))
           << i;

@@ -23,7 +23,7 @@ OrbitalElements orbitAt(double kyr) {
 
 double equationOnDay(const OrbitalElements& orbit, int day) {
   const CalendarDate date = dateOfDay(ModelCalendar{}, 1, day);
-  return equationOfTimeMinutes(orbit, TrueLongitude(trueLongitude(orbit, date)));
+  return equationOfTimeMinutes(orbit, trueLongitude(orbit, date));
 }
 
 // The almanac's equation of time (apparent minus mean solar time): -14 min 14 s about 11

@@ -53,9 +53,9 @@ TEST(ModelCalendar, NoleapIsTheDateRuleAndAFractionOfADayAdvancesIt) {
   const ModelCalendar noleap;
   for (std::int32_t day = 1; day <= 365; ++day) {
     const CalendarDate date = dateOfDay(noleap, 1, day);
-    EXPECT_EQ(trueLongitudeAt(today, noleap, 1, date, 0.0), trueLongitude(today, date)) << day;
+    EXPECT_EQ(trueLongitudeAt(today, noleap, 1, date, 0.0), trueLongitude(today, date).degrees()) << day;
     const double half = trueLongitudeAt(today, noleap, 1, date, 0.5);
-    EXPECT_GT(half, trueLongitude(today, date));
+    EXPECT_GT(half, trueLongitude(today, date).degrees());
     EXPECT_LT(half, trueLongitudeAt(today, noleap, 1, date, 1.0));
   }
   const OrbitalElements circle(Eccentricity(0.0), Obliquity(23.446), PerihelionLongitude(102.04));

@@ -123,7 +123,7 @@ TEST(GridQuantities, EachQuantityWritesTheLibrarysNumbersUnderItsHeader) {
             EXPECT_EQ(above.energy, number(row[3]));
             EXPECT_EQ(above.days, number(row[4]));
           } else {
-            const double longitude = trueLongitude(year.orbit(), {6, 21});
+            const double longitude = trueLongitude(year.orbit(), {6, 21}).degrees();
             const InstantInsolation instant =
                 instantaneousInsolation(year.orbit(), Latitude(latitude), TrueLongitude(longitude),
                                         HourAngle::atSolarTime(k == 0 ? 6.0 : 12.0));

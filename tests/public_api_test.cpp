@@ -3,9 +3,10 @@
 // epochs in the wrong unit; and its errors are one hierarchy a caller can catch.
 #include "insol/insol.hpp"
 
-#include <gtest/gtest.h>
-
+#include <limits>
 #include <type_traits>
+
+#include <gtest/gtest.h>
 
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
@@ -66,6 +67,32 @@ TEST(PublicInterface, HandFilledElementsGiveTheNumbersOfTheSeries) {
   const OrbitalElements circle;
   EXPECT_EQ(180.0, circle.perihelionPlus180());
   EXPECT_EQ(0.0, circle.sinObliquity());
+}
+
+// dailyInsolation(..., -1367) gave -480 W/m2: every function that takes a solar constant now
+// refuses one that is not a positive number within maximumSolarConstant, as a Request does.
+TEST(PublicInterface, EveryEntryPointRefusesASolarConstantThatIsNoFlux) {
+  const OrbitalElements today(Eccentricity(0.0167), Obliquity(23.44), PerihelionLongitude(102.9));
+  for (const double solarConstant : {-1367.0, 0.0, std::numeric_limits<double>::quiet_NaN(),
+                                     std::numeric_limits<double>::infinity(), 1e308}) {
+    const auto refused = [&](const auto& call) {
+      try {
+        call();
+      } catch (const RequestError& error) {
+        return error.field() == RequestField::solarConstant;
+      }
+      return false;
+    };
+    EXPECT_TRUE(refused([&] {
+      (void)dailyInsolation(today, Latitude(65.0), TrueLongitude(90.0), solarConstant);
+    })) << solarConstant;
+    EXPECT_TRUE(refused([&] { (void)OrbitYear(today, solarConstant); })) << solarConstant;
+    EXPECT_TRUE(refused([&] {
+      (void)instantaneousInsolation(today, Latitude(65.0), TrueLongitude(90.0), HourAngle(0.0),
+                                    solarConstant);
+    })) << solarConstant;
+  }
+  EXPECT_GT(dailyInsolation(today, Latitude(65.0), TrueLongitude(90.0), 1361.0).insolation, 0.0);
 }
 
 TEST(PublicInterface, AnEpochIsTheSameInYearsAndInThousandsOfYears) {

@@ -42,11 +42,17 @@ class Latitude {
 /// Validity: every latitude and longitude. Accuracy: within 4.2e-13 W/m^2 and 5e-13 h of the
 /// exact value of the same formula (evaluated at 40 digits from the same inputs, over every degree
 /// of latitude and every 5 degrees of true longitude at 21 epochs of the series); bit for bit the
-/// value of an independent implementation of the formula (tests/reference). Nothing throws; a NaN
-/// longitude gives NaN.
+/// value of an independent implementation of the formula (tests/reference). A NaN longitude
+/// gives NaN; a solar constant outside (0, maximumSolarConstant] throws RequestError
+/// (checkSolarConstant), as every entry point that takes one does.
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
                               TrueLongitude longitude,
-                              double solarConstantWm2 = defaultSolarConstant) noexcept;
+                              double solarConstantWm2 = defaultSolarConstant);
+
+/// Checks that `wattsPerSquareMetre` is a solar constant: above 0 and at most
+/// maximumSolarConstant (where every energy of a year stays finite); throws RequestError
+/// (solarConstant) naming the value.
+void checkSolarConstant(double wattsPerSquareMetre);
 
 }  // namespace insol
 

@@ -99,9 +99,9 @@ struct CaloricHalfYears {
 ///     const double annual = year.annualMean(insol::Latitude(65.0));
 class OrbitYear {
  public:
-  /// The year of `orbit`, for a solar constant of `solarConstantWm2` W/m^2.
-  explicit OrbitYear(const OrbitalElements& orbit,
-                     double solarConstantWm2 = defaultSolarConstant) noexcept;
+  /// The year of `orbit`, for a solar constant of `solarConstantWm2` W/m^2 (checkSolarConstant:
+  /// RequestError outside (0, maximumSolarConstant]).
+  explicit OrbitYear(const OrbitalElements& orbit, double solarConstantWm2 = defaultSolarConstant);
 
   /// The year of the orbit that `source` gives at `epoch` (OrbitSource::at, whose RequestError
   /// it throws for an epoch outside the source's range unless `outside` allows it).

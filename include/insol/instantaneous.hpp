@@ -50,10 +50,11 @@ struct InstantInsolation {
 /// Validity: every latitude, longitude and hour angle. Accuracy: each step in IEEE double, within
 /// a few units in the last place; its mean over the hour angle, integrated to 1e-14, is the daily
 /// mean insolation within 1e-11 relative at latitudes from 85S to 80N (the tests). NaN inputs give
-/// NaN; nothing throws.
+/// NaN; a solar constant outside (0, maximumSolarConstant] throws RequestError
+/// (checkSolarConstant).
 InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude latitude,
                                           TrueLongitude longitude, HourAngle hourAngle,
-                                          double solarConstantWm2 = defaultSolarConstant) noexcept;
+                                          double solarConstantWm2 = defaultSolarConstant);
 
 /// The equation of time, minutes: apparent minus mean solar time, when the Sun is at true
 /// longitude `longitude` on `orbit`. It is L - alpha, four minutes a degree: L the mean longitude

@@ -218,10 +218,6 @@ unsigned computingThreads(long long requested);
 /// any integer type, from a front end whose integers have no bound).
 [[noreturn]] void refuseThreadCount(std::string_view given);
 
-/// Checks that `wattsPerSquareMetre` is a solar constant: above 0 and at most
-/// maximumSolarConstant; throws RequestError (solarConstant) naming the value.
-void checkSolarConstant(double wattsPerSquareMetre);
-
 /// Checks a model calendar for `years` model years from its first (at least one): a kind of
 /// CalendarKind, an equinox of its own only outside noleap (a date of every year, a time from 0
 /// to below 24 hours), and years from 1 to lastModelYear; throws RequestError (calendar, equinox

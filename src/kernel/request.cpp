@@ -404,14 +404,6 @@ std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
   return std::nullopt;
 }
 
-void checkSolarConstant(double wattsPerSquareMetre) {
-  if (!(wattsPerSquareMetre > 0.0 && wattsPerSquareMetre <= maximumSolarConstant)) {
-    refuse(RequestField::solarConstant, "expected a positive number of W/m2 up to " +
-                                            text(maximumSolarConstant) + ", got " +
-                                            text(wattsPerSquareMetre));
-  }
-}
-
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,
                        const ModelCalendar& calendar) {
   const bool day360 = calendar.kind == CalendarKind::day360;

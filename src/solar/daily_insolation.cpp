@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/constants.hpp"
+#include "common/decimal_text.hpp"
+#include "insol/error.hpp"
 
 namespace insol {
 
@@ -150,8 +152,18 @@ DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, dou
 
 namespace insol {
 
+void checkSolarConstant(double wattsPerSquareMetre) {
+  if (!(wattsPerSquareMetre > 0.0 && wattsPerSquareMetre <= maximumSolarConstant)) {
+    throw RequestError(RequestField::solarConstant, "expected a positive number of W/m2 up to " +
+                                                        shortestText(maximumSolarConstant) +
+                                                        ", got " +
+                                                        shortestText(wattsPerSquareMetre));
+  }
+}
+
 DayInsolation dailyInsolation(const OrbitalElements& orbit, Latitude latitude,
-                              TrueLongitude longitude, double solarConstantWm2) noexcept {
+                              TrueLongitude longitude, double solarConstantWm2) {
+  checkSolarConstant(solarConstantWm2);
   return dailyInsolation(orbit.eccentricity(), orbit.perihelionPlus180(), orbit.sinObliquity(),
                          longitude.degrees(), latitude.degrees(), degreesToRadians, pi,
                          angleTolerance, solarConstantWm2 / pi);

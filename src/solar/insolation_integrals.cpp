@@ -32,13 +32,14 @@ double gigajoules(double wattDays) {
 
 }  // namespace
 
-OrbitYear::OrbitYear(const OrbitalElements& orbit, double solarConstantWm2) noexcept
+OrbitYear::OrbitYear(const OrbitalElements& orbit, double solarConstantWm2)
     : orbit_(orbit),
       solarConstant_(solarConstantWm2),
       perihelionRadians_(orbit.perihelionPlus180() * degreesToRadians),
       anomalyScale_(eccentricAnomalyScale(orbit.eccentricity())),
       energyFactor_(daysPerRadian() * (solarConstantWm2 / pi) /
                     std::sqrt(1.0 - orbit.eccentricity() * orbit.eccentricity())) {
+  checkSolarConstant(solarConstantWm2);
   for (int month = 1; month <= 12; ++month) {
     monthStarts_[static_cast<unsigned>(month - 1)] = trueLongitudeFromDate(
         month, 1, orbit.eccentricity(), orbit.perihelionPlus180(), degreesToRadians);

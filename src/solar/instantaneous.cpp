@@ -1,5 +1,7 @@
 #include "insol/instantaneous.hpp"
 
+#include "insol/insolation.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,8 @@ Declination declinationAt(const OrbitalElements& orbit, double lambdaDegrees) {
 
 InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude latitude,
                                           TrueLongitude longitude, HourAngle hourAngle,
-                                          double solarConstantWm2) noexcept {
+                                          double solarConstantWm2) {
+  checkSolarConstant(solarConstantWm2);
   const double e = orbit.eccentricity();
   const double lambda = longitude.degrees();
   // The distance and the declination as the daily formula forms them.

@@ -69,6 +69,19 @@ struct GridPiece {
   bool wholeEpoch() const { return firstOfEpoch && lastOfEpoch; }
 };
 
+/// How the epochs of a grid are cut into pieces (GridPiece): a piece holds whole rows of one
+/// epoch, as many as fit in maximumPiecePoints of work, or part of one row when a row alone
+/// holds more. A writer stores its chunks piece by piece.
+struct PieceLayout {
+  std::size_t rowsPerPiece = 0;     ///< latitude rows in a piece (1 when rows are cut)
+  std::size_t columnsPerPiece = 0;  ///< columns in a piece (all of them unless rows are cut)
+  std::size_t piecesPerRow = 1;     ///< when rows are cut: pieces in one row
+  std::size_t piecesPerEpoch = 1;
+};
+
+/// The pieces of `grid`, as computeGrid cuts it.
+PieceLayout pieceLayout(const Grid& grid);
+
 /// Where the time of computeGrid went, in seconds of wall clock.
 struct GridTiming {
   double lastComputed = 0.0;  ///< from the start until the last piece was computed

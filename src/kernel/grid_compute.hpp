@@ -14,16 +14,6 @@ namespace insol {
 /// enough for every thread.
 std::size_t pointWork(Quantity quantity);
 
-/// How the epochs are cut into pieces (GridPiece).
-struct PieceLayout {
-  std::size_t rowsPerPiece = 0;     ///< latitude rows in a piece (1 when rows are cut)
-  std::size_t columnsPerPiece = 0;  ///< columns in a piece (all of them unless rows are cut)
-  std::size_t piecesPerRow = 1;     ///< when rows are cut: pieces in one row
-  std::size_t piecesPerEpoch = 1;
-};
-
-PieceLayout pieceLayout(const Grid& grid);
-
 /// The latitudes' parts of the insolation, computed once for the whole grid.
 std::vector<LatitudeCircle> latitudeCircles(const std::vector<double>& latitudes);
 

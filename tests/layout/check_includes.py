@@ -11,8 +11,9 @@ reader what it may include:
     core (src/common, src/astro, src/solar; public headers in include/insol)
 
 The core includes nothing above it and no system interface beyond standard C++ (no POSIX, no
-console); its public headers include only the core's. The Python module includes public headers
-only, as any client would. Usage: check_includes.py SOURCE_DIR
+console); its public headers include only the core's. The Python module and the explorer's
+WebAssembly bindings (web/) include public headers only, as any client would; so do the tools,
+which take the kernel through its public headers. Usage: check_includes.py SOURCE_DIR
 """
 import pathlib
 import re
@@ -32,9 +33,10 @@ ALLOWED = {
     "formats": {"formats"},
     "pictures": {"pictures"},
     "run": {"insol", "common", "astro", "solar", "io", "formats", "run"},
-    "tools/grid": {"insol", "kernel", "io", "pictures", "tools/grid"},
+    "tools/grid": {"insol", "io", "pictures", "tools/grid"},
     "tools/plot": {"insol", "io", "pictures", "formats", "tools/plot"},
     "python": {"insol"},
+    "web": {"insol"},
     "examples": set(),
 }
 # System headers that the core and the kernel may not use: POSIX and the console.
@@ -58,7 +60,7 @@ def faults(root):
     for path in sorted(root.glob("**/*")):
         relative = path.relative_to(root)
         if path.suffix not in (".hpp", ".cpp", ".in") or relative.parts[0] not in (
-                "include", "src", "python", "examples"):
+                "include", "src", "python", "web", "examples"):
             continue
         part = part_of(relative)
         for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):

@@ -13,7 +13,6 @@
 #include <unordered_map>
 
 #include "insol/grid_values.hpp"
-#include "kernel/grid_compute.hpp"
 
 namespace insol::grid {
 namespace {

@@ -615,6 +615,12 @@ void defineComputations(py::module_& module) {
         py::make_tuple(info.name, inputs, info.outputs, info.width, info.takesSolarConstant));
   }
   module.attr("point_quantities") = quantities;
+  py::dict results;  // the results' names, units and CF attributes, from the library's table
+  for (const insol::ResultInfo& result : insol::resultInfos()) {
+    results[py::str(result.name)] =
+        py::make_tuple(result.units, result.longName, result.standardName);
+  }
+  module.attr("result_attributes") = results;
   module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("shape"),
              py::arg("inputs"), py::arg("solar_constant"), py::arg("allow_outside_range"),
              py::arg("threads"), py::arg("calendar"), py::arg("progress"));

@@ -568,30 +568,9 @@ def _points(quantity, returns="tuple", choices=None):
 
 
 # What each result of the functions over points holds, for the DataArrays they return when given
-# DataArrays: (units, long_name), with the CF standard name where there is one.
-_RESULT_ATTRIBUTES = {
-    "insolation": ("W m-2", "insolation at the top of the atmosphere"),
-    "day_length": ("hours", "length of the day"),
-    "cos_zenith": ("1", "cosine of the solar zenith angle"),
-    "azimuth": ("degree", "solar azimuth, clockwise from north"),
-    "true_longitude": ("degree", "true longitude of the Sun from the vernal equinox"),
-    "equation_of_time": ("minutes", "equation of time, apparent minus mean solar time"),
-    "eccentricity": ("1", "eccentricity of the Earth's orbit"),
-    "perihelion_longitude": ("degree", "longitude of perihelion from the moving vernal equinox"),
-    "precession_parameter": ("1", "climatic precession, e sin(perihelion longitude)"),
-    "obliquity": ("degree", "obliquity of the ecliptic"),
-    "mean": ("W m-2", "time mean of the daily mean insolation over the interval"),
-    "duration": ("days", "duration of the interval (days of 365.25 per year)"),
-    "energy": ("GJ m-2", "energy received at the top of the atmosphere"),
-    "start": ("degree", "true longitude where the interval starts"),
-    "end": ("degree", "true longitude where the interval ends"),
-    "summer": ("GJ m-2", "energy of the caloric summer half-year"),
-    "winter": ("GJ m-2", "energy of the caloric winter half-year"),
-    "threshold": ("W m-2", "daily insolation that divides the caloric half-years"),
-    "days": ("days", "time above the threshold (days of 365.25 per year)"),
-}
-_STANDARD_NAMES = {"insolation": "toa_incoming_shortwave_flux",
-                   "mean": "toa_incoming_shortwave_flux"}
+# DataArrays: (units, long_name, CF standard name or ""), from the library's one table, as the
+# grid's files measure theirs.
+_RESULT_ATTRIBUTES = _insol.result_attributes
 
 
 def _labelled(values):
@@ -624,10 +603,10 @@ def _labelled_points(compute, values, quantity, outputs, width, coefficient_file
         results = (results,)
     labelled = []
     for output, result in zip(outputs, results):
-        units, long_name = _RESULT_ATTRIBUTES[output]
+        units, long_name, standard_name = _RESULT_ATTRIBUTES[output]
         attributes = {"units": units, "long_name": long_name}
-        if output in _STANDARD_NAMES:
-            attributes["standard_name"] = _STANDARD_NAMES[output]
+        if standard_name:
+            attributes["standard_name"] = standard_name
         if coefficient_file:
             attributes["coefficient_file"] = os.path.abspath(coefficient_file)
         result = result.rename(output)

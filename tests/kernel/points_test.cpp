@@ -418,6 +418,9 @@ TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
     EXPECT_FALSE(info.inputs.empty()) << info.name;
     EXPECT_EQ(RequestField::epochs, info.inputs.back()) << info.name;
     EXPECT_FALSE(info.outputs.empty()) << info.name;
+    // Each result is named and measured in the one table, as the grid's files measure theirs.
+    for (const char* output : info.outputs)
+      EXPECT_NE(std::string(), resultInfo(output).units) << info.name << " " << output;
   }
 }
 

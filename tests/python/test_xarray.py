@@ -35,7 +35,9 @@ def test_data_arrays_broadcast_by_name_and_keep_their_coordinates():
     assert w.attrs == {"units": "W m-2", "long_name": "insolation at the top of the atmosphere",
                        "standard_name": "toa_incoming_shortwave_flux",
                        "coefficient_file": os.path.abspath(COEFFICIENTS)}
-    assert h.name == "day_length" and h.attrs["units"] == "hours"
+    # The grid's files say "h" and "d"; these said "hours" and "days", which CF readers decode
+    # as durations.
+    assert h.name == "day_length" and h.attrs["units"] == "h"
     plain_w, plain_h = insol.daily_insolation(LATITUDE.values[:, None, None],
                                               LONGITUDE.values[None, :, None],
                                               AGE.values[None, None, :], coefficients=COEFFICIENTS)
@@ -53,7 +55,7 @@ def test_numbers_beside_data_arrays_and_the_months_as_a_dimension():
     mean, days, start, end = insol.monthly_insolation(LATITUDE, AGE, coefficients=COEFFICIENTS)
     assert mean.dims == ("lat", "time", "month")
     assert list(mean["month"].values) == list(range(1, 13))
-    assert days.attrs["units"] == "days" and start.name == "start"
+    assert days.attrs["units"] == "d" and start.name == "start"
     plain = insol.monthly_insolation(LATITUDE.values[:, None], AGE.values[None, :],
                                      coefficients=COEFFICIENTS)[0]
     assert same_bits(mean, plain)

@@ -621,6 +621,21 @@ void defineComputations(py::module_& module) {
         py::make_tuple(result.units, result.longName, result.standardName);
   }
   module.attr("result_attributes") = results;
+  // The library's one reader of dates and equinoxes written as text.
+  module.def(
+      "read_date",
+      [](const std::string& text) {
+        const insol::CalendarDate date = insol::readDateText(text, insol::RequestField::dates);
+        return py::make_tuple(date.month, date.day);
+      },
+      py::arg("text"));
+  module.def(
+      "read_equinox",
+      [](const std::string& text) {
+        const auto [date, hours] = insol::readEquinoxText(text);
+        return py::make_tuple(py::make_tuple(date.month, date.day), hours);
+      },
+      py::arg("text"));
   module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("shape"),
              py::arg("inputs"), py::arg("solar_constant"), py::arg("allow_outside_range"),
              py::arg("threads"), py::arg("calendar"), py::arg("progress"));

@@ -30,6 +30,7 @@
 #include "insol/version.hpp"
 
 // The kernel.
+#include "insol/date_text.hpp"
 #include "insol/grid.hpp"
 #include "insol/grid_layout.hpp"
 #include "insol/grid_values.hpp"

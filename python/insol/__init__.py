@@ -816,11 +816,8 @@ def _list(field, value):
 
 def _date_pair(date):
     if isinstance(date, str):
-        parts = date.split("-")
-        if len(parts) != 2 or not all(p.isdigit() and len(p) <= 2 for p in parts):
-            raise RequestError("dates", f"expected dates MM-DD of the 365-day calendar, got "
-                                        f"{date!r}")
-        return float(parts[0]), float(parts[1])
+        month, day = _insol.read_date(date)  # the library's reader, as insol-grid's
+        return float(month), float(day)
     month, day = date
     return float(_numbers("dates", month)), float(_numbers("dates", day))
 
@@ -848,14 +845,8 @@ def _equinox(equinox):
     if equinox is None:
         return None
     if isinstance(equinox, str):
-        date, _, clock = equinox.partition("T")
-        month, day = _date_pair(date)
-        hour, _, minute = clock.partition(":")
-        try:
-            hours = (float(hour) if hour else 0.0) + (float(minute) / 60 if minute else 0.0)
-        except ValueError:
-            raise RequestError("equinox", f"expected MM-DD or MM-DDTHH:MM, got {equinox!r}")
-        return (month, day), hours
+        (month, day), hours = _insol.read_equinox(equinox)  # the library's reader
+        return (float(month), float(day)), hours
     parts = tuple(equinox)
     if len(parts) not in (2, 3):
         raise TypeError(f"equinox must be 'MM-DD[THH:MM]' or (month, day[, hour]), got "

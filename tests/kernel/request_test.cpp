@@ -11,6 +11,7 @@
 #include <string>
 
 #include "insol/coefficients.hpp"
+#include "insol/date_text.hpp"
 #include "support/same_rules.hpp"
 
 namespace insol {
@@ -83,6 +84,8 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
      [](Request& r) {
        r.calendar.equinox = {3, 20};
      }},
+    // Python read 03-20T12:75 as 13:15, where insol-grid refused it: one reader for both now.
+    {"an-equinox-at-minute-75", [](Request&) { (void)readEquinoxText("03-20T12:75"); }},
     {"utc-hours-without-a-longitude-latitude-field",
      [](Request& r) {
        r.quantity = Quantity::instantaneous;
@@ -98,8 +101,8 @@ TEST(Request, EveryFrontEndsCaseIsRefusedWithItsFieldAndReason) {
   for (const testing::SameRuleCase& c : cases) {
     SCOPED_TRACE(c.name);
     Request request = dailyRequest();
-    sameRuleRequests.at(c.name)(request);
     try {
+      sameRuleRequests.at(c.name)(request);  // a text that the library reads is refused here
       (void)Grid(request);
       ADD_FAILURE() << "accepted";
     } catch (const RequestError& error) {

@@ -20,7 +20,8 @@ import re
 import sys
 
 CORE = {"common", "astro", "solar"}
-KERNEL_HEADERS = {"grid.hpp", "grid_layout.hpp", "grid_values.hpp", "points.hpp", "request.hpp"}
+KERNEL_HEADERS = {"date_text.hpp", "grid.hpp", "grid_layout.hpp", "grid_values.hpp", "points.hpp",
+                  "request.hpp"}
 # What each part's quoted includes may name: the first folder of the path (insol/ is the public
 # headers), or, for the tools, the tool's own folder.
 ALLOWED = {

@@ -425,12 +425,8 @@ void readOrbitAndOutput(const OptionTexts& o, const CLI::App& app, CommandLine& 
   if (app.count("--deflate") > 0) output.storage.deflate = parseDeflate(o.deflate);
   readFormat(o, app, output);
   if (output.plot == "-") output.plot = "/dev/stdout";
-  try {
-    output.threads =
-        computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);
-  } catch (const RequestError& error) {
-    throw usageErrorOf(error, line);
-  }
+  output.threads =
+      computingThreads(app.count("--threads") > 0 ? parseWholeNumber("--threads", o.threads) : 0);
 }
 
 // File options given an empty name.
@@ -533,10 +529,16 @@ CommandLine readCommandLine(int argc, char** argv) {
     throw UsageError("command line", error.what());
   }
   refuseEmptyNames(app, line);
-  readQuantity(o, app, line);
-  readCalendar(o, app, line);
-  readAxes(o, line);
-  readOrbitAndOutput(o, app, line);
+  try {
+    // The library's readers and rules (dates, equinoxes, threads) name their fields: spelled
+    // here as the options.
+    readQuantity(o, app, line);
+    readCalendar(o, app, line);
+    readAxes(o, line);
+    readOrbitAndOutput(o, app, line);
+  } catch (const RequestError& error) {
+    throw usageErrorOf(error, line);
+  }
   refuseMisplacedOptions(app, line);
   return line;
 }

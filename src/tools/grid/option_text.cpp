@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "insol/constants.hpp"
+#include "insol/date_text.hpp"
 #include "insol/model_calendar.hpp"
 #include "io/errors.hpp"
 
@@ -89,18 +90,7 @@ std::string dateName(const CalendarDate& date) {
 
 // One date MM-DD; the end of a range must be a date of the calendar.
 CalendarDate readDate(std::string_view text, bool checked, const ModelCalendar& calendar) {
-  const std::vector<std::string_view> fields = split(text, '-');
-  auto twoDigits = [](std::string_view field) {
-    return !field.empty() && field.size() <= 2 && std::all_of(field.begin(), field.end(), isDigit);
-  };
-  CalendarDate date;
-  if (fields.size() != 2 || !twoDigits(fields[0]) || !twoDigits(fields[1]) ||
-      !readWhole(fields[0], date.month) || !readWhole(fields[1], date.day)) {
-    refuse("--dates",
-           "expected calendar dates MM-DD, as a list (06-21,12-21) or a range "
-           "FIRST:LAST[:DAYS] (01-01:12-31), got " +
-               quoted(text));
-  }
+  const CalendarDate date = readDateText(text, RequestField::dates);
   if (checked) checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
   return date;
 }
@@ -415,21 +405,9 @@ std::vector<DayRange> parseDayRanges(std::string_view text, const ModelCalendar&
 }
 
 std::pair<CalendarDate, double> parseEquinox(std::string_view text, const ModelCalendar& calendar) {
-  const std::size_t at = text.find('T');
-  const CalendarDate date = readDate(text.substr(0, at), true, calendar);
-  double hours = 0.0;
-  if (at != std::string_view::npos) {
-    const std::vector<std::string_view> clock = split(text.substr(at + 1), ':');
-    std::int32_t hour = 0;
-    std::int32_t minute = 0;
-    if (clock.size() > 2 || !readWhole(clock[0], hour) ||
-        (clock.size() == 2 && !readWhole(clock[1], minute)) || hour < 0 || hour > 23 ||
-        minute < 0 || minute > 59) {
-      refuse("--equinox", "expected MM-DD or MM-DDTHH:MM (03-20T12:00), got " + quoted(text));
-    }
-    hours = hour + minute / 60.0;
-  }
-  return std::make_pair(date, hours);
+  const std::pair<CalendarDate, double> equinox = readEquinoxText(text);
+  checkCalendarDate(equinox.first.month, equinox.first.day, RequestField::equinox, calendar);
+  return equinox;
 }
 
 OrbitalElements parseOrbit(std::string_view text) {

@@ -93,6 +93,23 @@ const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
   throw py::value_error("no point quantity called '" + name + "'");
 }
 
+// The value that a name of one of the library's vocabularies stands for; RequestError (`field`)
+// naming the choices, in Python's spelling of strings, for any other name.
+template <typename Value>
+Value named(const std::optional<Value>& value, insol::RequestField field,
+            const std::vector<std::string_view>& names, const std::string& name) {
+  if (!value) {
+    throw insol::RequestError(
+        field, "expected " + insol::choicesText(names, "'") + ", got '" + name + "'");
+  }
+  return *value;
+}
+
+insol::CalendarKind calendarKindNamed(const std::string& name) {
+  return named(insol::calendarNamed(name), insol::RequestField::calendar, insol::calendarNames(),
+               name);
+}
+
 // Float64 arrays as numpy holds them, their strides kept: broadcast views are read in place.
 using AnyDoubles = py::array_t<double>;
 
@@ -141,13 +158,7 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.solarConstant = solarConstant;
   options.allowOutsideRange = allowOutsideRange;
   options.threads = threadCount(threads);
-  const std::optional<insol::CalendarKind> kind = insol::calendarNamed(calendar);
-  if (!kind) {
-    throw insol::RequestError(
-        insol::RequestField::calendar,
-        "expected 'noleap', '360_day' or 'proleptic_gregorian', got '" + calendar + "'");
-  }
-  options.calendar.kind = *kind;
+  options.calendar.kind = calendarKindNamed(calendar);
   options.monitor = pythonMonitor(progress);
   {
     py::gil_scoped_release released;
@@ -185,13 +196,7 @@ struct GridArguments {
 // The calendar and the time axis of grid().
 void readCalendar(const GridArguments& a, insol::Request& request) {
   using insol::RequestField;
-  const std::optional<insol::CalendarKind> kind = insol::calendarNamed(a.calendar);
-  if (!kind) {
-    throw insol::RequestError(
-        RequestField::calendar,
-        "expected 'noleap', '360_day' or 'proleptic_gregorian', got '" + a.calendar + "'");
-  }
-  request.calendar.kind = *kind;
+  request.calendar.kind = calendarKindNamed(a.calendar);
   if (a.equinox) {
     request.calendar.equinox = {
         insol::wholeNumberOf(a.equinox->first.first, RequestField::equinox),
@@ -199,25 +204,16 @@ void readCalendar(const GridArguments& a, insol::Request& request) {
     request.calendar.equinoxHour = a.equinox->second;
   }
   request.calendar.firstYear = a.firstYear;
-  if (a.timeAxis != "epoch" && a.timeAxis != "calendar") {
-    throw insol::RequestError(RequestField::timeAxis,
-                              "expected 'epoch' or 'calendar', got '" + a.timeAxis + "'");
-  }
-  request.timeAxis = a.timeAxis == "calendar" ? insol::TimeAxis::calendar : insol::TimeAxis::epoch;
+  request.timeAxis = named(insol::timeAxisNamed(a.timeAxis), RequestField::timeAxis,
+                           insol::timeAxisNames(), a.timeAxis);
 }
 
 // The request of grid(): Python's values as the request's fields; Grid checks them.
 insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments& a) {
   using insol::RequestField;
   insol::Request request;
-  const std::optional<insol::Quantity> quantity = insol::quantityNamed(a.quantity);
-  if (!quantity) {
-    throw insol::RequestError(RequestField::quantity,
-                              "expected daily, annual, mean, caloric, threshold, instantaneous "
-                              "or elements, got '" +
-                                  a.quantity + "'");
-  }
-  request.quantity = *quantity;
+  request.quantity = named(insol::quantityNamed(a.quantity), RequestField::quantity,
+                           insol::quantityNames(), a.quantity);
   for (const double kyr : a.epochs)
     request.epochs.push_back(insol::Epoch::fromKyr(kyr));
   request.latitudes = a.latitudes;
@@ -227,13 +223,8 @@ insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments
                              insol::wholeNumberOf(day, RequestField::dates)});
   }
   if (!a.months.empty()) {
-    if (a.months != "calendar" && a.months != "celestial") {
-      throw insol::RequestError(
-          RequestField::intervals,
-          "expected months 'calendar' or 'celestial', got '" + a.months + "'");
-    }
-    request.intervals = a.months == "calendar" ? insol::Intervals::calendarMonths
-                                               : insol::Intervals::celestialMonths;
+    request.intervals = named(insol::monthsNamed(a.months), RequestField::intervals,
+                              insol::monthsNames(), a.months);
   }
   const int intervals = (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) +
                         (a.between.empty() ? 0 : 1) + (a.days.empty() ? 0 : 1);
@@ -426,13 +417,10 @@ const char* kindName(insol::OrbitSource::Kind kind) {
   return "none";
 }
 
-// The interpolation of an orbit table by its name, "linear" or "cubic".
-insol::Interpolation interpolationNamed(const std::string& name) {
-  if (name != "linear" && name != "cubic") {
-    throw insol::RequestError(insol::RequestField::orbit,
-                              "expected the interpolation 'linear' or 'cubic', got '" + name + "'");
-  }
-  return name == "cubic" ? insol::Interpolation::cubic : insol::Interpolation::linear;
+// The interpolation of an orbit table by its name.
+insol::Interpolation interpolationOf(const std::string& name) {
+  return named(insol::interpolationNamed(name), insol::RequestField::orbit,
+               insol::interpolationNames(), name);
 }
 
 // The state of the series, as it pickles (for dask's workers, say): each term's amplitude, rate
@@ -519,7 +507,7 @@ insol::OrbitSource sourceFromState(const py::tuple& state) {
       rows.push_back(read);
     }
     return insol::OrbitSource(
-        insol::OrbitTable(std::move(rows), interpolationNamed(payload[1].cast<std::string>()),
+        insol::OrbitTable(std::move(rows), interpolationOf(payload[1].cast<std::string>()),
                           payload[2].cast<std::string>(), payload[3].cast<std::string>()));
   }
   return insol::OrbitSource();
@@ -598,9 +586,9 @@ void defineSources(py::module_& module) {
   module.def(
       "load_orbit_table",
       [](const std::string& path, const std::string& interpolation) {
-        const insol::Interpolation named = interpolationNamed(interpolation);
+        const insol::Interpolation chosen = interpolationOf(interpolation);
         py::gil_scoped_release released;
-        return insol::OrbitSource(insol::loadOrbitTable(path, named));
+        return insol::OrbitSource(insol::loadOrbitTable(path, chosen));
       },
       py::arg("path"), py::arg("interpolation"));
 }

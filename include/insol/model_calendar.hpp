@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "insol/calendar.hpp"
 #include "insol/orbit.hpp"
@@ -43,6 +44,9 @@ enum class CalendarKind {
 
 /// "noleap", "360_day", "proleptic_gregorian": the CF names.
 const char* calendarName(CalendarKind kind) noexcept;
+
+/// Every calendar's name, in the order of the enumeration (for an "expected ..." list).
+const std::vector<std::string_view>& calendarNames();
 
 /// The calendar called `name` (its CF name, or "365_day" for noleap), or nothing.
 std::optional<CalendarKind> calendarNamed(std::string_view name) noexcept;

@@ -68,6 +68,12 @@ enum class Interpolation {
 /// "linear" or "cubic".
 const char* interpolationName(Interpolation interpolation) noexcept;
 
+/// Every interpolation's name, "linear" then "cubic".
+const std::vector<std::string_view>& interpolationNames();
+
+/// The interpolation called `name`, or nothing.
+std::optional<Interpolation> interpolationNamed(std::string_view name) noexcept;
+
 /// Where a value stands on its line: its first and last columns, counted from 1 (0: not read).
 struct ColumnSpan {
   std::size_t first = 0;

@@ -52,6 +52,13 @@ const char* quantityName(Quantity quantity) noexcept;
 /// The quantity called `name`, or nothing.
 std::optional<Quantity> quantityNamed(std::string_view name) noexcept;
 
+/// Every quantity's name, in the order of the enumeration.
+const std::vector<std::string_view>& quantityNames();
+
+/// "a, b or c": `names` for an "expected ..." message, each between `quote`s (none for the
+/// tools' options, ' for Python's strings).
+std::string choicesText(const std::vector<std::string_view>& names, std::string_view quote = "");
+
 /// The intervals of the year of a mean.
 enum class Intervals {
   none,
@@ -86,6 +93,22 @@ enum class TimeAxis {
   epoch,     ///< one step per epoch
   calendar,  ///< the dates (or the instants, or the months) of each epoch's year
 };
+
+/// "epoch", "calendar".
+const char* timeAxisName(TimeAxis axis) noexcept;
+
+/// The time axis called `name`, or nothing.
+std::optional<TimeAxis> timeAxisNamed(std::string_view name) noexcept;
+
+/// Every time axis's name, in the order of the enumeration.
+const std::vector<std::string_view>& timeAxisNames();
+
+/// The months of a mean by name: "calendar" (Intervals::calendarMonths) or "celestial"
+/// (Intervals::celestialMonths), or nothing.
+std::optional<Intervals> monthsNamed(std::string_view name) noexcept;
+
+/// The names that monthsNamed takes, in its order.
+const std::vector<std::string_view>& monthsNames();
 
 /// A request, as the user gave it. Every field left empty is "not given".
 struct Request {

@@ -159,6 +159,19 @@ const char* interpolationName(Interpolation interpolation) noexcept {
   return interpolation == Interpolation::cubic ? "cubic" : "linear";
 }
 
+const std::vector<std::string_view>& interpolationNames() {
+  static const std::vector<std::string_view> names{interpolationName(Interpolation::linear),
+                                                   interpolationName(Interpolation::cubic)};
+  return names;
+}
+
+std::optional<Interpolation> interpolationNamed(std::string_view name) noexcept {
+  for (const Interpolation interpolation : {Interpolation::linear, Interpolation::cubic}) {
+    if (name == interpolationName(interpolation)) return interpolation;
+  }
+  return std::nullopt;
+}
+
 OrbitTable::OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation,
                        std::string name, std::string description)
     : rows_(std::move(rows)),

@@ -378,7 +378,7 @@ std::vector<LongitudeInterval> equalIntervals(double width) {
   return intervals;
 }
 
-constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNames{{
+constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNameTable{{
     {Quantity::daily, "daily"},
     {Quantity::annual, "annual"},
     {Quantity::mean, "mean"},
@@ -391,17 +391,84 @@ constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNames{{
 }  // namespace
 
 const char* quantityName(Quantity quantity) noexcept {
-  for (const auto& [known, name] : quantityNames) {
+  for (const auto& [known, name] : quantityNameTable) {
     if (known == quantity) return name;
   }
   return "daily";
 }
 
 std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
-  for (const auto& [quantity, known] : quantityNames) {
+  for (const auto& [quantity, known] : quantityNameTable) {
     if (name == known) return quantity;
   }
   return std::nullopt;
+}
+
+namespace {
+
+template <typename Table>
+std::vector<std::string_view> namesOf(const Table& table) {
+  std::vector<std::string_view> names;
+  for (const auto& [value, name] : table)
+    names.emplace_back(name);
+  return names;
+}
+
+constexpr std::array<std::pair<TimeAxis, const char*>, 2> timeAxisNameTable{{
+    {TimeAxis::epoch, "epoch"},
+    {TimeAxis::calendar, "calendar"},
+}};
+
+constexpr std::array<std::pair<Intervals, const char*>, 2> monthsNameTable{{
+    {Intervals::calendarMonths, "calendar"},
+    {Intervals::celestialMonths, "celestial"},
+}};
+
+}  // namespace
+
+const std::vector<std::string_view>& quantityNames() {
+  static const std::vector<std::string_view> names = namesOf(quantityNameTable);
+  return names;
+}
+
+std::string choicesText(const std::vector<std::string_view>& names, std::string_view quote) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += std::string(quote) + std::string(names[i]) + std::string(quote);
+  }
+  return text;
+}
+
+const char* timeAxisName(TimeAxis axis) noexcept {
+  for (const auto& [known, name] : timeAxisNameTable) {
+    if (known == axis) return name;
+  }
+  return "epoch";
+}
+
+std::optional<TimeAxis> timeAxisNamed(std::string_view name) noexcept {
+  for (const auto& [axis, known] : timeAxisNameTable) {
+    if (name == known) return axis;
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string_view>& timeAxisNames() {
+  static const std::vector<std::string_view> names = namesOf(timeAxisNameTable);
+  return names;
+}
+
+std::optional<Intervals> monthsNamed(std::string_view name) noexcept {
+  for (const auto& [intervals, known] : monthsNameTable) {
+    if (name == known) return intervals;
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string_view>& monthsNames() {
+  static const std::vector<std::string_view> names = namesOf(monthsNameTable);
+  return names;
 }
 
 void checkCalendarDate(std::int64_t month, std::int64_t day, RequestField field,

@@ -1,5 +1,9 @@
 #include "insol/model_calendar.hpp"
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include <cmath>
 
 #include "common/constants.hpp"
@@ -54,22 +58,39 @@ double keplerLongitude(const OrbitalElements& orbit, double days, double yearDay
 
 }  // namespace
 
+namespace {
+
+// The calendars' CF names, in their order; "365_day" is read as noleap too.
+constexpr std::array<std::pair<CalendarKind, const char*>, 3> calendarNameTable{{
+    {CalendarKind::noleap, "noleap"},
+    {CalendarKind::day360, "360_day"},
+    {CalendarKind::gregorian, "proleptic_gregorian"},
+}};
+
+}  // namespace
+
+const std::vector<std::string_view>& calendarNames() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> list;
+    for (const auto& [kind, name] : calendarNameTable)
+      list.emplace_back(name);
+    return list;
+  }();
+  return names;
+}
+
 const char* calendarName(CalendarKind kind) noexcept {
-  switch (kind) {
-    case CalendarKind::day360:
-      return "360_day";
-    case CalendarKind::gregorian:
-      return "proleptic_gregorian";
-    case CalendarKind::noleap:
-      break;
+  for (const auto& [known, name] : calendarNameTable) {
+    if (known == kind) return name;
   }
   return "noleap";
 }
 
 std::optional<CalendarKind> calendarNamed(std::string_view name) noexcept {
-  if (name == "noleap" || name == "365_day") return CalendarKind::noleap;
-  if (name == "360_day") return CalendarKind::day360;
-  if (name == "proleptic_gregorian") return CalendarKind::gregorian;
+  if (name == "365_day") return CalendarKind::noleap;
+  for (const auto& [kind, known] : calendarNameTable) {
+    if (name == known) return kind;
+  }
   return std::nullopt;
 }
 

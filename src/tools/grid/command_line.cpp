@@ -266,10 +266,10 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
   }
   const std::optional<Quantity> quantity = quantityNamed(o.quantity);
   if (!quantity || *quantity == Quantity::elements) {
-    throw UsageError("--quantity",
-                     "expected daily, annual, mean, caloric, threshold or "
-                     "instantaneous, got '" +
-                         o.quantity + "'");
+    // The elements have their own flag, --elements.
+    std::vector<std::string_view> names = quantityNames();
+    names.erase(std::find(names.begin(), names.end(), quantityName(Quantity::elements)));
+    throw UsageError("--quantity", "expected " + choicesText(names) + ", got '" + o.quantity + "'");
   }
   request.quantity = o.elements ? Quantity::elements : *quantity;
   const int intervals =
@@ -279,11 +279,12 @@ void readQuantity(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
                      "expected one of --months, --seasons or --between, not several");
   }
   if (!o.months.empty()) {
-    if (o.months != "calendar" && o.months != "celestial") {
-      throw UsageError("--months", "expected calendar or celestial, got '" + o.months + "'");
+    const std::optional<Intervals> months = monthsNamed(o.months);
+    if (!months) {
+      throw UsageError("--months",
+                       "expected " + choicesText(monthsNames()) + ", got '" + o.months + "'");
     }
-    request.intervals =
-        o.months == "calendar" ? Intervals::calendarMonths : Intervals::celestialMonths;
+    request.intervals = *months;
     line.intervalsOption = "--months";
   }
   if (o.seasons) {
@@ -311,7 +312,7 @@ void readCalendar(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
   const std::optional<CalendarKind> calendar = calendarNamed(o.calendar);
   if (!calendar) {
     throw UsageError("--calendar",
-                     "expected noleap, 360_day or proleptic_gregorian, got '" + o.calendar + "'");
+                     "expected " + choicesText(calendarNames()) + ", got '" + o.calendar + "'");
   }
   request.calendar.kind = *calendar;
   if (!o.equinox.empty()) {
@@ -322,11 +323,12 @@ void readCalendar(const OptionTexts& o, const CLI::App& app, CommandLine& line) 
   if (app.count("--reference-year") > 0) {
     request.calendar.firstYear = parseWholeNumber("--reference-year", o.referenceYear);
   }
-  if (o.timeAxis == "calendar") {
-    request.timeAxis = TimeAxis::calendar;
-  } else if (o.timeAxis != "epoch") {
-    throw UsageError("--time-axis", "expected epoch or calendar, got '" + o.timeAxis + "'");
+  const std::optional<TimeAxis> axis = timeAxisNamed(o.timeAxis);
+  if (!axis) {
+    throw UsageError("--time-axis",
+                     "expected " + choicesText(timeAxisNames()) + ", got '" + o.timeAxis + "'");
   }
+  request.timeAxis = *axis;
 }
 
 void readAxes(const OptionTexts& o, CommandLine& line) {

@@ -458,9 +458,9 @@ long long parseWholeNumber(std::string_view option, std::string_view text) {
 }
 
 Interpolation parseInterpolation(std::string_view text) {
-  if (text == "linear") return Interpolation::linear;
-  if (text == "cubic") return Interpolation::cubic;
-  refuse("--interpolation", "expected linear or cubic, got " + quoted(text));
+  if (const std::optional<Interpolation> named = interpolationNamed(text)) return *named;
+  refuse("--interpolation",
+         "expected " + choicesText(interpolationNames()) + ", got " + quoted(text));
 }
 
 int parseDeflate(std::string_view text) {

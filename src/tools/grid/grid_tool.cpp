@@ -118,9 +118,10 @@ void warnBeyondTheSeries(const Request& request) {
   if (!request.allowOutsideRange || request.orbit.series() == nullptr) return;
   for (const Epoch epoch : request.epochs) {
     if (!request.orbit.covers(epoch)) {
-      io::complain("insol-grid",
-                   "warning: epochs beyond -1000 to 1000 thousand years: the series hold from 1 "
-                   "Myr ago to 1 Myr ahead, and describe no orbit beyond");
+      io::complain("insol-grid", "warning: epochs beyond " + epochText(seriesFirstKyr) + " to " +
+                                     epochText(seriesLastKyr) +
+                                     " thousand years: the series hold from 1 Myr ago to 1 Myr "
+                                     "ahead, and describe no orbit beyond");
       return;
     }
   }

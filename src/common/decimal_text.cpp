@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
 
 // The standard library's floating-point from_chars and to_chars, where it has them (libstdc++);
@@ -214,12 +215,7 @@ std::optional<double> decimalTextValue(std::string_view text, int impliedDecimal
   return reader.value();
 }
 
-void appendShortest(std::string& text, double value) {
-  char digits[32];
-#if INSOL_FLOATING_CHARCONV
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-  text.append(digits, end.ptr);
-#else
+void appendShortestByPrintf(std::string& text, double value) {
   if (std::isnan(value)) {
     text += std::signbit(value) ? "-nan" : "nan";
     return;
@@ -228,11 +224,43 @@ void appendShortest(std::string& text, double value) {
     text += value < 0.0 ? "-inf" : "inf";
     return;
   }
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(digits, sizeof digits, "%.*g", precision, value);
-    if (precision == 17 || std::strtod(digits, nullptr) == value) break;
+  if (std::signbit(value)) text += '-';
+  const double magnitude = std::fabs(value);
+  // The fewest significant digits that read back, in printf's scientific form d.ddde+XX.
+  char scientific[40];
+  for (int precision = 0; precision <= 16; ++precision) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", precision, magnitude);
+    if (std::strtod(scientific, nullptr) == magnitude) break;
   }
-  text += digits;
+  const std::string form(scientific);
+  const std::size_t e = form.find('e');
+  std::string digits = form.substr(0, 1) + (e > 2 ? form.substr(2, e - 2) : "");
+  const int exponent = std::atoi(form.c_str() + e + 1);
+  // The fixed form of the same digits; to_chars takes the shorter, the fixed one on a tie.
+  std::string fixed;
+  const int length = static_cast<int>(digits.size());
+  if (exponent >= length - 1) {
+    // A whole number: its exact digits, as long as the digits padded with zeros (to_chars
+    // writes these).
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+    fixed = whole;
+  } else if (exponent >= 0) {
+    fixed = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+            digits.substr(static_cast<std::size_t>(exponent) + 1);
+  } else {
+    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  text += fixed.size() <= form.size() ? fixed : form;
+}
+
+void appendShortest(std::string& text, double value) {
+#if INSOL_FLOATING_CHARCONV
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, end.ptr);
+#else
+  appendShortestByPrintf(text, value);
 #endif
 }
 

@@ -94,4 +94,9 @@ void appendShortest(std::string& text, double value);
 /// The shortest decimal text that reads back as `value`.
 std::string shortestText(double value);
 
+/// appendShortest by the C library alone (printf's digits, strtod to check them), for a standard
+/// library without floating-point to_chars (the WebAssembly build's): the same text, to the
+/// character, as to_chars writes. Slower; every build has it, so that the two can be compared.
+void appendShortestByPrintf(std::string& text, double value);
+
 }  // namespace insol

@@ -1,8 +1,12 @@
 #include "common/decimal_text.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,53 @@ TEST(DecimalText, HalfwayPointsRoundByTheirLastDigits) {
         golden.field(row, "text"), static_cast<int>(golden.integer(row, "impliedDecimals")));
     ASSERT_TRUE(value.has_value()) << row.label;
     EXPECT_TRUE(sameDouble(golden.real(row, "value"), *value)) << row.label;
+  }
+}
+
+}  // namespace
+}  // namespace insol
+
+namespace insol {
+namespace {
+
+// The WebAssembly build, whose standard library has no floating-point to_chars, wrote "1e+02
+// degrees" in its messages where the native build writes 100: its shortest text now follows
+// to_chars to the character, which every build can check.
+TEST(DecimalText, TheShortestTextByPrintfIsToCharsToTheCharacter) {
+  std::vector<double> values{0.0,
+                             -0.0,
+                             100.0,
+                             1e22,
+                             1e21,
+                             123456789012.0,
+                             0.1,
+                             1e-300,
+                             5e-324,
+                             -1367,
+                             360.0,
+                             1e+08,
+                             0.0001,
+                             1e-5,
+                             1.5,
+                             -2.25e7,
+                             1e16,
+                             1e17,
+                             9007199254740993.0};
+  std::mt19937_64 bits(20270103);
+  for (int i = 0; i < 200000; ++i) {
+    double value = 0.0;
+    const std::uint64_t pattern = bits();
+    std::memcpy(&value, &pattern, sizeof value);
+    if (std::isfinite(value)) values.push_back(value);
+    values.push_back(static_cast<double>(static_cast<std::int64_t>(pattern >> 20) - (1LL << 43)));
+    values.push_back(std::ldexp(static_cast<double>(pattern >> 40), -static_cast<int>(i % 60)));
+  }
+  for (const double value : values) {
+    std::string expected;
+    std::string text;
+    appendShortest(expected, value);
+    appendShortestByPrintf(text, value);
+    ASSERT_EQ(expected, text) << std::hexfloat << value;
   }
 }
 

@@ -1,6 +1,8 @@
 // The insolation explorer's bindings: the library's core, compiled to WebAssembly, called by the
-// page (web/app.js) through C functions over arrays of doubles in the module's memory. Each
-// returns 0, or -1 with the reason in insol_last_error(); nothing throws across the boundary.
+// page (web/app.js) through C functions over arrays of doubles in the module's memory, each one
+// call of the library's computePoints (whose rules are the request's: the page checks nothing of
+// its own). Each returns 0, or -1 with the reason in insol_last_error(); nothing throws across
+// the boundary.
 //
 // The orbit comes from the series of the coefficient file embedded in the module (data/INSOL.IN
 // as /INSOL.IN), or from fixed elements for teaching. Epochs are thousands of years, negative in
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "insol/insol.hpp"
 
@@ -38,8 +41,29 @@ int guarded(Work&& work) {
   return -1;
 }
 
-insol::OrbitalElements orbitAt(double kyr) {
-  return source().at(insol::Epoch::fromKyr(kyr));
+// The points of one call: the page's orbit and solar constant, the request's rules (finite
+// numbers, latitudes within the poles, dates of the calendar, epochs within the series, a positive
+// solar constant), on the module's one thread.
+insol::PointOptions pointOptions(double solarConstant = insol::defaultSolarConstant) {
+  insol::PointOptions options;
+  options.orbit = source();
+  options.solarConstant = solarConstant;
+  options.threads = 1;
+  return options;
+}
+
+// Values computed output by output, written point by point: out[width * i + k].
+void interleave(const std::vector<std::vector<double>>& outputs, std::size_t count, double* out) {
+  const std::size_t width = outputs.size();
+  for (std::size_t k = 0; k < width; ++k) {
+    for (std::size_t i = 0; i < count; ++i)
+      out[width * i + k] = outputs[k][i];
+  }
+}
+
+std::size_t countOf(int count) {
+  if (count < 0) throw insol::Error("expected a count of points of 0 or more");
+  return static_cast<std::size_t>(count);
 }
 
 }  // namespace
@@ -65,13 +89,12 @@ int insol_use_fixed(double eccentricity, double obliquity, double perihelion) {
 // out[4 i ...]: eccentricity, longitude of perihelion, precession parameter, obliquity.
 int insol_elements(int count, const double* kyr, double* out) {
   return guarded([&] {
-    for (int i = 0; i < count; ++i) {
-      const insol::OrbitalElements orbit = orbitAt(kyr[i]);
-      out[4 * i] = orbit.eccentricity();
-      out[4 * i + 1] = orbit.perihelionLongitude();
-      out[4 * i + 2] = orbit.precessionParameter();
-      out[4 * i + 3] = orbit.obliquity();
-    }
+    const std::size_t n = countOf(count);
+    std::vector<std::vector<double>> elements(4, std::vector<double>(n));
+    insol::computePoints(
+        insol::PointQuantity::elements, pointOptions(), n, {kyr},
+        {elements[0].data(), elements[1].data(), elements[2].data(), elements[3].data()});
+    interleave(elements, n, out);
   });
 }
 
@@ -80,13 +103,9 @@ int insol_elements(int count, const double* kyr, double* out) {
 int insol_daily(int count, const double* latitude, const double* longitude, const double* kyr,
                 double solarConstant, double* out) {
   return guarded([&] {
-    for (int i = 0; i < count; ++i) {
-      const insol::DayInsolation day =
-          insol::dailyInsolation(orbitAt(kyr[i]), insol::Latitude(latitude[i]),
-                                 insol::TrueLongitude(longitude[i]), solarConstant);
-      out[i] = day.insolation;
-      out[count + i] = day.dayLength;
-    }
+    const std::size_t n = countOf(count);
+    insol::computePoints(insol::PointQuantity::daily, pointOptions(solarConstant), n,
+                         {latitude, longitude, kyr}, {out, out + n});
   });
 }
 
@@ -94,19 +113,8 @@ int insol_daily(int count, const double* latitude, const double* longitude, cons
 int insol_date_longitude(int count, const double* month, const double* day, const double* kyr,
                          double* out) {
   return guarded([&] {
-    for (int i = 0; i < count; ++i) {
-      // Within the calendar's bounds before the conversion to whole numbers, then a date of it.
-      if (!(month[i] >= 1.0 && month[i] <= 12.0 && day[i] >= 1.0 && day[i] <= 31.0)) {
-        throw insol::Error("expected a date of the 365-day calendar");
-      }
-      const insol::CalendarDate date{static_cast<std::int32_t>(month[i]),
-                                     static_cast<std::int32_t>(day[i])};
-      if (!(month[i] == date.month && day[i] == date.day &&
-            insol::isDateOfEveryYear(insol::ModelCalendar{}, date))) {
-        throw insol::Error("expected a date of the 365-day calendar");
-      }
-      out[i] = insol::trueLongitude(orbitAt(kyr[i]), date).degrees();
-    }
+    insol::computePoints(insol::PointQuantity::trueLongitude, pointOptions(), countOf(count),
+                         {month, day, kyr}, {out});
   });
 }
 
@@ -115,16 +123,12 @@ int insol_date_longitude(int count, const double* month, const double* day, cons
 int insol_map(double kyr, int latitudes, const double* latitude, int longitudes,
               const double* longitude, double solarConstant, double* out) {
   return guarded([&] {
-    const insol::OrbitalElements orbit = orbitAt(kyr);
-    for (int row = 0; row < latitudes; ++row) {
-      const insol::Latitude circle(latitude[row]);
-      for (int column = 0; column < longitudes; ++column) {
-        out[row * longitudes + column] =
-            insol::dailyInsolation(orbit, circle, insol::TrueLongitude(longitude[column]),
-                                   solarConstant)
-                .insolation;
-      }
-    }
+    const std::vector<std::size_t> shape{countOf(latitudes), countOf(longitudes)};
+    std::vector<double> dayLength(shape[0] * shape[1]);
+    const auto columns = static_cast<std::ptrdiff_t>(shape[1]);
+    insol::computePoints(insol::PointQuantity::daily, pointOptions(solarConstant), shape,
+                         {{latitude, {1, 0}}, {longitude, {0, 1}}, {&kyr, {0, 0}}},
+                         {{out, {columns, 1}}, {dayLength.data(), {columns, 1}}});
   });
 }
 
@@ -132,14 +136,22 @@ int insol_map(double kyr, int latitudes, const double* latitude, int longitudes,
 // calendar months' means (W/m^2) at one latitude, epoch kyr[i].
 int insol_year(double latitude, int count, const double* kyr, double solarConstant, double* out) {
   return guarded([&] {
-    const insol::Latitude circle(latitude);
-    for (int i = 0; i < count; ++i) {
-      const insol::OrbitYear year(orbitAt(kyr[i]), solarConstant);
-      out[14 * i] = year.annualMean(circle);
-      out[14 * i + 1] = year.caloricHalfYears(circle).summerEnergy;
-      const auto months = year.calendarMonths(circle);
+    const std::size_t n = countOf(count);
+    const insol::PointOptions options = pointOptions(solarConstant);
+    const std::vector<double> latitudes(n, latitude);
+    std::vector<double> annual(n), summer(n), winter(n), threshold(n);
+    std::vector<double> months(12 * n), days(12 * n), starts(12 * n), ends(12 * n);
+    insol::computePoints(insol::PointQuantity::annual, options, n, {latitudes.data(), kyr},
+                         {annual.data()});
+    insol::computePoints(insol::PointQuantity::caloric, options, n, {latitudes.data(), kyr},
+                         {summer.data(), winter.data(), threshold.data()});
+    insol::computePoints(insol::PointQuantity::calendarMonths, options, n, {latitudes.data(), kyr},
+                         {months.data(), days.data(), starts.data(), ends.data()});
+    for (std::size_t i = 0; i < n; ++i) {
+      out[14 * i] = annual[i];
+      out[14 * i + 1] = summer[i];
       for (std::size_t m = 0; m < 12; ++m)
-        out[14 * i + 2 + static_cast<int>(m)] = months[m].meanInsolation;
+        out[14 * i + 2 + m] = months[12 * i + m];
     }
   });
 }

@@ -6,14 +6,18 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 namespace insol {
 
-// The bits of a double, for the caches: equal bits, equal results.
+// The bits of a double, for the caches: equal bits, equal results. (By memcpy, which compilers
+// make one move: the WebAssembly build's standard library has no std::bit_cast.)
 inline std::uint64_t bitsOf(double value) {
-  return std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
 // The slot of `key` among 2^bits: the top bits of its Fibonacci hash. The low bits of round

@@ -281,6 +281,22 @@ def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, s
     assert close(shown(browser), float(w))
 
 
+def test_the_page_refuses_what_the_library_refuses_in_its_words(browser, server):
+    """The page checked its inputs its own way: a solar constant of -1367 gave a curve of
+    negative insolation. It now calls the library's computePoints, whose rules and messages are
+    every front end's, with the numbers written as the native build writes them (the module's
+    own formatter wrote "1e+02")."""
+    opened(browser, server)
+    for element_id, value, message in (
+            ("solar", -1367, "solarConstant: expected a positive number of W/m2 up to 1e+08, "
+                             "got -1367"),
+            ("latitude", 100, "latitudes: expected latitudes within -90 to 90 degrees, got 100")):
+        set_value(browser, element_id, value)
+        assert browser.find_element(By.ID, "status").text == message
+        set_value(browser, element_id, {"solar": 1367, "latitude": 65}[element_id])
+        assert browser.find_element(By.ID, "status").text == ""
+
+
 def test_the_page_works_from_a_local_folder_with_the_keyboard_and_on_a_phone(browser, tmp_path):
     folder = tmp_path / "explorer"
     shutil.copytree(WEB, folder, ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake",

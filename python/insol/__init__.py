@@ -39,18 +39,19 @@ epochs must lie within the table.
     505.93 W m-2
 """
 
-import collections
-import datetime
-import functools
-import inspect
-import math
-import operator
-import os
-import sys
-import threading
-import warnings
+# The modules this one uses, under private names: dir(insol) shows only its own.
+import collections as _collections
+import datetime as _datetime
+import functools as _functools
+import inspect as _inspect
+import math as _math
+import operator as _operator
+import os as _os
+import sys as _sys
+import threading as _threading
+import warnings as _warnings
 
-import numpy as np
+import numpy as _np
 
 from . import _insol, _locations
 from ._insol import (CoefficientFileError, CoefficientTables, Error, FileError, OrbitSource,
@@ -148,8 +149,8 @@ _insol.set_request_error_class(RequestError)
 # it under its lock, which is never held while a file is read: a file is read under a lock of its
 # own, so that each state is read once and a slow file (a FIFO, a network disk) holds up only the
 # calls that need it.
-_loaded = collections.OrderedDict()
-_loaded_lock = threading.Lock()
+_loaded = _collections.OrderedDict()
+_loaded_lock = _threading.Lock()
 _loading = {}  # a lock for each file being read, by key
 _MOST_LOADED = 16
 _MOST_ROWS = 2_000_000
@@ -163,15 +164,15 @@ def _file_state(path, kind):
     """The key of `path` in the cache and the state of its file, or (None, None) when it cannot
     be examined (the library then says why it cannot be opened)."""
     try:
-        status = os.stat(path)
+        status = _os.stat(path)
     except OSError:
         return None, None
-    return (os.path.abspath(path), kind), (status.st_mtime_ns, status.st_size)
+    return (_os.path.abspath(path), kind), (status.st_mtime_ns, status.st_size)
 
 
 def _cached(path, kind, load):
     """load(path), once for each state of the file: again when it changes."""
-    path = os.fspath(path)
+    path = _os.fspath(path)
     key, state = _file_state(path, kind)
     if key is None:
         return load(path)
@@ -179,7 +180,7 @@ def _cached(path, kind, load):
         if key in _loaded and _loaded[key][0] == state:
             _loaded.move_to_end(key)
             return _loaded[key][1]
-        reading = _loading.setdefault(key, threading.Lock())
+        reading = _loading.setdefault(key, _threading.Lock())
     with reading:
         with _loaded_lock:  # read meanwhile by another thread
             if key in _loaded and _loaded[key][0] == state:
@@ -215,11 +216,11 @@ class CoefficientFileWarning(UserWarning):
 def _announce_default(path):
     """Warns, once for each file, when the default coefficient file found is not the installed
     copy: one changed digit in an INSOL.IN left in a working folder changes every value."""
-    found = os.path.abspath(path)
-    if os.path.abspath(_locations.packaged) == found or found in _announced:
+    found = _os.path.abspath(path)
+    if _os.path.abspath(_locations.packaged) == found or found in _announced:
         return
     _announced.add(found)
-    warnings.warn(f"the coefficient file is {found}, found in the current folder, in place of "
+    _warnings.warn(f"the coefficient file is {found}, found in the current folder, in place of "
                   f"the installed {_locations.packaged} (give coefficients= to choose one)",
                   CoefficientFileWarning, stacklevel=4)
 
@@ -247,13 +248,13 @@ def _load_series(path):
     """The series of the file `path`, its first line kept in _titles from the same reading: a
     FIFO can be read once only."""
     tables, title = _insol.load_coefficients(path)
-    _titles[os.path.abspath(path)] = title
+    _titles[_os.path.abspath(path)] = title
     return tables
 
 
 def _coefficient_file_title(path):
     """The first line of the coefficient file `path`, as last read with its series."""
-    return _titles.get(os.path.abspath(path), "")
+    return _titles.get(_os.path.abspath(path), "")
 
 
 def load_orbit_table(path, interpolation="linear"):
@@ -275,7 +276,7 @@ def load_orbit_table(path, interpolation="linear"):
                     lambda name: _insol.load_orbit_table(name, interpolation))
     coarse = table.coarse_perihelion_step
     if coarse is not None:
-        warnings.warn(f"{table.name}: the longitude of perihelion turns by more than 90 degrees "
+        _warnings.warn(f"{table.name}: the longitude of perihelion turns by more than 90 degrees "
                       f"between the rows at {coarse[0]:g} and {coarse[1]:g} kyr (lines "
                       f"{coarse[2]} and {coarse[3]}): the table is too coarse for the perihelion "
                       f"to be followed", stacklevel=2)
@@ -315,7 +316,7 @@ def _source(coefficients, orbit_table, interpolation, orbit=None):
             path = _insol.find_coefficients(default_coefficient_places())
             _announce_default(path)
         else:
-            path = os.fspath(coefficients)
+            path = _os.fspath(coefficients)
         return _insol.series_source(load_coefficients(path)), path
     if coefficients is not None:
         raise RequestError("orbit", "orbit_table= takes the place of coefficients=: give one or "
@@ -333,14 +334,14 @@ def _source(coefficients, orbit_table, interpolation, orbit=None):
 
 
 def _threads(threads):
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+    if isinstance(threads, bool) or not isinstance(threads, (int, _np.integer)):
         raise TypeError(f"threads must be a whole number, got {threads!r}")
     return int(threads)
 
 
 def _flag(name, value):
     """A switch: True or False (numpy's too), never a truthy string such as 'no'."""
-    if not isinstance(value, (bool, np.bool_)):
+    if not isinstance(value, (bool, _np.bool_)):
         raise TypeError(f"{name} must be True or False, got {value!r}")
     return bool(value)
 
@@ -352,7 +353,7 @@ def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
     control groups (cgroup v2, and v1's memory controller), the smallest of them. With
     overcommit an allocation beyond it does not fail; the process is killed later, once it
     writes the memory."""
-    room = [math.inf]
+    room = [_math.inf]
     try:
         with open(meminfo) as file:
             for line in file:
@@ -392,16 +393,16 @@ def _available_memory(meminfo="/proc/meminfo", cgroups="/sys/fs/cgroup",
             names, root = ("memory.max", "memory.current", "inactive_file"), cgroups
         elif "memory" in controllers.split(","):
             names, root = ("memory.limit_in_bytes", "memory.usage_in_bytes",
-                           "total_inactive_file"), os.path.join(cgroups, "memory")
+                           "total_inactive_file"), _os.path.join(cgroups, "memory")
         else:
             continue
         parts = [p for p in path.split("/") if p and p != ".."]
         for depth in range(len(parts), -1, -1):
-            folder = os.path.join(root, *parts[:depth])
-            limit, used = read_number(os.path.join(folder, names[0])), \
-                read_number(os.path.join(folder, names[1]))
+            folder = _os.path.join(root, *parts[:depth])
+            limit, used = read_number(_os.path.join(folder, names[0])), \
+                read_number(_os.path.join(folder, names[1]))
             if limit is not None and used is not None and limit < 2 ** 60:
-                used -= reclaimable(os.path.join(folder, "memory.stat"), names[2])
+                used -= reclaimable(_os.path.join(folder, "memory.stat"), names[2])
                 room.append(max(0, limit - max(0, used)))
     return min(room)
 
@@ -434,18 +435,18 @@ def _memory_check(what, hint):
 
 def _numbers(name, value):
     """`value` as an array of float64, refusing what is not real numbers."""
-    array = np.asarray(value)
+    array = _np.asarray(value)
     if array.dtype.kind not in "biuf":
         raise TypeError(f"{name} must be real numbers, got {array.dtype} ({value!r})")
-    array = array.astype(np.float64, copy=False)
+    array = array.astype(_np.float64, copy=False)
     if not array.flags.aligned or any(stride % 8 for stride in array.strides):
         # A field of packed records, or a buffer at an odd offset: read through a copy.
-        array = np.ascontiguousarray(array)
+        array = _np.ascontiguousarray(array)
     return array
 
 
 def _solar_constant(value):
-    if isinstance(value, bool) or not isinstance(value, (int, float, np.integer, np.floating)):
+    if isinstance(value, bool) or not isinstance(value, (int, float, _np.integer, _np.floating)):
         raise TypeError(f"solar_constant must be a number of W m-2, got {value!r}")
     return float(value)
 
@@ -455,7 +456,7 @@ _QUANTITIES = {name: (inputs, outputs, width, solar)
 
 
 # The keyword arguments that every function over points takes, after its own.
-_COMMON = [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
+_COMMON = [_inspect.Parameter(name, _inspect.Parameter.KEYWORD_ONLY, default=default)
            for name, default in [("coefficients", None), ("orbit_table", None), ("orbit", None),
                                  ("interpolation", None), ("threads", 1),
                                  ("allow_outside_range", False), ("progress", False)]]
@@ -481,10 +482,10 @@ class _Progress:
             import tqdm
         except ImportError:
             def line(done):
-                sys.stderr.write(f"\rinsol: {100 * done:5.1f}%")
+                _sys.stderr.write(f"\rinsol: {100 * done:5.1f}%")
                 if done >= 1:
-                    sys.stderr.write("\n")
-                sys.stderr.flush()
+                    _sys.stderr.write("\n")
+                _sys.stderr.flush()
             self._report = line
             return
         self._bar = tqdm.tqdm(total=1.0, unit="", bar_format="{l_bar}{bar}| {elapsed}<{remaining}")
@@ -512,13 +513,13 @@ def _points(quantity, returns="tuple", choices=None):
     computed by the library; the results come back in their shape, as a tuple, one array
     ("one") or a dict ("dict")."""
     def decorate(function):
-        own = inspect.signature(function)
+        own = _inspect.signature(function)
         signature = own.replace(parameters=list(own.parameters.values()) + _COMMON)
         for name in choices or [quantity]:
             for field in _QUANTITIES[name][0]:
                 assert _POINT_NAMES[field] in signature.parameters, (function, field)
 
-        @functools.wraps(function)
+        @_functools.wraps(function)
         def wrapper(*args, **kwargs):
             arguments = signature.bind(*args, **kwargs)
             arguments.apply_defaults()
@@ -531,11 +532,11 @@ def _points(quantity, returns="tuple", choices=None):
 
             def compute(*values):
                 # Broadcast views, read through their strides: nothing is expanded.
-                arrays = np.broadcast_arrays(*[_numbers(spell, value)
+                arrays = _np.broadcast_arrays(*[_numbers(spell, value)
                                                for spell, value in zip(spelled, values)])
                 shape = arrays[0].shape
                 _memory_check("the results", "compute fewer points at a time")(
-                    8.0 * math.prod(shape) * len(outputs) * width)
+                    8.0 * _math.prod(shape) * len(outputs) * width)
                 progress = _Progress(given["progress"])
                 try:
                     computed = _insol.points(
@@ -578,7 +579,7 @@ def _labelled(values):
     there is no DataArray without it)."""
     # While another thread imports xarray, the module is in sys.modules before it defines
     # DataArray; no DataArray can exist before it does.
-    data_array = getattr(sys.modules.get("xarray"), "DataArray", None)
+    data_array = getattr(_sys.modules.get("xarray"), "DataArray", None)
     return data_array is not None and any(isinstance(v, data_array) for v in values)
 
 
@@ -596,7 +597,7 @@ def _labelled_points(compute, values, quantity, outputs, width, coefficient_file
     function = (lambda *arrays: compute(*arrays)[0]) if single else compute
     results = xarray.apply_ufunc(
         function, *values, output_core_dims=[extra] * len(outputs), dask="parallelized",
-        output_dtypes=[np.float64] * len(outputs),
+        output_dtypes=[_np.float64] * len(outputs),
         dask_gufunc_kwargs={"output_sizes": {extra[0]: width}} if extra else None,
         keep_attrs="drop_conflicts")  # the coordinates keep theirs, as xarray's own operations
     if single:
@@ -608,11 +609,11 @@ def _labelled_points(compute, values, quantity, outputs, width, coefficient_file
         if standard_name:
             attributes["standard_name"] = standard_name
         if coefficient_file:
-            attributes["coefficient_file"] = os.path.abspath(coefficient_file)
+            attributes["coefficient_file"] = _os.path.abspath(coefficient_file)
         result = result.rename(output)
         result.attrs = attributes
         if extra:
-            result = result.assign_coords({extra[0]: np.arange(1, width + 1)})
+            result = result.assign_coords({extra[0]: _np.arange(1, width + 1)})
         labelled.append(result)
     return tuple(labelled)
 
@@ -807,7 +808,7 @@ def _list(field, value):
     """The values of an axis: numbers along one dimension."""
     if value is None:
         return []
-    array = np.atleast_1d(_numbers(_NAMES[field], value))
+    array = _np.atleast_1d(_numbers(_NAMES[field], value))
     if array.ndim != 1:
         raise RequestError(field, f"expected values along one dimension, got an array of shape "
                                   f"{array.shape}")
@@ -827,7 +828,7 @@ def _pairs(between):
     if isinstance(between, (str, bytes)) or not hasattr(between, "__len__"):
         raise TypeError(f"between must be (start, end) pairs of degrees of true longitude, such "
                         f"as [(0, 90), (350, 380)], got {between!r}")
-    if len(between) == 2 and all(np.ndim(x) == 0 and not isinstance(x, (str, bytes))
+    if len(between) == 2 and all(_np.ndim(x) == 0 and not isinstance(x, (str, bytes))
                                  for x in between):
         return [between]
     return list(between)
@@ -879,13 +880,13 @@ def _lazy_grid(arguments, chunks):
     from dask.highlevelgraph import HighLevelGraph
 
     if not isinstance(chunks, dict) or not set(chunks) <= {"time", "latitude"} or not all(
-            isinstance(n, (int, np.integer)) and not isinstance(n, bool) and n > 0
+            isinstance(n, (int, _np.integer)) and not isinstance(n, bool) and n > 0
             for n in chunks.values()):
         raise ValueError(f"chunks must map 'time' and 'latitude' to positive whole numbers, "
                          f"got {chunks!r}")
-    epochs = np.atleast_1d(np.asarray(arguments["epoch_kyr"], dtype=np.float64))
+    epochs = _np.atleast_1d(_np.asarray(arguments["epoch_kyr"], dtype=_np.float64))
     latitudes = (None if arguments["latitude"] is None
-                 else np.atleast_1d(np.asarray(arguments["latitude"], dtype=np.float64)))
+                 else _np.atleast_1d(_np.asarray(arguments["latitude"], dtype=_np.float64)))
     quiet = dict(arguments, progress=False)
     if latitudes is None or (len(latitudes) < 2 and len(epochs) < 2):
         # The orbital elements alone, or one point: chunked along the dimensions it has.
@@ -906,9 +907,9 @@ def _lazy_grid(arguments, chunks):
     layout = _computed_grid(quiet, values="known")
     along_time = _computed_grid(dict(quiet, latitude=latitudes[:1]), values="all but fields")
     # The time steps of each epoch: one, or those of its year on the calendar's time axis.
-    epoch_of_step = np.asarray(layout["epoch"].values)
-    starts = np.flatnonzero(np.r_[True, epoch_of_step[1:] != epoch_of_step[:-1]])
-    steps = np.diff(np.r_[starts, len(epoch_of_step)])
+    epoch_of_step = _np.asarray(layout["epoch"].values)
+    starts = _np.flatnonzero(_np.r_[True, epoch_of_step[1:] != epoch_of_step[:-1]])
+    steps = _np.diff(_np.r_[starts, len(epoch_of_step)])
     per_block = max(1, chunks.get("time", len(epoch_of_step)) // int(steps.max()))
     rows = chunks.get("latitude", len(latitudes))
     firsts = range(0, len(epochs), per_block)
@@ -918,7 +919,7 @@ def _lazy_grid(arguments, chunks):
 
     token = uuid.uuid4().hex
     block_layer = f"insol-grid-block-{token}"
-    compute = functools.partial(_grid_block, common)
+    compute = _functools.partial(_grid_block, common)
     reference = int(arguments["reference_year"])
     blocks = {(block_layer, i, j): (compute, epochs[first:first + per_block],
                                     latitudes[top:top + rows], reference + first)
@@ -933,7 +934,7 @@ def _lazy_grid(arguments, chunks):
             for j in range(len(latitude_chunks)):
                 index = [0] * len(template.dims)
                 index[time_axis], index[latitude_axis] = i, j
-                tasks[(layer, *index)] = (operator.getitem, (block_layer, i, j), name)
+                tasks[(layer, *index)] = (_operator.getitem, (block_layer, i, j), name)
         chunk_sizes = [(length,) for length in template.shape]
         chunk_sizes[time_axis], chunk_sizes[latitude_axis] = time_chunks, latitude_chunks
         graph = HighLevelGraph({block_layer: blocks, layer: tasks},
@@ -990,7 +991,7 @@ def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elemen
     arguments.calendar = str(options["calendar"])
     arguments.equinox = _equinox(options["equinox"])
     reference = options["reference_year"]
-    if isinstance(reference, bool) or not isinstance(reference, (int, np.integer)):
+    if isinstance(reference, bool) or not isinstance(reference, (int, _np.integer)):
         raise TypeError(f"reference_year must be a whole number, got {reference!r}")
     arguments.first_year = int(reference)
     return arguments
@@ -1008,8 +1009,8 @@ def _dataset(result):
     for name, dimensions, attributes, values in result["variables"]:
         shape = tuple(sizes[d] for d in dimensions)
         if values is None:  # not computed: a lazy grid's fields, as their first value
-            values = np.broadcast_to(np.float64(0.0), shape)
-        variables[name] = xr.Variable(dimensions, np.asarray(values).reshape(shape), attributes)
+            values = _np.broadcast_to(_np.float64(0.0), shape)
+        variables[name] = xr.Variable(dimensions, _np.asarray(values).reshape(shape), attributes)
     # Model years in cftime's dates, as xarray takes them for every model calendar; numpy's
     # cannot hold the years of a proleptic Gregorian axis from year 1.
     dataset = xr.decode_cf(xr.Dataset(variables, attrs=result["attributes"]), use_cftime=True)
@@ -1080,7 +1081,7 @@ def _computed_grid(given, values="all"):
         "wrap_true_longitude", "time_axis", "calendar", "equinox", "reference_year")}
     arguments = _grid_arguments(given["epoch_kyr"], given["latitude"], given["true_longitude"],
                                 given["dates"], given["quantity"], given["elements"], options)
-    history = (datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
+    history = (_datetime.datetime.now(_datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
                + ": insol.grid (Python)")
     references = _coefficient_file_title(path) if path else (
         source.description if source.from_table else "")

@@ -896,3 +896,9 @@ print(ds.attrs["references"] == insol.grid(latitude=65, true_longitude=90,
     result = run_python(code)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "True"
+
+
+def test_the_module_shows_only_its_own_names():
+    # dir(insol) listed np, os, sys, collections, functools, inspect, warnings and datetime.
+    public = {name for name in dir(insol) if not name.startswith("_")}
+    assert public == set(insol.__all__)

@@ -12,10 +12,15 @@
 #include "run/number_field.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/default_sandbox.hpp"
+#include "support/grid_run.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
+
+using testing::grid;
+using testing::point;
+using testing::with;
 
 using testing::defaultCoefficientText;
 using testing::DefaultSandbox;
@@ -23,11 +28,6 @@ using testing::ProgramResult;
 using testing::runCommand;
 using testing::Sandbox;
 using testing::splitLines;
-
-ProgramResult grid(const Sandbox& sandbox, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
-  return runCommand(sandbox, arguments);
-}
 
 std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;

@@ -23,6 +23,7 @@
 #include "insol/insol.hpp"
 #include "support/default_coefficients.hpp"
 #include "support/default_sandbox.hpp"
+#include "support/grid_run.hpp"
 #include "support/program_run.hpp"
 #include "support/sanitized.hpp"
 #include "support/timing.hpp"
@@ -33,6 +34,10 @@
 namespace insol {
 namespace {
 
+using testing::grid;
+using testing::point;
+using testing::with;
+
 using testing::DefaultSandbox;
 using testing::ProgramResult;
 using testing::RunOptions;
@@ -41,26 +46,12 @@ using testing::splitLines;
 
 using testing::sanitized;
 
-ProgramResult grid(const Sandbox& sandbox, std::vector<std::string> arguments,
-                   RunOptions options = {}) {
-  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
-  return testing::runCommand(sandbox, arguments, options);
-}
-
 // A refusal: status 2, one line on standard error that starts with `start`, nothing written.
 void expectRefused(const ProgramResult& result, const std::string& start, const std::string& why) {
   EXPECT_EQ(2, result.status) << why << ": " << result.errors;
   EXPECT_EQ(0u, result.errors.find("insol-grid: " + start)) << why << ": " << result.errors;
   EXPECT_EQ(1u, splitLines(result.errors).size()) << why << ": " << result.errors;
   EXPECT_EQ("", result.console) << why;
-}
-
-const std::vector<std::string> point{"--latitudes", "65", "--longitudes", "90"};
-
-std::vector<std::string> with(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
 }
 
 // Outputs that named the same file as each other, or as the coefficient file, were silently

@@ -13,10 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "support/default_sandbox.hpp"
+#include "support/grid_run.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
+
+using testing::grid;
+using testing::point;
+using testing::with;
 
 using testing::DefaultSandbox;
 using testing::ProgramResult;
@@ -25,19 +30,6 @@ using testing::ProgramResult;
 std::string readWhole(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-ProgramResult grid(const DefaultSandbox& sandbox, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
-  return testing::runCommand(sandbox, arguments, testing::RunOptions{});
-}
-
-const std::vector<std::string> point{"--latitudes", "65", "--longitudes", "90"};
-
-std::vector<std::string> with(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-  arguments.insert(arguments.end(), more.begin(), more.end());
-  return arguments;
 }
 
 // `--output x.nc` without --format wrote a CSV file named x.nc, with status 0.

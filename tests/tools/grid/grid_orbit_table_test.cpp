@@ -13,18 +13,18 @@
 #include "common/decimal_text.hpp"
 #include "insol/insol.hpp"
 #include "support/default_sandbox.hpp"
+#include "support/grid_run.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
 
+using testing::grid;
+using testing::point;
+using testing::with;
+
 using testing::DefaultSandbox;
 using testing::ProgramResult;
-
-ProgramResult grid(const DefaultSandbox& sandbox, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
-  return testing::runCommand(sandbox, arguments);
-}
 
 // What --elements writes at every thousand years, read back with either interpolation, gives
 // every quantity exactly as the series do at those epochs.

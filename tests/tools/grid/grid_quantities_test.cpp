@@ -10,19 +10,19 @@
 #include "astro/orbital_elements.hpp"
 #include "insol/insol.hpp"
 #include "support/default_sandbox.hpp"
+#include "support/grid_run.hpp"
 #include "support/program_run.hpp"
 
 namespace insol {
 namespace {
 
+using testing::grid;
+using testing::point;
+using testing::with;
+
 using testing::DefaultSandbox;
 using testing::ProgramResult;
 using testing::splitLines;
-
-ProgramResult grid(const DefaultSandbox& sandbox, std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), INSOL_GRID_EXECUTABLE);
-  return testing::runCommand(sandbox, arguments);
-}
 
 std::vector<std::string> fields(const std::string& line) {
   std::vector<std::string> result;

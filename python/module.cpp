@@ -167,97 +167,6 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   return results;
 }
 
-// What grid() takes beyond the source, as Python gives it.
-struct GridArguments {
-  std::vector<double> epochs;
-  std::vector<double> latitudes;
-  std::vector<double> longitudes;
-  std::vector<std::pair<double, double>> dates;
-  std::string quantity;
-  std::string months;
-  bool seasons = false;
-  std::vector<std::pair<double, double>> between;
-  std::optional<double> threshold;
-  std::vector<double> hours;
-  std::vector<double> hourAngles;
-  std::vector<double> utcHours;
-  std::vector<std::pair<double, double>> days;  // ranges of days of a mean
-  std::vector<double> gridLongitudes;
-  double solarConstant = insol::defaultSolarConstant;
-  bool allowOutsideRange = false;
-  bool wrapTrueLongitude = false;
-  bool cosZenith = false;
-  std::string timeAxis = "epoch";
-  std::string calendar = "noleap";
-  std::optional<std::pair<std::pair<double, double>, double>> equinox;  // ((month, day), hour)
-  long long firstYear = 1;
-};
-
-// The calendar and the time axis of grid().
-void readCalendar(const GridArguments& a, insol::Request& request) {
-  using insol::RequestField;
-  request.calendar.kind = calendarKindNamed(a.calendar);
-  if (a.equinox) {
-    request.calendar.equinox = {
-        insol::wholeNumberOf(a.equinox->first.first, RequestField::equinox),
-        insol::wholeNumberOf(a.equinox->first.second, RequestField::equinox)};
-    request.calendar.equinoxHour = a.equinox->second;
-  }
-  request.calendar.firstYear = a.firstYear;
-  request.timeAxis = named(insol::timeAxisNamed(a.timeAxis), RequestField::timeAxis,
-                           insol::timeAxisNames(), a.timeAxis);
-}
-
-// The request of grid(): Python's values as the request's fields; Grid checks them.
-insol::Request gridRequest(const insol::OrbitSource& source, const GridArguments& a) {
-  using insol::RequestField;
-  insol::Request request;
-  request.quantity = named(insol::quantityNamed(a.quantity), RequestField::quantity,
-                           insol::quantityNames(), a.quantity);
-  for (const double kyr : a.epochs)
-    request.epochs.push_back(insol::Epoch::fromKyr(kyr));
-  request.latitudes = a.latitudes;
-  request.longitudes = a.longitudes;
-  for (const auto& [month, day] : a.dates) {
-    request.dates.push_back({insol::wholeNumberOf(month, RequestField::dates),
-                             insol::wholeNumberOf(day, RequestField::dates)});
-  }
-  if (!a.months.empty()) {
-    request.intervals = named(insol::monthsNamed(a.months), RequestField::intervals,
-                              insol::monthsNames(), a.months);
-  }
-  const int intervals = (a.months.empty() ? 0 : 1) + (a.seasons ? 1 : 0) +
-                        (a.between.empty() ? 0 : 1) + (a.days.empty() ? 0 : 1);
-  if (intervals > 1) {
-    throw insol::RequestError(RequestField::intervals, "expected one of {intervals}, not several");
-  }
-  if (a.seasons) request.intervals = insol::Intervals::seasons;
-  if (!a.between.empty()) {
-    request.intervals = insol::Intervals::between;
-    for (const auto& [start, end] : a.between)
-      request.between.push_back({start, end});
-  }
-  if (!a.days.empty()) {
-    request.intervals = insol::Intervals::days;
-    for (const auto& [first, last] : a.days) {
-      request.dayRanges.push_back({insol::wholeNumberOf(first, RequestField::dayRanges),
-                                   insol::wholeNumberOf(last, RequestField::dayRanges)});
-    }
-  }
-  request.threshold = a.threshold;
-  request.solarTimes = a.hours;
-  request.hourAngles = a.hourAngles;
-  request.utcHours = a.utcHours;
-  request.gridLongitudes = a.gridLongitudes;
-  request.cosZenith = a.cosZenith;
-  request.orbit = source;
-  request.solarConstant = a.solarConstant;
-  request.allowOutsideRange = a.allowOutsideRange;
-  request.wrapTrueLongitude = a.wrapTrueLongitude;
-  readCalendar(a, request);
-  return request;
-}
-
 py::object attributeValue(const insol::Attribute& attribute) {
   if (const auto* text = std::get_if<std::string>(&attribute.value)) {
     // Texts from files (a table's comment) may hold any bytes.
@@ -383,10 +292,9 @@ double valueBytes(const insol::GridLayout& layout, GridValues which) {
   return bytes;
 }
 
-py::dict grid(const insol::OrbitSource& source, const GridArguments& arguments, unsigned threads,
-              const insol::LayoutOptions& options, GridValues which, const py::object& checkMemory,
-              const py::object& progress) {
-  const insol::Grid grid(gridRequest(source, arguments));
+py::dict grid(const insol::Request& request, unsigned threads, const insol::LayoutOptions& options,
+              GridValues which, const py::object& checkMemory, const py::object& progress) {
+  const insol::Grid grid(request);
   const insol::GridLayout layout = insol::gridLayout(grid, options);
   checkMemory(valueBytes(layout, which));  // raises MemoryError, before anything is allocated
   const std::vector<py::object> values = computeValues(grid, layout, threads, which, progress);
@@ -593,6 +501,141 @@ void defineSources(py::module_& module) {
       py::arg("path"), py::arg("interpolation"));
 }
 
+// A list of whole numbers, each as the library takes a month, a day or a day of the year given
+// as a number (RequestError `field` for 6.5).
+std::int32_t whole(double value, insol::RequestField field) {
+  return insol::wholeNumberOf(value, field);
+}
+
+// insol::Request itself, for grid(): its fields under their C++ names (epochs as kyr; dates, the
+// equinox and ranges of days as numbers that must be whole), its enumerations, and the
+// vocabularies' names read by the library's tables. Grid checks the request as it does for
+// every front end.
+void defineRequest(py::module_& module) {
+  using insol::Request;
+  using insol::RequestField;
+  py::enum_<insol::Quantity>(module, "Quantity");
+  py::enum_<insol::Intervals>(module, "Intervals")
+      .value("none", insol::Intervals::none)
+      .value("calendarMonths", insol::Intervals::calendarMonths)
+      .value("celestialMonths", insol::Intervals::celestialMonths)
+      .value("seasons", insol::Intervals::seasons)
+      .value("between", insol::Intervals::between)
+      .value("days", insol::Intervals::days);
+  py::enum_<insol::TimeAxis>(module, "TimeAxis");
+  py::enum_<insol::CalendarKind>(module, "CalendarKind");
+  module.def(
+      "quantity_named",
+      [](const std::string& name) {
+        return named(insol::quantityNamed(name), RequestField::quantity, insol::quantityNames(),
+                     name);
+      },
+      py::arg("name"));
+  module.def(
+      "months_named",
+      [](const std::string& name) {
+        return named(insol::monthsNamed(name), RequestField::intervals, insol::monthsNames(), name);
+      },
+      py::arg("name"));
+  module.def(
+      "time_axis_named",
+      [](const std::string& name) {
+        return named(insol::timeAxisNamed(name), RequestField::timeAxis, insol::timeAxisNames(),
+                     name);
+      },
+      py::arg("name"));
+  module.def("calendar_named", &calendarKindNamed, py::arg("name"));
+  py::class_<Request>(module, "Request")
+      .def(py::init<>())
+      .def_readwrite("quantity", &Request::quantity)
+      .def_property(
+          "epochs",
+          [](const Request& r) {
+            std::vector<double> kyr;
+            for (const insol::Epoch epoch : r.epochs)
+              kyr.push_back(epoch.kyr());
+            return kyr;
+          },
+          [](Request& r, const std::vector<double>& kyr) {
+            r.epochs.clear();
+            for (const double k : kyr)
+              r.epochs.push_back(insol::Epoch::fromKyr(k));
+          })
+      .def_readwrite("latitudes", &Request::latitudes)
+      .def_readwrite("longitudes", &Request::longitudes)
+      .def_property(
+          "dates",
+          [](const Request& r) {
+            py::list dates;
+            for (const insol::CalendarDate& date : r.dates)
+              dates.append(py::make_tuple(date.month, date.day));
+            return dates;
+          },
+          [](Request& r, const std::vector<std::pair<double, double>>& dates) {
+            r.dates.clear();
+            for (const auto& [month, day] : dates)
+              r.dates.push_back(
+                  {whole(month, RequestField::dates), whole(day, RequestField::dates)});
+          })
+      .def_readwrite("intervals", &Request::intervals)
+      .def_property(
+          "between",
+          [](const Request& r) {
+            py::list intervals;
+            for (const insol::LongitudeInterval& interval : r.between)
+              intervals.append(py::make_tuple(interval.start, interval.end));
+            return intervals;
+          },
+          [](Request& r, const std::vector<std::pair<double, double>>& intervals) {
+            r.between.clear();
+            for (const auto& [start, end] : intervals)
+              r.between.push_back({start, end});
+          })
+      .def_property(
+          "dayRanges",
+          [](const Request& r) {
+            py::list ranges;
+            for (const insol::DayRange& range : r.dayRanges)
+              ranges.append(py::make_tuple(range.first, range.last));
+            return ranges;
+          },
+          [](Request& r, const std::vector<std::pair<double, double>>& ranges) {
+            r.dayRanges.clear();
+            for (const auto& [first, last] : ranges) {
+              r.dayRanges.push_back(
+                  {whole(first, RequestField::dayRanges), whole(last, RequestField::dayRanges)});
+            }
+          })
+      .def_readwrite("threshold", &Request::threshold)
+      .def_readwrite("solarTimes", &Request::solarTimes)
+      .def_readwrite("hourAngles", &Request::hourAngles)
+      .def_readwrite("utcHours", &Request::utcHours)
+      .def_readwrite("gridLongitudes", &Request::gridLongitudes)
+      .def_readwrite("cosZenith", &Request::cosZenith)
+      .def_readwrite("timeAxis", &Request::timeAxis)
+      .def_property(
+          "calendarKind", [](const Request& r) { return r.calendar.kind; },
+          [](Request& r, insol::CalendarKind kind) { r.calendar.kind = kind; })
+      .def_property(
+          "equinox",
+          [](const Request& r) {
+            return py::make_tuple(r.calendar.equinox.month, r.calendar.equinox.day,
+                                  r.calendar.equinoxHour);
+          },
+          [](Request& r, const std::tuple<double, double, double>& equinox) {
+            r.calendar.equinox = {whole(std::get<0>(equinox), RequestField::equinox),
+                                  whole(std::get<1>(equinox), RequestField::equinox)};
+            r.calendar.equinoxHour = std::get<2>(equinox);
+          })
+      .def_property(
+          "firstYear", [](const Request& r) { return r.calendar.firstYear; },
+          [](Request& r, std::int64_t year) { r.calendar.firstYear = year; })
+      .def_readwrite("orbit", &Request::orbit)
+      .def_readwrite("solarConstant", &Request::solarConstant)
+      .def_readwrite("allowOutsideRange", &Request::allowOutsideRange)
+      .def_readwrite("wrapTrueLongitude", &Request::wrapTrueLongitude);
+}
+
 void defineComputations(py::module_& module) {
   py::list quantities;
   for (const insol::PointQuantityInfo& info : insol::pointQuantities()) {
@@ -629,45 +672,20 @@ void defineComputations(py::module_& module) {
              py::arg("threads"), py::arg("calendar"), py::arg("progress"));
   module.def(
       "grid",
-      [](const insol::OrbitSource& source, GridArguments arguments, const py::int_& threads,
-         const std::string& coefficientFile, const std::string& history,
-         const std::string& references, const std::string& values, const py::object& checkMemory,
-         const py::object& progress) {
+      [](const insol::Request& request, const py::int_& threads, const std::string& coefficientFile,
+         const std::string& history, const std::string& references, const std::string& values,
+         const py::object& checkMemory, const py::object& progress) {
         insol::LayoutOptions options;
         options.source = std::string("insol Python module ") + insol::versionString;
         options.history = history;
         options.references = references;
         options.coefficientFile = coefficientFile;
-        return grid(source, arguments, threadCount(threads), options, gridValuesNamed(values),
-                    checkMemory, progress);
+        return grid(request, threadCount(threads), options, gridValuesNamed(values), checkMemory,
+                    progress);
       },
-      py::arg("source"), py::arg("arguments"), py::arg("threads"), py::arg("coefficient_file"),
-      py::arg("history"), py::arg("references"), py::arg("values"), py::arg("check_memory"),
-      py::arg("progress"));
-  py::class_<GridArguments>(module, "GridArguments")
-      .def(py::init<>())
-      .def_readwrite("epochs", &GridArguments::epochs)
-      .def_readwrite("latitudes", &GridArguments::latitudes)
-      .def_readwrite("longitudes", &GridArguments::longitudes)
-      .def_readwrite("dates", &GridArguments::dates)
-      .def_readwrite("quantity", &GridArguments::quantity)
-      .def_readwrite("months", &GridArguments::months)
-      .def_readwrite("seasons", &GridArguments::seasons)
-      .def_readwrite("between", &GridArguments::between)
-      .def_readwrite("threshold", &GridArguments::threshold)
-      .def_readwrite("hours", &GridArguments::hours)
-      .def_readwrite("hour_angles", &GridArguments::hourAngles)
-      .def_readwrite("solar_constant", &GridArguments::solarConstant)
-      .def_readwrite("allow_outside_range", &GridArguments::allowOutsideRange)
-      .def_readwrite("wrap_true_longitude", &GridArguments::wrapTrueLongitude)
-      .def_readwrite("utc_hours", &GridArguments::utcHours)
-      .def_readwrite("days", &GridArguments::days)
-      .def_readwrite("grid_longitudes", &GridArguments::gridLongitudes)
-      .def_readwrite("cos_zenith", &GridArguments::cosZenith)
-      .def_readwrite("time_axis", &GridArguments::timeAxis)
-      .def_readwrite("calendar", &GridArguments::calendar)
-      .def_readwrite("equinox", &GridArguments::equinox)
-      .def_readwrite("first_year", &GridArguments::firstYear);
+      py::arg("request"), py::arg("threads"), py::arg("coefficient_file"), py::arg("history"),
+      py::arg("references"), py::arg("values"), py::arg("check_memory"), py::arg("progress"));
+  defineRequest(module);
 }
 
 void defineErrors(py::module_& module) {

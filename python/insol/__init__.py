@@ -959,42 +959,60 @@ def _lazy_grid(arguments, chunks):
     return dataset
 
 
-def _grid_arguments(epoch_kyr, latitude, true_longitude, dates, quantity, elements, options):
-    """The arguments of grid(), as the library's request takes them."""
+def _grid_request(source, epoch_kyr, latitude, true_longitude, dates, quantity, elements,
+                  options):
+    """The library's request of grid(): the arguments as its fields, the names read by the
+    library's tables; Grid checks it as it does insol-grid's."""
     elements = _flag("elements", elements)
     if elements and quantity != "daily":
         raise RequestError("quantity", "elements=True writes the orbital elements; it takes no "
                                        "other quantity")
-    arguments = _insol.GridArguments()
-    arguments.epochs = _list("epochs", epoch_kyr)
-    arguments.latitudes = _list("latitudes", latitude)
-    arguments.longitudes = _list("longitudes", true_longitude)
-    arguments.dates = ([] if dates is None else
-                       [_date_pair(d) for d in ([dates] if isinstance(dates, str) else dates)])
-    arguments.quantity = "elements" if elements else str(quantity)
+    request = _insol.Request()
+    request.orbit = source
+    request.quantity = _insol.quantity_named("elements" if elements else str(quantity))
+    request.epochs = _list("epochs", epoch_kyr)
+    request.latitudes = _list("latitudes", latitude)
+    request.longitudes = _list("longitudes", true_longitude)
+    request.dates = ([] if dates is None else
+                     [_date_pair(d) for d in ([dates] if isinstance(dates, str) else dates)])
     months, between, days = options["months"], options["between"], options["days"]
-    arguments.months = "" if months is None else str(months)
-    arguments.seasons = _flag("seasons", options["seasons"])
-    arguments.between = [] if between is None else [_interval(i) for i in _pairs(between)]
-    arguments.days = [] if days is None else [_interval(i) for i in _pairs(days)]
+    seasons = _flag("seasons", options["seasons"])
+    given = [name for name, value in (("months", months), ("seasons", seasons or None),
+                                      ("between", between), ("days", days))
+             if value is not None]
+    if len(given) > 1:
+        raise RequestError("intervals", "expected one of {intervals}, not several")
+    if months is not None:
+        request.intervals = _insol.months_named(str(months))
+    elif seasons:
+        request.intervals = _insol.Intervals.seasons
+    elif between is not None:
+        request.intervals = _insol.Intervals.between
+        request.between = [_interval(i) for i in _pairs(between)]
+    elif days is not None:
+        request.intervals = _insol.Intervals.days
+        request.dayRanges = [_interval(i) for i in _pairs(days)]
     threshold = options["threshold"]
-    arguments.threshold = None if threshold is None else float(_numbers("threshold", threshold))
-    arguments.hours = _list("solarTimes", options["hours"])
-    arguments.hour_angles = _list("hourAngles", options["hour_angles"])
-    arguments.utc_hours = _list("utcHours", options["utc_hours"])
-    arguments.grid_longitudes = _list("gridLongitudes", options["grid_longitudes"])
-    arguments.cos_zenith = _flag("cos_zenith", options["cos_zenith"])
-    arguments.solar_constant = _solar_constant(options["solar_constant"])
-    arguments.allow_outside_range = _flag("allow_outside_range", options["allow_outside_range"])
-    arguments.wrap_true_longitude = _flag("wrap_true_longitude", options["wrap_true_longitude"])
-    arguments.time_axis = str(options["time_axis"])
-    arguments.calendar = str(options["calendar"])
-    arguments.equinox = _equinox(options["equinox"])
+    request.threshold = None if threshold is None else float(_numbers("threshold", threshold))
+    request.solarTimes = _list("solarTimes", options["hours"])
+    request.hourAngles = _list("hourAngles", options["hour_angles"])
+    request.utcHours = _list("utcHours", options["utc_hours"])
+    request.gridLongitudes = _list("gridLongitudes", options["grid_longitudes"])
+    request.cosZenith = _flag("cos_zenith", options["cos_zenith"])
+    request.solarConstant = _solar_constant(options["solar_constant"])
+    request.allowOutsideRange = _flag("allow_outside_range", options["allow_outside_range"])
+    request.wrapTrueLongitude = _flag("wrap_true_longitude", options["wrap_true_longitude"])
+    request.timeAxis = _insol.time_axis_named(str(options["time_axis"]))
+    request.calendarKind = _insol.calendar_named(str(options["calendar"]))
+    equinox = _equinox(options["equinox"])
+    if equinox is not None:
+        (month, day), hours = equinox
+        request.equinox = (month, day, hours)
     reference = options["reference_year"]
     if isinstance(reference, bool) or not isinstance(reference, (int, _np.integer)):
         raise TypeError(f"reference_year must be a whole number, got {reference!r}")
-    arguments.first_year = int(reference)
-    return arguments
+    request.firstYear = int(reference)
+    return request
 
 
 def _dataset(result):
@@ -1079,8 +1097,13 @@ def _computed_grid(given, values="all"):
         "months", "seasons", "between", "days", "threshold", "hours", "hour_angles", "utc_hours",
         "grid_longitudes", "cos_zenith", "solar_constant", "allow_outside_range",
         "wrap_true_longitude", "time_axis", "calendar", "equinox", "reference_year")}
-    arguments = _grid_arguments(given["epoch_kyr"], given["latitude"], given["true_longitude"],
-                                given["dates"], given["quantity"], given["elements"], options)
+    try:
+        request = _grid_request(source, given["epoch_kyr"], given["latitude"],
+                                given["true_longitude"], given["dates"], given["quantity"],
+                                given["elements"], options)
+    except RequestError as error:
+        error.names = _names(_NAMES, coefficients, orbit_table, orbit)
+        raise
     history = (_datetime.datetime.now(_datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
                + ": insol.grid (Python)")
     references = _coefficient_file_title(path) if path else (
@@ -1089,8 +1112,8 @@ def _computed_grid(given, values="all"):
     check_memory = _memory_check("the grid's values",
                                  "give chunks= to compute it lazily, chunk by chunk")
     try:
-        result = _insol.grid(source, arguments, _threads(given["threads"]), path, history,
-                             references, values, check_memory, progress.callback)
+        result = _insol.grid(request, _threads(given["threads"]), path, history, references,
+                             values, check_memory, progress.callback)
     except RequestError as error:
         error.names = _names(_NAMES, coefficients, orbit_table, orbit)
         raise

@@ -545,6 +545,17 @@ void defineRequest(py::module_& module) {
       },
       py::arg("name"));
   module.def("calendar_named", &calendarKindNamed, py::arg("name"));
+  // The months of monthly_insolation by name, and the point quantity of each (the seasons too).
+  py::dict months;
+  for (const std::string_view name : insol::monthsNames()) {
+    const insol::PointQuantity quantity = *insol::monthsNamed(name) ==
+                                                  insol::Intervals::calendarMonths
+                                              ? insol::PointQuantity::calendarMonths
+                                              : insol::PointQuantity::celestialMonths;
+    months[py::str(std::string(name))] = insol::pointQuantityInfo(quantity).name;
+  }
+  months["seasons"] = insol::pointQuantityInfo(insol::PointQuantity::seasons).name;
+  module.attr("months_quantities") = months;
   py::class_<Request>(module, "Request")
       .def(py::init<>())
       .def_readwrite("quantity", &Request::quantity)

@@ -732,14 +732,17 @@ def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_
         364.00 W m-2 over 186.43 days, 5.863 GJ m-2"""
 
 
-_MONTHS = {"calendar": "calendarMonths", "celestial": "celestialMonths", "seasons": "seasons"}
+# The months by name, and the library's point quantity of each: from the library's table.
+_MONTHS = dict(_insol.months_quantities)
 
 
 def _months(arguments):
     months = arguments["months"]
     if months not in _MONTHS:
-        raise RequestError("intervals", f"expected months 'calendar', 'celestial' or 'seasons', "
-                                        f"got {months!r}", names=dict(_NAMES, intervals="months"))
+        names = [repr(name) for name in _MONTHS]
+        choices = ", ".join(names[:-1]) + " or " + names[-1]
+        raise RequestError("intervals", f"expected months {choices}, got {months!r}",
+                           names=dict(_NAMES, intervals="months"))
     return _MONTHS[months]
 
 

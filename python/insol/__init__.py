@@ -723,9 +723,9 @@ def annual_mean_insolation(latitude, epoch_kyr, solar_constant=DEFAULT_SOLAR_CON
 def interval_insolation(latitude, start, end, epoch_kyr, solar_constant=DEFAULT_SOLAR_CONSTANT):
     """The insolation over the part of the year when the Sun's true longitude runs from `start`
     to `end` (degrees; `end` from `start` to `start + 360`, and so may pass 360; an empty interval
-    gives the daily insolation at `start`, over no time): (mean, duration, energy), the time mean of the daily
-    insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and the energy
-    received (GJ m-2). The arguments broadcast together.
+    gives the daily insolation at `start`, over no time): (mean, duration, energy), the time mean
+    of the daily insolation (W m-2), how long the interval lasts (days of the 365.25-day year) and
+    the energy received (GJ m-2). The arguments broadcast together.
 
         >>> mean, days, energy = insol.interval_insolation(65, 0, 180, 0)   # the summer half
         >>> print(f"{mean:.2f} W m-2 over {days:.2f} days, {energy:.3f} GJ m-2")

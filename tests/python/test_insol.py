@@ -737,7 +737,8 @@ def test_a_day_of_the_year_gives_the_date_rules_longitude_and_its_fraction_the_t
         start, middle = insol.day_true_longitude([172.0, 172.5], 0, calendar=calendar,
                                                  coefficients=COEFFICIENTS)
         assert 0.45 < middle - start < 0.5, calendar
-    for day, calendar in ((366.0, "noleap"), (0.5, "noleap"), (361.0, "360_day"), (np.nan, "noleap")):
+    for day, calendar in ((366.0, "noleap"), (0.5, "noleap"), (361.0, "360_day"),
+                          (np.nan, "noleap")):
         with pytest.raises(insol.RequestError, match="day_of_year"):
             insol.day_true_longitude(day, 0, calendar=calendar, coefficients=COEFFICIENTS)
 

@@ -95,12 +95,14 @@ const insol::PointQuantityInfo& pointQuantityNamed(const std::string& name) {
 
 // The value that a name of one of the library's vocabularies stands for; RequestError (`field`)
 // naming the choices, in Python's spelling of strings, for any other name.
+// `what` names the choices where the field does not ("the interpolation ").
 template <typename Value>
 Value named(const std::optional<Value>& value, insol::RequestField field,
-            const std::vector<std::string_view>& names, const std::string& name) {
+            const std::vector<std::string_view>& names, const std::string& name,
+            const char* what = "") {
   if (!value) {
-    throw insol::RequestError(
-        field, "expected " + insol::choicesText(names, "'") + ", got '" + name + "'");
+    throw insol::RequestError(field, std::string("expected ") + what +
+                                         insol::choicesText(names, "'") + ", got '" + name + "'");
   }
   return *value;
 }
@@ -328,7 +330,7 @@ const char* kindName(insol::OrbitSource::Kind kind) {
 // The interpolation of an orbit table by its name.
 insol::Interpolation interpolationOf(const std::string& name) {
   return named(insol::interpolationNamed(name), insol::RequestField::orbit,
-               insol::interpolationNames(), name);
+               insol::interpolationNames(), name, "the interpolation ");
 }
 
 // The state of the series, as it pickles (for dask's workers, say): each term's amplitude, rate
@@ -534,7 +536,8 @@ void defineRequest(py::module_& module) {
   module.def(
       "months_named",
       [](const std::string& name) {
-        return named(insol::monthsNamed(name), RequestField::intervals, insol::monthsNames(), name);
+        return named(insol::monthsNamed(name), RequestField::intervals, insol::monthsNames(), name,
+                     "months ");
       },
       py::arg("name"));
   module.def(
@@ -548,10 +551,10 @@ void defineRequest(py::module_& module) {
   // The months of monthly_insolation by name, and the point quantity of each (the seasons too).
   py::dict months;
   for (const std::string_view name : insol::monthsNames()) {
-    const insol::PointQuantity quantity = *insol::monthsNamed(name) ==
-                                                  insol::Intervals::calendarMonths
-                                              ? insol::PointQuantity::calendarMonths
-                                              : insol::PointQuantity::celestialMonths;
+    const insol::PointQuantity quantity =
+        *insol::monthsNamed(name) == insol::Intervals::calendarMonths
+            ? insol::PointQuantity::calendarMonths
+            : insol::PointQuantity::celestialMonths;
     months[py::str(std::string(name))] = insol::pointQuantityInfo(quantity).name;
   }
   months["seasons"] = insol::pointQuantityInfo(insol::PointQuantity::seasons).name;

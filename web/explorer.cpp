@@ -1,8 +1,9 @@
 // The insolation explorer's bindings: the library's core, compiled to WebAssembly, called by the
-// page (web/app.js) through C functions over arrays of doubles in the module's memory, each one
-// call of the library's computePoints (whose rules are the request's: the page checks nothing of
-// its own). Each returns 0, or -1 with the reason in insol_last_error(); nothing throws across
-// the boundary.
+// page (web/app.js) through C functions over arrays of doubles in the module's memory. Each
+// computation is made of the library's computePoints calls, whose rules are every front end's
+// (the page reads its fields' text and keeps its epochs within the series before it builds their
+// arrays). Each returns 0, or -1 with the reason in insol_last_error(); nothing throws across the
+// boundary.
 //
 // The orbit comes from the series of the coefficient file embedded in the module (data/INSOL.IN
 // as /INSOL.IN), or from fixed elements for teaching. Epochs are thousands of years, negative in

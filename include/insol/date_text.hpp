@@ -19,7 +19,7 @@ CalendarDate readDateText(std::string_view text, RequestField field);
 
 /// The vernal equinox written "MM-DD", "MM-DDTHH:MM" or "MM-DDTHH" (hours 0 to 23, minutes 0 to
 /// 59): the date and its time of day in hours (12:30 is 12.5). Throws RequestError (equinox):
-/// "expected MM-DD or MM-DDTHH:MM (03-20T12:00), got 'TEXT'".
+/// "expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got 'TEXT'".
 std::pair<CalendarDate, double> readEquinoxText(std::string_view text);
 
 }  // namespace insol

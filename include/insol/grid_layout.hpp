@@ -90,8 +90,8 @@ struct Variable {
   ValueType type = ValueType::float64;
   std::vector<Attribute> attributes;
   /// One of the grid's own values (a field, or a value per epoch and column): stored as the
-  /// writer's storage options say (32-bit floats, deflate), in chunks of one epoch by the rows of
-  /// the latitudes that the computation takes together.
+  /// writer's storage options say (32-bit floats, deflate), in chunks of one epoch (by the
+  /// latitudes that the computation takes together, where its pieces make whole chunks).
   bool bulk = false;
   ValueSource source = ValueSource::fixed;
   EpochValue epochValue = EpochValue::time;  ///< ValueSource::perEpoch: which

@@ -6,21 +6,6 @@
 
 namespace insol {
 
-/// The Earth's orbital elements at one epoch: the eccentricity, the longitude of perihelion and
-/// the obliquity, with the values derived from them that the formulas use. Only those three are
-/// given; the derived values are computed from them when the elements are made, so that they
-/// always agree:
-///
-///     precessionParameter = sin(d x perihelionLongitude) x eccentricity
-///     sinObliquity        = sin(d x obliquity)
-///     perihelionPlus180   = perihelionLongitude + 180
-///
-/// with d = pi / 180 for the 15-digit pi 3.14159265358979 of the daily formula. Equal elements
-/// give equal bits, whichever source (the series, an orbit table, fixed values) they come from.
-///
-/// Validity: an eccentricity in [0, 1) and an obliquity within [0, 90] degrees describe an orbit
-/// and an axis; the formulas take other values and give numbers that describe neither. The
-/// sources (insol/orbit_source.hpp) give only such elements.
 /// The eccentricity of an orbit, dimensionless (0 for a circle).
 struct Eccentricity {
   constexpr explicit Eccentricity(double given) noexcept : value(given) {}
@@ -52,6 +37,21 @@ class TrueLongitude {
   double degrees_;
 };
 
+/// The Earth's orbital elements at one epoch: the eccentricity, the longitude of perihelion and
+/// the obliquity, with the values derived from them that the formulas use. Only those three are
+/// given; the derived values are computed from them when the elements are made, so that they
+/// always agree:
+///
+///     precessionParameter = sin(d x perihelionLongitude) x eccentricity
+///     sinObliquity        = sin(d x obliquity)
+///     perihelionPlus180   = perihelionLongitude + 180
+///
+/// with d = pi / 180 for the 15-digit pi 3.14159265358979 of the daily formula. Equal elements
+/// give equal bits, whichever source (the series, an orbit table, fixed values) they come from.
+///
+/// Validity: an eccentricity in [0, 1) and an obliquity within [0, 90] degrees describe an orbit
+/// and an axis; the formulas take other values and give numbers that describe neither. The
+/// sources (insol/orbit_source.hpp) give only such elements.
 class OrbitalElements {
  public:
   /// A circular orbit with an upright axis: every element 0 (perihelionPlus180 is 180).

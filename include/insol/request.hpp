@@ -29,6 +29,7 @@
 #include "insol/constants.hpp"
 #include "insol/epoch.hpp"
 #include "insol/error.hpp"
+#include "insol/insolation.hpp"  // checkSolarConstant, which the request applies
 #include "insol/model_calendar.hpp"
 #include "insol/orbit_source.hpp"
 

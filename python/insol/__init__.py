@@ -978,23 +978,24 @@ def _grid_request(source, epoch_kyr, latitude, true_longitude, dates, quantity, 
     request.longitudes = _list("longitudes", true_longitude)
     request.dates = ([] if dates is None else
                      [_date_pair(d) for d in ([dates] if isinstance(dates, str) else dates)])
-    months, between, days = options["months"], options["between"], options["days"]
+    # None, "" and [] alike mean "not given".
+    months = "" if options["months"] is None else str(options["months"])
     seasons = _flag("seasons", options["seasons"])
-    given = [name for name, value in (("months", months), ("seasons", seasons or None),
-                                      ("between", between), ("days", days))
-             if value is not None]
-    if len(given) > 1:
+    between = [] if options["between"] is None else [_interval(i)
+                                                      for i in _pairs(options["between"])]
+    days = [] if options["days"] is None else [_interval(i) for i in _pairs(options["days"])]
+    if sum(bool(value) for value in (months, seasons, between, days)) > 1:
         raise RequestError("intervals", "expected one of {intervals}, not several")
-    if months is not None:
-        request.intervals = _insol.months_named(str(months))
+    if months:
+        request.intervals = _insol.months_named(months)
     elif seasons:
         request.intervals = _insol.Intervals.seasons
-    elif between is not None:
+    elif between:
         request.intervals = _insol.Intervals.between
-        request.between = [_interval(i) for i in _pairs(between)]
-    elif days is not None:
+        request.between = between
+    elif days:
         request.intervals = _insol.Intervals.days
-        request.dayRanges = [_interval(i) for i in _pairs(days)]
+        request.dayRanges = days
     threshold = options["threshold"]
     request.threshold = None if threshold is None else float(_numbers("threshold", threshold))
     request.solarTimes = _list("solarTimes", options["hours"])

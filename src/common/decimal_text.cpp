@@ -215,6 +215,49 @@ std::optional<double> decimalTextValue(std::string_view text, int impliedDecimal
   return reader.value();
 }
 
+namespace {
+
+// printf's scientific form `form` (d.ddde+XX) with its last digit moved by `step` (-1 or +1),
+// carried or borrowed through the digits and into the exponent; empty below the smallest digits.
+std::string neighbourDigits(const std::string& form, int step) {
+  const std::size_t e = form.find('e');
+  std::string mantissa = form.substr(0, e);
+  int exponent = std::atoi(form.c_str() + e + 1);
+  std::string digits;
+  for (const char c : mantissa) {
+    if (c != '.') digits += c;
+  }
+  int i = static_cast<int>(digits.size()) - 1;
+  if (step > 0) {
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exponent;
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  } else {
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '0')
+      digits[static_cast<std::size_t>(i--)] = '9';
+    if (i < 0) return {};
+    --digits[static_cast<std::size_t>(i)];
+    if (digits[0] == '0') {  // 1.000 less a unit: 9.999 of the exponent below
+      digits.erase(digits.begin());
+      digits.push_back('9');
+      --exponent;
+    }
+  }
+  std::string result = digits.substr(0, 1);
+  if (digits.size() > 1) result += "." + digits.substr(1);
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return result + tail;
+}
+
+}  // namespace
+
 void appendShortestByPrintf(std::string& text, double value) {
   if (std::isnan(value)) {
     text += std::signbit(value) ? "-nan" : "nan";
@@ -226,13 +269,26 @@ void appendShortestByPrintf(std::string& text, double value) {
   }
   if (std::signbit(value)) text += '-';
   const double magnitude = std::fabs(value);
-  // The fewest significant digits that read back, in printf's scientific form d.ddde+XX.
-  char scientific[40];
-  for (int precision = 0; precision <= 16; ++precision) {
-    std::snprintf(scientific, sizeof scientific, "%.*e", precision, magnitude);
-    if (std::strtod(scientific, nullptr) == magnitude) break;
+  // The fewest significant digits that read back, as d.ddde+XX. At each count, printf's nearest
+  // digits first, then their neighbours one unit either way: just above a power of two the
+  // doubles' interval is wider above than below, and a neighbour may read back where the nearest
+  // digits do not (2^-24 is 5.960464477539063e-08, not the 17 digits of printf's nearest).
+  std::string form;
+  for (int precision = 0; precision <= 16 && form.empty(); ++precision) {
+    char nearest[40];
+    std::snprintf(nearest, sizeof nearest, "%.*e", precision, magnitude);
+    if (std::strtod(nearest, nullptr) == magnitude) {
+      form = nearest;
+      break;
+    }
+    for (const int step : {-1, 1}) {
+      const std::string neighbour = neighbourDigits(nearest, step);
+      if (!neighbour.empty() && std::strtod(neighbour.c_str(), nullptr) == magnitude) {
+        form = neighbour;
+        break;
+      }
+    }
   }
-  const std::string form(scientific);
   const std::size_t e = form.find('e');
   std::string digits = form.substr(0, 1) + (e > 2 ? form.substr(2, e - 2) : "");
   const int exponent = std::atoi(form.c_str() + e + 1);

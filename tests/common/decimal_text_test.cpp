@@ -149,6 +149,12 @@ TEST(DecimalText, TheShortestTextByPrintfIsToCharsToTheCharacter) {
                              1e16,
                              1e17,
                              9007199254740993.0};
+  // Every power of two and its neighbours: just above one, the interval of the doubles that
+  // read back is wider above than below.
+  for (int power = -1074; power <= 1023; ++power) {
+    const double two = std::ldexp(1.0, power);
+    values.insert(values.end(), {two, std::nextafter(two, 0.0), std::nextafter(two, HUGE_VAL)});
+  }
   std::mt19937_64 bits(20270103);
   for (int i = 0; i < 200000; ++i) {
     double value = 0.0;

@@ -31,7 +31,7 @@ TEST(DateText, ReadsDatesAndEquinoxesAndRefusesAnythingElse) {
       ADD_FAILURE() << text;
     } catch (const RequestError& error) {
       EXPECT_EQ(RequestField::equinox, error.field()) << text;
-      EXPECT_EQ("expected MM-DD or MM-DDTHH:MM (03-20T12:00), got '" + std::string(text) + "'",
+      EXPECT_EQ("expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got '" + std::string(text) + "'",
                 error.reason());
     }
   }

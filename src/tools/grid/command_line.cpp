@@ -238,8 +238,8 @@ void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                "NetCDF: store the grid's values as 32-bit floats (7 significant digits)");
   app.add_option("--deflate", o.deflate,
                  "NetCDF: compress the grid's values, level 1 to 9 (0, the default, for none),\n"
-                 "with the shuffle filter, in chunks of one epoch by the latitudes computed\n"
-                 "together. Example: --float32 --deflate 1");
+                 "with the shuffle filter, in chunks of one epoch (mostly by the latitudes\n"
+                 "computed together). Example: --float32 --deflate 1");
   app.add_option("--output", output.path,
                  "the file to write (CSV goes to standard output without it). Example: --output "
                  "grid.csv");

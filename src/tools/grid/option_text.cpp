@@ -90,7 +90,15 @@ std::string dateName(const CalendarDate& date) {
 
 // One date MM-DD; the end of a range must be a date of the calendar.
 CalendarDate readDate(std::string_view text, bool checked, const ModelCalendar& calendar) {
-  const CalendarDate date = readDateText(text, RequestField::dates);
+  CalendarDate date;
+  try {
+    date = readDateText(text, RequestField::dates);  // the library's reader of the text
+  } catch (const RequestError&) {
+    refuse("--dates",
+           "expected calendar dates MM-DD, as a list (06-21,12-21) or a range "
+           "FIRST:LAST[:DAYS] (01-01:12-31), got " +
+               quoted(text));
+  }
   if (checked) checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
   return date;
 }

@@ -481,7 +481,7 @@ TEST(GridFaults, LooseCommandLinesAreRefused) {
       {with(point, {"--solar-constant", "0x10"}), "--solar-constant: expected a positive number"},
       {{"--latitudes", "+-5", "--longitudes", "90"}, "--latitudes: expected degrees"},
       {{"--latitudes", "5", "--dates", "+6-+2"},
-       "--dates: expected dates MM-DD (06-21), got '+6-+2'"},
+       "--dates: expected calendar dates"},
       {{"--epochs", "+-5", "--elements"}, "--epochs: expected thousands of years as a list"},
   };
   for (const auto& row : rows) {

@@ -8,6 +8,7 @@
 #include "astro/orbit_table_rows.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
+#include "common/name_table.hpp"
 
 namespace insol {
 namespace {
@@ -155,21 +156,26 @@ std::vector<double> splineCurvatures(const std::vector<OrbitTableRow>& rows,
 
 }  // namespace
 
+namespace {
+
+constexpr NameTable<Interpolation, 2> interpolationNameTable{{
+    {Interpolation::linear, "linear"},
+    {Interpolation::cubic, "cubic"},
+}};
+
+}  // namespace
+
 const char* interpolationName(Interpolation interpolation) noexcept {
-  return interpolation == Interpolation::cubic ? "cubic" : "linear";
+  return nameIn(interpolationNameTable, interpolation, "linear");
 }
 
 const std::vector<std::string_view>& interpolationNames() {
-  static const std::vector<std::string_view> names{interpolationName(Interpolation::linear),
-                                                   interpolationName(Interpolation::cubic)};
+  static const std::vector<std::string_view> names = namesOf(interpolationNameTable);
   return names;
 }
 
 std::optional<Interpolation> interpolationNamed(std::string_view name) noexcept {
-  for (const Interpolation interpolation : {Interpolation::linear, Interpolation::cubic}) {
-    if (name == interpolationName(interpolation)) return interpolation;
-  }
-  return std::nullopt;
+  return valueNamed(interpolationNameTable, name);
 }
 
 OrbitTable::OrbitTable(std::vector<OrbitTableRow> rows, Interpolation interpolation,

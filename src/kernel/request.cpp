@@ -11,6 +11,7 @@
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
+#include "common/name_table.hpp"
 #include "insol/instantaneous.hpp"
 
 namespace insol {
@@ -378,7 +379,7 @@ std::vector<LongitudeInterval> equalIntervals(double width) {
   return intervals;
 }
 
-constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNameTable{{
+constexpr NameTable<Quantity, 7> quantityNameTable{{
     {Quantity::daily, "daily"},
     {Quantity::annual, "annual"},
     {Quantity::mean, "mean"},
@@ -388,43 +389,25 @@ constexpr std::array<std::pair<Quantity, const char*>, 7> quantityNameTable{{
     {Quantity::elements, "elements"},
 }};
 
-}  // namespace
-
-const char* quantityName(Quantity quantity) noexcept {
-  for (const auto& [known, name] : quantityNameTable) {
-    if (known == quantity) return name;
-  }
-  return "daily";
-}
-
-std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
-  for (const auto& [quantity, known] : quantityNameTable) {
-    if (name == known) return quantity;
-  }
-  return std::nullopt;
-}
-
-namespace {
-
-template <typename Table>
-std::vector<std::string_view> namesOf(const Table& table) {
-  std::vector<std::string_view> names;
-  for (const auto& [value, name] : table)
-    names.emplace_back(name);
-  return names;
-}
-
-constexpr std::array<std::pair<TimeAxis, const char*>, 2> timeAxisNameTable{{
+constexpr NameTable<TimeAxis, 2> timeAxisNameTable{{
     {TimeAxis::epoch, "epoch"},
     {TimeAxis::calendar, "calendar"},
 }};
 
-constexpr std::array<std::pair<Intervals, const char*>, 2> monthsNameTable{{
+constexpr NameTable<Intervals, 2> monthsNameTable{{
     {Intervals::calendarMonths, "calendar"},
     {Intervals::celestialMonths, "celestial"},
 }};
 
 }  // namespace
+
+const char* quantityName(Quantity quantity) noexcept {
+  return nameIn(quantityNameTable, quantity, "daily");
+}
+
+std::optional<Quantity> quantityNamed(std::string_view name) noexcept {
+  return valueNamed(quantityNameTable, name);
+}
 
 const std::vector<std::string_view>& quantityNames() {
   static const std::vector<std::string_view> names = namesOf(quantityNameTable);
@@ -441,17 +424,11 @@ std::string choicesText(const std::vector<std::string_view>& names, std::string_
 }
 
 const char* timeAxisName(TimeAxis axis) noexcept {
-  for (const auto& [known, name] : timeAxisNameTable) {
-    if (known == axis) return name;
-  }
-  return "epoch";
+  return nameIn(timeAxisNameTable, axis, "epoch");
 }
 
 std::optional<TimeAxis> timeAxisNamed(std::string_view name) noexcept {
-  for (const auto& [axis, known] : timeAxisNameTable) {
-    if (name == known) return axis;
-  }
-  return std::nullopt;
+  return valueNamed(timeAxisNameTable, name);
 }
 
 const std::vector<std::string_view>& timeAxisNames() {
@@ -460,10 +437,7 @@ const std::vector<std::string_view>& timeAxisNames() {
 }
 
 std::optional<Intervals> monthsNamed(std::string_view name) noexcept {
-  for (const auto& [intervals, known] : monthsNameTable) {
-    if (name == known) return intervals;
-  }
-  return std::nullopt;
+  return valueNamed(monthsNameTable, name);
 }
 
 const std::vector<std::string_view>& monthsNames() {

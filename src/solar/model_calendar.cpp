@@ -1,12 +1,10 @@
 #include "insol/model_calendar.hpp"
 
-#include <array>
-#include <utility>
+#include <cmath>
 #include <vector>
 
-#include <cmath>
-
 #include "common/constants.hpp"
+#include "common/name_table.hpp"
 #include "solar/date_longitude.hpp"
 #include "solar/orbit_time.hpp"
 
@@ -61,7 +59,7 @@ double keplerLongitude(const OrbitalElements& orbit, double days, double yearDay
 namespace {
 
 // The calendars' CF names, in their order; "365_day" is read as noleap too.
-constexpr std::array<std::pair<CalendarKind, const char*>, 3> calendarNameTable{{
+constexpr NameTable<CalendarKind, 3> calendarNameTable{{
     {CalendarKind::noleap, "noleap"},
     {CalendarKind::day360, "360_day"},
     {CalendarKind::gregorian, "proleptic_gregorian"},
@@ -70,28 +68,17 @@ constexpr std::array<std::pair<CalendarKind, const char*>, 3> calendarNameTable{
 }  // namespace
 
 const std::vector<std::string_view>& calendarNames() {
-  static const std::vector<std::string_view> names = [] {
-    std::vector<std::string_view> list;
-    for (const auto& [kind, name] : calendarNameTable)
-      list.emplace_back(name);
-    return list;
-  }();
+  static const std::vector<std::string_view> names = namesOf(calendarNameTable);
   return names;
 }
 
 const char* calendarName(CalendarKind kind) noexcept {
-  for (const auto& [known, name] : calendarNameTable) {
-    if (known == kind) return name;
-  }
-  return "noleap";
+  return nameIn(calendarNameTable, kind, "noleap");
 }
 
 std::optional<CalendarKind> calendarNamed(std::string_view name) noexcept {
   if (name == "365_day") return CalendarKind::noleap;
-  for (const auto& [kind, known] : calendarNameTable) {
-    if (name == known) return kind;
-  }
-  return std::nullopt;
+  return valueNamed(calendarNameTable, name);
 }
 
 bool isGregorianLeapYear(std::int64_t year) noexcept {

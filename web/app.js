@@ -47,7 +47,33 @@ function compute(name, inputs, scalars, outputLength) {
   }
 }
 
+// A text in the module's memory, for the length of `work(pointer)`.
+function withText(text, work) {
+  const bytes = insol.lengthBytesUTF8(text) + 1;
+  const pointer = allocate(Math.ceil(bytes / 8));
+  try {
+    insol.stringToUTF8(text, pointer, bytes);
+    return work(pointer);
+  } finally {
+    insol._free(pointer);
+  }
+}
+
 const library = {
+  // Checks a view's request (the quantity by its library name, its latitudes, true longitudes or
+  // dates, the epochs from first to last and the solar constant) as every front end's requests
+  // are checked; returns its CSV columns, as insol-grid names them.
+  check(quantity, { latitudes = [], longitudes = [], dates = [] }, first, last, solar) {
+    withText(quantity, (name) => compute("check", [latitudes, longitudes, dates.flat()],
+      ([a, b, c], out) => insol._insol_check_view(name, latitudes.length, a, longitudes.length, b,
+                                                  dates.length, c, first, last, solar), 0));
+    return insol.UTF8ToString(insol._insol_csv_columns());
+  },
+  // [month, day] of a date written MM-DD, read by the library's reader.
+  readDate(text) {
+    return withText(text, (pointer) =>
+      Array.from(compute("date", [], (_, out) => insol._insol_read_date(pointer, out), 2)));
+  },
   elements(kyr) {
     return compute("elements", [kyr], ([k], out) => insol._insol_elements(kyr.length, k, out),
                    4 * kyr.length);
@@ -79,35 +105,30 @@ const library = {
 
 const $ = (id) => document.getElementById(id);
 
+// The number that a field holds. Its text is the page's to read (Number("") would be 0): an
+// empty field or one that is no finite number is refused here; every other rule is the library's.
 function number(id) {
-  const value = Number($(id).value);
-  if (!Number.isFinite(value)) throw new Error(`${$(id).labels[0].textContent.trim()}: not a number`);
-  return value;
-}
-
-// The series' range, which the page keeps to: an array of epochs is built only within it.
-const EPOCH_RANGE = [-1000, 1000];
-
-function epoch(id) {
-  const value = Math.round(number(id));
-  if (!(value >= EPOCH_RANGE[0] && value <= EPOCH_RANGE[1])) {
-    throw new Error(`${$(id).labels[0].textContent.trim()}: expected ${EPOCH_RANGE[0]} to ` +
-                    `${EPOCH_RANGE[1]} kyr, the series' range, got ${$(id).value}`);
+  const text = $(id).value.trim();
+  const value = Number(text);
+  if (text === "" || !Number.isFinite(value)) {
+    throw new Error(`${$(id).labels[0].textContent.trim()}: expected a number, got '${$(id).value}'`);
   }
   return value;
 }
 
-function epochs() {
-  const first = epoch("first");
-  const last = epoch("last");
+// The epochs from the first field to the last, in whole thousands of years; the library checks
+// them within the series' range (library.check) before the page builds their axis.
+function epochRange() {
+  const first = Math.round(number("first"));
+  const last = Math.round(number("last"));
   if (!(first < last)) throw new Error("the first epoch must come before the last");
-  return Float64Array.from({ length: last - first + 1 }, (_, i) => first + i);
+  return [first, last];
 }
 
+const epochAxis = (first, last) => Float64Array.from({ length: last - first + 1 }, (_, i) => first + i);
+
 function date() {
-  const match = /^(\d{2})-(\d{2})$/.exec($("date").value.trim());
-  if (!match) throw new Error("a date is written MM-DD, 06-21 say");
-  return [Number(match[1]), Number(match[2])];
+  return library.readDate($("date").value.trim());
 }
 
 function useOrbit() {
@@ -286,10 +307,14 @@ function position() {
 }
 
 function curveView() {
-  const kyr = epochs();
+  const [first, last] = epochRange();
   const latitude = number("latitude");
   const solar = number("solar");
   const where = position();
+  const columns = library.check("daily", where.date
+    ? { latitudes: [latitude], dates: [where.date] }
+    : { latitudes: [latitude], longitudes: [where.longitude] }, first, last, solar);
+  const kyr = epochAxis(first, last);
   const n = kyr.length;
   const longitudes = where.date
     ? library.dateLongitude(new Float64Array(n).fill(where.date[0]),
@@ -310,9 +335,7 @@ function curveView() {
                       "epoch (thousands of years, negative in the past)", "W/m²");
   followPointer(svg, [frame], kyr, (i) =>
     `${kyr[i]} kyr: ${insolation[i]} W/m², day length ${days[i]} h`);
-  const lines = [where.date
-    ? "epoch_kyr,latitude_deg,month,day,true_longitude_deg,insolation_w_m2,day_length_h"
-    : "epoch_kyr,latitude_deg,true_longitude_deg,insolation_w_m2,day_length_h"];
+  const lines = [columns];
   for (let i = 0; i < n; ++i) {
     lines.push(where.date
       ? `${kyr[i]},${latitude},${where.date[0]},${where.date[1]},${longitudes[i]},${insolation[i]},${days[i]}`
@@ -322,7 +345,9 @@ function curveView() {
 }
 
 function elementsView() {
-  const kyr = epochs();
+  const [first, last] = epochRange();
+  const columns = library.check("elements", {}, first, last, number("solar"));
+  const kyr = epochAxis(first, last);
   const values = library.elements(kyr);
   const pick = (k) => Float64Array.from(kyr, (_, i) => values[4 * i + k]);
   const eccentricity = pick(0);
@@ -346,7 +371,7 @@ function elementsView() {
   followPointer(svg, frames, kyr, (i) =>
     `${kyr[i]} kyr: eccentricity ${eccentricity[i]}, obliquity ${obliquity[i]}°, ` +
     `precession parameter ${precession[i]}`);
-  const lines = ["epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg"];
+  const lines = [columns];
   kyr.forEach((k, i) => lines.push(`${k},${eccentricity[i]},${perihelion[i]},${precession[i]},${obliquity[i]}`));
   return lines;
 }
@@ -358,6 +383,8 @@ function mapView() {
   const start = performance.now();
   const kyr = number("epoch");
   const solar = number("solar");
+  const columns = library.check("daily", { latitudes: MAP_LATITUDES, longitudes: MAP_LONGITUDES },
+                                kyr, kyr, solar);
   const values = library.map(kyr, MAP_LATITUDES, MAP_LONGITUDES, solar);
   // The difference from the present orbit of the series (for fixed elements too: what the
   // chosen eccentricity, obliquity and perihelion change against today's).
@@ -405,7 +432,7 @@ function mapView() {
   const longitudes = Float64Array.from({ length: n }, (_, i) => MAP_LONGITUDES[i % 72]);
   return () => {
     const daily = library.daily(latitudes, longitudes, new Float64Array(n).fill(kyr), solar);
-    const lines = ["epoch_kyr,latitude_deg,true_longitude_deg,insolation_w_m2,day_length_h"];
+    const lines = [columns];
     for (let i = 0; i < n; ++i)
       lines.push(`${kyr},${latitudes[i]},${longitudes[i]},${daily[i]},${daily[n + i]}`);
     return lines;
@@ -413,11 +440,14 @@ function mapView() {
 }
 
 function yearView() {
-  const all = epochs();
+  const [first, last] = epochRange();
+  const latitude = number("latitude");
+  const solar = number("solar");
+  const columns = library.check("annual", { latitudes: [latitude] }, first, last, solar);
+  const all = epochAxis(first, last);
   const step = Math.max(1, Math.ceil(all.length / 501));  // the caloric half-years cost most
   const kyr = all.filter((_, i) => i % step === 0 || i === all.length - 1);
-  const latitude = number("latitude");
-  const values = library.year(latitude, kyr, number("solar"));
+  const values = library.year(latitude, kyr, solar);
   const pick = (k) => Float64Array.from(kyr, (_, i) => values[14 * i + k]);
   const annual = pick(0);
   const caloric = pick(1);
@@ -438,7 +468,7 @@ function yearView() {
   followPointer(svg, frames, kyr, (i) =>
     `${kyr[i]} kyr: annual mean ${annual[i]} W/m², caloric summer ${caloric[i]} GJ/m², ` +
     `June ${months[5].y[i]} W/m², December ${months[11].y[i]} W/m²`);
-  const lines = ["epoch_kyr,latitude_deg,annual_mean_insolation_w_m2"];
+  const lines = [columns];
   kyr.forEach((k, i) => lines.push(`${k},${latitude},${annual[i]}`));
   return lines;
 }

@@ -1,17 +1,21 @@
-// The insolation explorer's bindings: the library's core, compiled to WebAssembly, called by the
-// page (web/app.js) through C functions over arrays of doubles in the module's memory. Each
-// computation is made of the library's computePoints calls, whose rules are every front end's
-// (the page reads its fields' text and keeps its epochs within the series before it builds their
-// arrays). Each returns 0, or -1 with the reason in insol_last_error(); nothing throws across the
-// boundary.
+// The insolation explorer's bindings: the library's core and kernel, compiled to WebAssembly,
+// called by the page (web/app.js) through C functions over arrays of doubles in the module's
+// memory. The page reads its fields' text into numbers; everything else is the library's: each
+// view's request is checked as a Grid (insol_check_view), with the rules and the reasons of every
+// front end, dates are read by the library's reader, and the values are computePoints calls. Each
+// function returns 0, or -1 with the reason in insol_last_error(), its fields named as the page
+// labels them; nothing throws across the boundary.
 //
 // The orbit comes from the series of the coefficient file embedded in the module (data/INSOL.IN
 // as /INSOL.IN), or from fixed elements for teaching. Epochs are thousands of years, negative in
 // the past; angles and latitudes degrees; insolation W/m^2, day length hours, energies GJ/m^2.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "insol/insol.hpp"
@@ -29,11 +33,34 @@ std::string& lastError() {
   return text;
 }
 
+// The fields of a request as the page labels them; the others (which the page does not offer)
+// keep their C++ names.
+constexpr std::pair<insol::RequestField, const char*> pageLabels[] = {
+    {insol::RequestField::quantity, "View"},
+    {insol::RequestField::epochs, "Epochs"},
+    {insol::RequestField::latitudes, "Latitude"},
+    {insol::RequestField::longitudes, "True longitude"},
+    {insol::RequestField::dates, "Date"},
+    {insol::RequestField::orbit, "Orbit"},
+    {insol::RequestField::solarConstant, "Solar constant"},
+};
+
+std::string pageSpelling(insol::RequestField field, std::string_view value) {
+  std::string text = insol::fieldName(field);
+  for (const auto& [known, label] : pageLabels) {
+    if (known == field) text = label;
+  }
+  if (!value.empty()) text.append(" ").append(value);
+  return text;
+}
+
 template <class Work>
 int guarded(Work&& work) {
   try {
     work();
     return 0;
+  } catch (const insol::RequestError& error) {
+    lastError() = error.message(pageSpelling);
   } catch (const std::exception& error) {
     lastError() = error.what();
   } catch (...) {
@@ -67,6 +94,56 @@ std::size_t countOf(int count) {
   return static_cast<std::size_t>(count);
 }
 
+std::vector<double> valuesOf(int count, const double* values) {
+  return count > 0 ? std::vector<double>(values, values + countOf(count)) : std::vector<double>{};
+}
+
+// A month or a day given as a double: a whole number of two digits, or 0, which no calendar
+// holds (and the request refuses), for any other.
+std::int32_t dateNumber(double value) {
+  return value >= 1 && value <= 99 && value == std::floor(value) ? static_cast<std::int32_t>(value)
+                                                                 : 0;
+}
+
+// The CSV columns of the view last checked.
+std::string& viewColumns() {
+  static std::string columns;
+  return columns;
+}
+
+// The request of a view over the epochs `first` to `last`: the ends are checked first, so that
+// the axis is built only within the orbit's range (an end beyond it is named as typed).
+insol::Request viewRequest(const char* quantity, std::vector<double> latitudes,
+                           std::vector<double> longitudes, std::vector<insol::CalendarDate> dates,
+                           double first, double last, double solarConstant) {
+  insol::Request request;
+  const auto named = insol::quantityNamed(quantity == nullptr ? "" : quantity);
+  if (!named) {
+    throw insol::RequestError(insol::RequestField::quantity,
+                              "expected one of " + insol::choicesText(insol::quantityNames()));
+  }
+  request.quantity = *named;
+  request.latitudes = std::move(latitudes);
+  request.longitudes = std::move(longitudes);
+  request.dates = std::move(dates);
+  request.orbit = source();
+  request.solarConstant = solarConstant;
+  request.epochs = {insol::Epoch::fromKyr(first)};
+  if (last != first) request.epochs.push_back(insol::Epoch::fromKyr(last));
+  (void)insol::Grid(request);
+  // A fixed orbit holds at any epoch: the axis is bounded as every axis is, before it is built.
+  const double steps = std::floor(last - first);
+  if (!(steps < static_cast<double>(insol::maximumAxisValues))) {
+    throw insol::RequestError(insol::RequestField::epochs,
+                              "expected at most " + std::to_string(insol::maximumAxisValues) +
+                                  " values from the first epoch to the last");
+  }
+  request.epochs.clear();
+  for (double step = 0; step <= steps; ++step)
+    request.epochs.push_back(insol::Epoch::fromKyr(first + step));
+  return request;
+}
+
 }  // namespace
 
 extern "C" {
@@ -84,6 +161,38 @@ int insol_use_fixed(double eccentricity, double obliquity, double perihelion) {
     source() = insol::OrbitSource(insol::OrbitalElements(insol::Eccentricity(eccentricity),
                                                          insol::Obliquity(obliquity),
                                                          insol::PerihelionLongitude(perihelion)));
+  });
+}
+
+// Checks the request of a view: the quantity by its library name ("daily", "annual",
+// "elements"), its latitudes, its true longitudes or its dates (month and day, two numbers each),
+// the epochs from `first` to `last` kyr by whole steps, and the solar constant. Keeps its CSV
+// columns for insol_csv_columns().
+int insol_check_view(const char* quantity, int latitudes, const double* latitude, int longitudes,
+                     const double* longitude, int dates, const double* monthDay, double first,
+                     double last, double solarConstant) {
+  return guarded([&] {
+    std::vector<insol::CalendarDate> days;
+    for (std::size_t i = 0; i < countOf(dates); ++i)
+      days.push_back({dateNumber(monthDay[2 * i]), dateNumber(monthDay[2 * i + 1])});
+    viewColumns() = insol::csvColumns(insol::Grid(
+        viewRequest(quantity, valuesOf(latitudes, latitude), valuesOf(longitudes, longitude),
+                    std::move(days), first, last, solarConstant)));
+  });
+}
+
+// The CSV columns of the view last checked, as insol-grid names them.
+const char* insol_csv_columns() {
+  return viewColumns().c_str();
+}
+
+// Reads a date written MM-DD into out[0] (the month) and out[1] (the day).
+int insol_read_date(const char* text, double* out) {
+  return guarded([&] {
+    const insol::CalendarDate date =
+        insol::readDateText(text == nullptr ? "" : text, insol::RequestField::dates);
+    out[0] = date.month;
+    out[1] = date.day;
   });
 }
 

@@ -47,6 +47,15 @@ struct QuantityInfo {
 /// celestial months, seasons).
 QuantityInfo quantityInfo(const Grid& grid);
 
+/// The names of a grid's CSV columns, with their units, comma-separated: epoch_kyr,latitude_deg,
+/// then what places the point in the year, then its values (the columns of quantityInfo). For the
+/// daily insolation epoch_kyr,latitude_deg,true_longitude_deg,insolation_w_m2,day_length_h (with
+/// month,day before the longitude for dates); for the elements
+/// epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg; a mean has
+/// interval,start_true_longitude_deg,end_true_longitude_deg,duration_days before its value, the
+/// threshold threshold_w_m2, the instantaneous insolation true_longitude_deg,hour_angle_deg.
+std::string csvColumns(const Grid& grid);
+
 /// An interval of a mean as the files label it: Jan to Dec for the calendar months, A-B (degrees
 /// of true longitude, ten significant digits) otherwise.
 std::string intervalLabel(const Grid& grid, std::size_t column);

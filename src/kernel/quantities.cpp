@@ -155,4 +155,24 @@ std::string intervalLabel(const Grid& grid, std::size_t column) {
   return tenDigits(interval.start) + "-" + tenDigits(interval.end);
 }
 
+std::string csvColumns(const Grid& grid) {
+  if (grid.elements()) {
+    return "epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg";
+  }
+  std::string header = "epoch_kyr,latitude_deg,";
+  if (grid.overDays()) {
+    if (grid.byDate()) header += "month,day,";
+    header += "true_longitude_deg,";
+    if (grid.quantity() == Quantity::instantaneous) header += "hour_angle_deg,";
+  } else if (grid.quantity() == Quantity::mean) {
+    header += "interval,start_true_longitude_deg,end_true_longitude_deg,duration_days,";
+  } else if (grid.quantity() == Quantity::threshold) {
+    header += "threshold_w_m2,";
+  }
+  const QuantityInfo info = quantityInfo(grid);
+  for (std::size_t f = 0; f < info.fieldCount; ++f)
+    header += std::string(f > 0 ? "," : "") + info.fields[f].column;
+  return header;
+}
+
 }  // namespace insol

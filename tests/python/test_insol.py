@@ -17,6 +17,9 @@ import xarray as xr
 
 import insol
 
+sys.path.insert(0, os.path.join(os.environ["INSOL_SOURCE"], "tests", "support"))
+from same_rules import same_rule_cases  # noqa: E402
+
 SOURCE = os.environ["INSOL_SOURCE"]
 COEFFICIENTS = os.path.join(SOURCE, "data", "INSOL.IN")
 GOLDEN = os.path.join(SOURCE, "tests", "data", "golden")
@@ -226,20 +229,6 @@ def test_bad_arguments_raise_a_request_error_naming_the_argument(call, field, me
 def test_arguments_of_the_wrong_kind_raise_type_error(call):
     with pytest.raises(TypeError):
         call()
-
-
-def same_rule_cases():
-    """The cases of tests/data/same_rules.txt, each a dict of its lines."""
-    cases = []
-    with open(os.path.join(SOURCE, "tests", "data", "same_rules.txt"), encoding="utf-8") as file:
-        for line in file:
-            line = line.rstrip("\n")
-            if line.startswith("["):
-                cases.append({"name": line[1:-1]})
-            elif line and not line.startswith("#"):
-                key, _, value = line.partition(": ")
-                cases[-1][key] = value
-    return cases
 
 
 @pytest.mark.parametrize("case", same_rule_cases(), ids=lambda case: case["name"])

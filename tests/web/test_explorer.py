@@ -18,6 +18,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import threading
 import time
 
@@ -25,6 +26,9 @@ import numpy as np
 import pytest
 
 import insol
+
+sys.path.insert(0, os.path.join(os.environ["INSOL_SOURCE"], "tests", "support"))
+from same_rules import same_rule_cases  # noqa: E402
 
 webdriver = pytest.importorskip("selenium.webdriver")
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
@@ -264,12 +268,14 @@ def test_fixed_elements_show_what_each_element_does(browser, server, tmp_path):
 
 
 def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, server):
-    """A first epoch of -100000000 had malloc return 0 and the page's arrays written over the
-    module from address 0: every later call trapped until the page was reloaded."""
+    """An epoch range or an array beyond the module's memory is refused before anything is
+    allocated, and the page computes on afterwards; a first epoch of -100000000 showed the
+    fault (malloc returned 0, and the arrays were written over the module from address 0)."""
     opened(browser, server)
     set_value(browser, "first", -100000000)
     assert browser.find_element(By.ID, "status").text == (
-        "First epoch (kyr): expected -1000 to 1000 kyr, the series' range, got -100000000")
+        "Epochs: epoch -1e+08 kyr lies outside the range of the series, -1000 to 1000 thousand "
+        "years; allowOutsideRange evaluates the series there all the same")
     for values in (2 ** 31, 2 ** 28 - 1):  # beyond malloc's size; beyond what it can meet
         refused = browser.execute_script(
             f"try {{ compute('x', [new Float64Array(4)], () => 0, {values}); return ''; }}"
@@ -279,22 +285,36 @@ def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, s
     assert browser.find_element(By.ID, "status").text == ""
     w, _ = insol.daily_insolation(65.0, 90.0, 0.0, coefficients=COEFFICIENTS)
     assert close(shown(browser), float(w))
+    # A fixed orbit holds at any epoch: its axis is bounded as every axis is.
+    browser.find_element(By.ID, "fixed").click()
+    set_value(browser, "first", -1e15)
+    set_value(browser, "last", 1e15)
+    assert browser.find_element(By.ID, "status").text == (
+        "Epochs: expected at most 1000000 values from the first epoch to the last")
 
 
-def test_the_page_refuses_what_the_library_refuses_in_its_words(browser, server):
-    """The page checked its inputs its own way: a solar constant of -1367 gave a curve of
-    negative insolation. It now calls the library's computePoints, whose rules and messages are
-    every front end's, with the numbers written as the native build writes them (the module's
-    own formatter wrote "1e+02")."""
+def test_every_request_has_the_pages_spelling_or_its_reason_for_none():
+    for case in same_rule_cases():
+        page = case.get("page", "")
+        assert page.startswith("none: ") or "page says" in case, case["name"]
+
+
+@pytest.mark.parametrize("case", [case for case in same_rule_cases()
+                                  if not case["page"].startswith("none: ")],
+                         ids=lambda case: case["name"])
+def test_the_page_refuses_the_same_request_with_the_librarys_field_and_reason(browser, server,
+                                                                              case):
+    """The page's fields set as the case's page line gives them, on the page opened afresh: its
+    status line is the library's reason, the field named as the page labels it. The numbers are
+    written as the native build writes them (the module's fallback formatter wrote "1e+02")."""
     opened(browser, server)
-    for element_id, value, message in (
-            ("solar", -1367, "solarConstant: expected a positive number of W/m2 up to 1e+08, "
-                             "got -1367"),
-            ("latitude", 100, "latitudes: expected latitudes within -90 to 90 degrees, got 100")):
+    settings = dict(setting.split("=", 1) for setting in case["page"].split())
+    view = settings.pop("view", None)
+    if view:
+        browser.find_element(By.ID, f"view-{view}").click()
+    for element_id, value in settings.items():
         set_value(browser, element_id, value)
-        assert browser.find_element(By.ID, "status").text == message
-        set_value(browser, element_id, {"solar": 1367, "latitude": 65}[element_id])
-        assert browser.find_element(By.ID, "status").text == ""
+    assert browser.find_element(By.ID, "status").text == case["page says"]
 
 
 def test_the_page_works_from_a_local_folder_with_the_keyboard_and_on_a_phone(browser, tmp_path):

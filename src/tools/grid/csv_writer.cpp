@@ -56,23 +56,7 @@ void appendPlace(const Grid& grid, const GridPiece& piece, std::size_t column, s
 }  // namespace
 
 std::string csvHeader(const Grid& grid) {
-  if (grid.elements()) {
-    return "epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg\n";
-  }
-  std::string header = "epoch_kyr,latitude_deg,";
-  if (grid.overDays()) {
-    if (grid.byDate()) header += "month,day,";
-    header += "true_longitude_deg,";
-    if (grid.quantity() == Quantity::instantaneous) header += "hour_angle_deg,";
-  } else if (grid.quantity() == Quantity::mean) {
-    header += "interval,start_true_longitude_deg,end_true_longitude_deg,duration_days,";
-  } else if (grid.quantity() == Quantity::threshold) {
-    header += "threshold_w_m2,";
-  }
-  const QuantityInfo info = quantityInfo(grid);
-  for (std::size_t f = 0; f < info.fieldCount; ++f)
-    header += std::string(f > 0 ? "," : "") + info.fields[f].column;
-  return header + "\n";
+  return csvColumns(grid) + "\n";
 }
 
 void appendCsvRows(const Grid& grid, const GridPiece& piece, std::string& text) {

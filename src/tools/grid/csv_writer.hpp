@@ -7,13 +7,7 @@
 
 namespace insol::grid {
 
-/// The header row, with units in the column names: epoch_kyr,latitude_deg, then what places the
-/// point in the year, then its values (the CSV columns of quantityInfo). For the daily
-/// insolation epoch_kyr,latitude_deg,true_longitude_deg,insolation_w_m2,day_length_h (with
-/// month,day before the longitude for dates); for the elements
-/// epoch_kyr,eccentricity,perihelion_longitude_deg,precession_parameter,obliquity_deg; a mean has
-/// interval,start_true_longitude_deg,end_true_longitude_deg,duration_days before its value, the
-/// threshold threshold_w_m2, the instantaneous insolation true_longitude_deg,hour_angle_deg.
+/// The header row: csvColumns(grid) and its line end.
 std::string csvHeader(const Grid& grid);
 
 /// Appends the rows of one piece to `text`: latitude by latitude, then column by column, each

@@ -21,6 +21,7 @@
 #include "insol/error.hpp"
 #include "insol/model_calendar.hpp"
 #include "insol/orbit_source.hpp"
+#include "insol/request.hpp"
 
 namespace insol {
 
@@ -89,14 +90,10 @@ const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity);
 /// Every point quantity, in the order of the enumeration.
 const std::vector<PointQuantityInfo>& pointQuantities();
 
-/// How the points are computed.
-struct PointOptions {
-  OrbitSource orbit;                            ///< where the orbital elements come from
-  double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
-  bool allowOutsideRange = false;               ///< the series at epochs outside their range
-  unsigned threads = 1;    ///< 1 to maximumThreads, or 0 for one per core (computingThreads)
-  ModelCalendar calendar;  ///< utcInstant, dayLongitude: the dates' calendar and year, checked
-                           ///< as a Request's (checkModelCalendar)
+/// How the points are computed: the settings of every computation (the calendar is that of
+/// utcInstant's and dayLongitude's dates and year), and the threads.
+struct PointOptions : ComputationSettings {
+  unsigned threads = 1;  ///< 1 to maximumThreads, or 0 for one per core (computingThreads)
   /// When given, called about every 20 ms by the calling thread with the share of the points
   /// done (0 to 1) while they are computed on worker threads; once it returns true the work
   /// stops within about a millisecond of work per thread (more where the outputs' pages are

@@ -111,8 +111,29 @@ std::optional<Intervals> monthsNamed(std::string_view name) noexcept;
 /// The names that monthsNamed takes, in its order.
 const std::vector<std::string_view>& monthsNames();
 
-/// A request, as the user gave it. Every field left empty is "not given".
-struct Request {
+/// What every computation takes beside its points or its axes: where the orbital elements come
+/// from, the solar constant, the opt-in for the series beyond their range, and the model calendar.
+/// A Request and the PointOptions of computePoints are each one, checked by one rule
+/// (checkSettings).
+struct ComputationSettings {
+  OrbitSource orbit;                            ///< where the orbital elements come from
+  double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
+  /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
+  bool allowOutsideRange = false;
+  ModelCalendar calendar;  ///< the calendar of the dates and model years
+};
+
+/// Checks `settings` for `years` model years (at least one): a source of orbital elements, a
+/// solar constant within checkSolarConstant's bounds (unless `takesSolarConstant` is false) and
+/// the model calendar (checkModelCalendar). Throws RequestError (orbit, solarConstant, calendar,
+/// equinox or firstYear).
+void checkSettings(const ComputationSettings& settings, std::size_t years,
+                   bool takesSolarConstant = true);
+
+/// A request, as the user gave it. Every field left empty is "not given"; its settings
+/// (ComputationSettings: orbit, solarConstant, allowOutsideRange, calendar) are those of every
+/// computation.
+struct Request : ComputationSettings {
   Quantity quantity = Quantity::daily;
   std::vector<Epoch> epochs;        ///< any finite epochs, each once
   std::vector<double> latitudes;    ///< degrees, -90 to 90, each once
@@ -131,12 +152,7 @@ struct Request {
   /// Daily insolation: also the daily mean cosine of the Sun's zenith angle, weighted by the
   /// insolation.
   bool cosZenith = false;
-  TimeAxis timeAxis = TimeAxis::epoch;          ///< what each value belongs to
-  ModelCalendar calendar;                       ///< the calendar of the dates and model years
-  OrbitSource orbit;                            ///< where the orbital elements come from
-  double solarConstant = defaultSolarConstant;  ///< W/m^2, above 0
-  /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
-  bool allowOutsideRange = false;
+  TimeAxis timeAxis = TimeAxis::epoch;  ///< what each value belongs to
   /// The true longitudes of dates given within [0, 360) (360 added to the negative ones).
   bool wrapTrueLongitude = false;
 };

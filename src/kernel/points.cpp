@@ -704,9 +704,7 @@ PointWork pointWork(PointQuantity quantity, const PointOptions& options, std::si
                 std::to_string(info.inputs.size()) + " inputs and gives " +
                 std::to_string(info.outputs.size()) + " outputs");
   }
-  if (info.takesSolarConstant) checkSolarConstant(options.solarConstant);
-  checkModelCalendar(options.calendar, 1);
-  if (options.orbit.kind() == OrbitSource::Kind::none) (void)options.orbit.at(Epoch::fromKyr(0));
+  checkSettings(options, 1, info.takesSolarConstant);
   return {info, table()[static_cast<std::size_t>(info.quantity)].second,
           options.allowOutsideRange ? OutsideRange::allowed : OutsideRange::refused};
 }

@@ -62,6 +62,7 @@ void checkValues(RequestField field, const std::vector<double>& values, double l
   checkAxis(field, values, [](double value) { return text(value); });
 }
 
+// The epochs, of an orbit that is given (checkSettings).
 void checkEpochs(const Request& request) {
   const std::vector<Epoch>& epochs = request.epochs;
   if (epochs.empty()) refuse(RequestField::epochs, "expected at least one epoch");
@@ -73,11 +74,6 @@ void checkEpochs(const Request& request) {
     kyr.push_back(value);
   }
   checkAxis(RequestField::epochs, kyr, [](double value) { return text(value) + " kyr"; });
-  if (request.orbit.kind() == OrbitSource::Kind::none) {
-    refuse(RequestField::orbit,
-           "expected a source of orbital elements: the series of a coefficient file, an orbit "
-           "table or fixed elements");
-  }
   // The series may be asked to go beyond their range; nothing else may. Where their bounds do
   // not show that every epoch's elements are those of an orbit (a coefficient file of other
   // numbers), each epoch's are taken, and the first that are not refused, before any work.
@@ -189,6 +185,17 @@ void checkEnumerators(const Request& request) {
 }
 
 }  // namespace
+
+void checkSettings(const ComputationSettings& settings, std::size_t years,
+                   bool takesSolarConstant) {
+  if (settings.orbit.kind() == OrbitSource::Kind::none) {
+    refuse(RequestField::orbit,
+           "expected a source of orbital elements: the series of a coefficient file, an orbit "
+           "table or fixed elements");
+  }
+  if (takesSolarConstant) checkSolarConstant(settings.solarConstant);
+  checkModelCalendar(settings.calendar, years);
+}
 
 void checkModelCalendar(const ModelCalendar& calendar, std::size_t years) {
   checkEnumerator(RequestField::calendar, calendar.kind, CalendarKind::gregorian, "CalendarKind");
@@ -353,7 +360,6 @@ void checkValuesOfFields(const Request& request) {
     refuse(RequestField::threshold,
            "expected a finite number of W/m2, got " + text(*request.threshold));
   }
-  checkSolarConstant(request.solarConstant);
   const double days =
       static_cast<double>(std::max(request.longitudes.size(), request.dates.size()));
   const double hours = static_cast<double>(
@@ -497,7 +503,7 @@ Grid::Grid(Request request) : request_(std::move(request)) {
   checkAxesOfQuantity(request_);
   checkOptionsOfQuantity(request_);
   checkTimeAndLongitudes(request_);
-  checkModelCalendar(request_.calendar, request_.epochs.size());
+  checkSettings(request_, request_.epochs.size());
   checkValuesOfFields(request_);
   checkEpochs(request_);
   hourAngles_ = request_.hourAngles;

@@ -325,6 +325,33 @@ TEST(Points, ArgumentsOutsideTheirTypesRangeAreRefused) {
       EXPECT_EQ(row.field, error.field()) << row.what << ": " << error.what();
     }
   }
+
+  // The settings that a Request holds too are refused by its rule, with its reasons.
+  PointOptions noOrbit = options(1), dark = options(1), unbounded = options(1);
+  noOrbit.orbit = OrbitSource();
+  dark.solarConstant = 0.0;
+  unbounded.solarConstant = std::numeric_limits<double>::infinity();
+  for (const PointOptions* settings : {&noOrbit, &dark, &unbounded}) {
+    Request request;
+    static_cast<ComputationSettings&>(request) = *settings;
+    request.latitudes = {latitude};
+    request.longitudes = {90.0};
+    request.epochs = {Epoch::fromKyr(epoch)};
+    std::string refused;
+    try {
+      (void)Grid(request);
+    } catch (const RequestError& error) {
+      refused = error.what();
+    }
+    double values[2] = {};
+    try {
+      computePoints(PointQuantity::daily, *settings, 1, {&latitude, &longitude, &epoch},
+                    {&values[0], &values[1]});
+      ADD_FAILURE() << refused << ": " << values[0];
+    } catch (const RequestError& error) {
+      EXPECT_EQ(refused, error.what());
+    }
+  }
 }
 
 // Epochs that jump back and forth from point to point have their orbits found first in the order

@@ -4,6 +4,7 @@
 #include "insol/cxx17.hpp"
 #if __cplusplus >= 201703L
 
+#include <any>
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -59,11 +60,10 @@ struct GridPiece {
   /// azimuth (degrees).
   std::array<std::vector<double>, 3> values;
   std::vector<DayInsolation> days;  ///< room for one column while it is computed
-  std::string text;                 ///< room for a writer to format the piece in a worker
-  /// Room for a writer to encode each field of the piece in a worker (NetCDF's compressed
-  /// chunks), and where each goes in its variable.
-  std::array<std::vector<unsigned char>, 3> encoded;
-  std::array<std::vector<unsigned long long>, 3> encodedAt;
+  /// The caller's own room for what it makes of the piece in `prepare` (a writer's text or its
+  /// compressed chunks) until `consume`: kept with the memory the piece is computed in and
+  /// reused with it, so that it is allocated once per buffer rather than once per piece.
+  std::any room;
 
   /// Whether the block is the whole epoch.
   bool wholeEpoch() const { return firstOfEpoch && lastOfEpoch; }

@@ -33,12 +33,10 @@ struct FieldInfo {
   const char* column;        ///< the CSV column, with its unit: "insolation_w_m2"
 };
 
-/// How a quantity is named in files and pictures, and its values (Grid::fields of them).
+/// How a quantity is named in files, and its values (Grid::fields of them).
 struct QuantityInfo {
   Quantity quantity;
   const char* title;  ///< the file's title
-  const char* what;   ///< in a picture's title: "Annual mean insolation"
-  const char* unit;   ///< of its first value, in pictures: "W/m2"
   std::size_t fieldCount;
   std::array<FieldInfo, 3> fields;
 };

@@ -9,16 +9,12 @@ namespace {
 
 constexpr const char* flux = "toa_incoming_shortwave_flux";
 constexpr const char* energy = "integral_wrt_time_of_toa_incoming_shortwave_flux";
-constexpr const char* watts = "W/m\xC2\xB2";
-constexpr const char* joules = "GJ/m\xC2\xB2";
 
 constexpr FieldInfo none{"", "", "", "", "", ""};
 
 constexpr QuantityInfo descriptors[] = {
     {Quantity::daily,
      "Daily mean insolation at the top of the atmosphere",
-     "Daily insolation",
-     watts,
      2,
      {{{"insolation", "W m-2", flux, "daily mean insolation at the top of the atmosphere", "",
         "insolation_w_m2"},
@@ -28,8 +24,6 @@ constexpr QuantityInfo descriptors[] = {
        none}}},
     {Quantity::annual,
      "Annual mean insolation at the top of the atmosphere",
-     "Annual mean insolation",
-     watts,
      1,
      {{{"insolation", "W m-2", flux, "annual mean insolation at the top of the atmosphere",
         "time: mean", "annual_mean_insolation_w_m2"},
@@ -37,8 +31,6 @@ constexpr QuantityInfo descriptors[] = {
        none}}},
     {Quantity::mean,
      "Mean insolation over intervals of the year at the top of the atmosphere",
-     "Mean insolation",
-     watts,
      1,
      {{{"insolation", "W m-2", flux,
         "mean insolation over the interval at the top of the atmosphere", "time: mean",
@@ -47,8 +39,6 @@ constexpr QuantityInfo descriptors[] = {
        none}}},
     {Quantity::caloric,
      "Caloric summer and winter half-years",
-     "Caloric summer half-year",
-     joules,
      3,
      {{{"caloric_summer_energy", "GJ m-2", energy,
         "energy received in the caloric summer half-year", "time: sum", "caloric_summer_gj_m2"},
@@ -58,8 +48,6 @@ constexpr QuantityInfo descriptors[] = {
         "daily mean insolation that divides the caloric half-years", "", "threshold_w_m2"}}}},
     {Quantity::threshold,
      "Insolation energy above a threshold",
-     "Energy above the threshold",
-     joules,
      2,
      {{{"energy_above", "GJ m-2", energy,
         "energy received while the daily mean insolation is at or above the threshold", "time: sum",
@@ -71,20 +59,13 @@ constexpr QuantityInfo descriptors[] = {
        none}}},
     {Quantity::instantaneous,
      "Instantaneous insolation at the top of the atmosphere",
-     "Instantaneous insolation",
-     watts,
      2,
      {{{"insolation", "W m-2", flux, "instantaneous insolation at the top of the atmosphere", "",
         "insolation_w_m2"},
        {"cos_zenith", "1", "", "cosine of the solar zenith angle, negative below the horizon", "",
         "cos_zenith"},
        none}}},
-    {Quantity::elements,
-     "Orbital elements of the Earth",
-     "Orbital elements",
-     "",
-     0,
-     {{none, none, none}}},
+    {Quantity::elements, "Orbital elements of the Earth", 0, {{none, none, none}}},
 };
 
 constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -123,20 +104,16 @@ QuantityInfo quantityInfo(const Grid& grid) {
   switch (grid.request().intervals) {
     case Intervals::calendarMonths:
       info.title = "Calendar-month mean insolation at the top of the atmosphere";
-      info.what = "Monthly mean insolation";
       info.fields[0].longName = "calendar-month mean insolation at the top of the atmosphere";
       break;
     case Intervals::celestialMonths:
       info.title = "Celestial-month mean insolation at the top of the atmosphere";
-      info.what = "Celestial-month mean insolation";
       break;
     case Intervals::seasons:
       info.title = "Seasonal mean insolation at the top of the atmosphere";
-      info.what = "Seasonal mean insolation";
       break;
     case Intervals::days:
       info.title = "Mean insolation over days of the year at the top of the atmosphere";
-      info.what = "Mean insolation over days";
       break;
     case Intervals::between:
     case Intervals::none:

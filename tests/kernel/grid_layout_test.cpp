@@ -53,7 +53,8 @@ TEST(GridLayout, EachQuantityNamesItsValuesWithUnitsOnce) {
   }
   Request months = request(Quantity::mean);
   months.intervals = Intervals::calendarMonths;
-  EXPECT_STREQ("Monthly mean insolation", quantityInfo(Grid(months)).what);
+  EXPECT_STREQ("Calendar-month mean insolation at the top of the atmosphere",
+               quantityInfo(Grid(months)).title);
   EXPECT_EQ("Jun", intervalLabel(Grid(months), 5));
   EXPECT_EQ("270-360", intervalLabel(Grid(request(Quantity::mean)), 3));
 }

@@ -17,6 +17,7 @@
 #include "tools/grid/csv_writer.hpp"
 #include "tools/grid/grid_plot.hpp"
 #include "tools/grid/netcdf_fields.hpp"
+#include "tools/grid/piece_room.hpp"
 #include "tools/grid/progress.hpp"
 
 namespace insol::grid {
@@ -92,14 +93,15 @@ class Outputs {
       return;
     }
     if (!csv_) return;
-    piece.text.clear();
-    appendCsvRows(grid_, piece, piece.text);
+    std::string& text = pieceRoom(piece).text;
+    text.clear();
+    appendCsvRows(grid_, piece, text);
   }
 
   // On the calling thread, in order.
   void consume(const GridPiece& piece) {
     if (csv_) {
-      emit(piece.text);
+      emit(pieceRoom(piece).text);
     } else if (fieldWriter_) {
       netcdfBytes_ += fieldWriter_->consume(piece);
       if (netcdfBytes_ >= (std::size_t{4} << 20)) {

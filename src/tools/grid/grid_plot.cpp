@@ -72,10 +72,50 @@ struct Wording {
   std::string note;  // under the chart
 };
 
+// What a quantity's picture shows, in its title, and the unit of its first value.
+struct Shown {
+  const char* what;
+  const char* unit;
+};
+
+Shown shown(const Grid& grid) {
+  constexpr const char* watts = "W/m\xC2\xB2";
+  constexpr const char* joules = "GJ/m\xC2\xB2";
+  switch (grid.quantity()) {
+    case Quantity::annual:
+      return {"Annual mean insolation", watts};
+    case Quantity::mean:
+      switch (grid.request().intervals) {
+        case Intervals::calendarMonths:
+          return {"Monthly mean insolation", watts};
+        case Intervals::celestialMonths:
+          return {"Celestial-month mean insolation", watts};
+        case Intervals::seasons:
+          return {"Seasonal mean insolation", watts};
+        case Intervals::days:
+          return {"Mean insolation over days", watts};
+        case Intervals::between:
+        case Intervals::none:
+          break;
+      }
+      return {"Mean insolation", watts};
+    case Quantity::caloric:
+      return {"Caloric summer half-year", joules};
+    case Quantity::threshold:
+      return {"Energy above the threshold", joules};
+    case Quantity::instantaneous:
+      return {"Instantaneous insolation", watts};
+    case Quantity::elements:
+      return {"Orbital elements", ""};
+    case Quantity::daily:
+      break;
+  }
+  return {"Daily insolation", watts};
+}
+
 Wording wording(const Grid& grid) {
-  const QuantityInfo info = quantityInfo(grid);
-  const std::string what = info.what;
-  const std::string unit = info.unit;
+  const std::string what = shown(grid).what;
+  const std::string unit = shown(grid).unit;
   const std::string year =
       "Time means and energies along the orbit, in days of the 365.25-day year";
   switch (grid.quantity()) {

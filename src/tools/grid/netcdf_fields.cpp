@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "insol/grid_values.hpp"
+#include "tools/grid/piece_room.hpp"
 
 namespace insol::grid {
 namespace {
@@ -308,9 +309,10 @@ FieldWriter::~FieldWriter() {
 
 void FieldWriter::prepare(const Grid& grid, GridPiece& piece) const {
   if (storage_ == FieldStorage::chunks) {
+    PieceRoom& room = pieceRoom(piece);
     for (std::size_t f = 0; f < fields_.size(); ++f) {
-      compressChunk(grid, *fields_[f], lengths_[f], piece, options_, piece.encoded[f],
-                    piece.encodedAt[f]);
+      compressChunk(grid, *fields_[f], lengths_[f], piece, options_, room.encoded[f],
+                    room.encodedAt[f]);
     }
     return;
   }
@@ -336,13 +338,14 @@ std::size_t FieldWriter::consume(const GridPiece& piece) {
       bytes += piece.values[f].size() * sizeof(double);
       continue;
     }
-    std::vector<hsize_t> start(piece.encodedAt[f].begin(), piece.encodedAt[f].end());
+    const PieceRoom& room = pieceRoom(piece);
+    std::vector<hsize_t> start(room.encodedAt[f].begin(), room.encodedAt[f].end());
     errno = 0;
-    if (H5Dwrite_chunk(datasets_[f], H5P_DEFAULT, 0, start.data(), piece.encoded[f].size(),
-                       piece.encoded[f].data()) < 0) {
+    if (H5Dwrite_chunk(datasets_[f], H5P_DEFAULT, 0, start.data(), room.encoded[f].size(),
+                       room.encoded[f].data()) < 0) {
       fail(path_, "HDF5 cannot store a chunk");
     }
-    bytes += piece.encoded[f].size();
+    bytes += room.encoded[f].size();
   }
   return bytes;
 }

@@ -52,7 +52,7 @@ class FieldWriter {
   FieldWriter(const FieldWriter&) = delete;
   FieldWriter& operator=(const FieldWriter&) = delete;
 
-  /// On a computing thread: the piece's fields compressed into piece.encoded (chunks), or
+  /// On a computing thread: the piece's fields compressed into its room (PieceRoom), or
   /// written to the file (raw).
   void prepare(const Grid& grid, GridPiece& piece) const;
 

@@ -264,8 +264,10 @@ def test_fixed_elements_show_what_each_element_does(browser, server, tmp_path):
 
 
 def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, server):
-    """A first epoch of -100000000 had malloc return 0 and the page's arrays written over the
-    module from address 0: every later call trapped until the page was reloaded."""
+    """An epoch range beyond memory is refused, and so is a count of values beyond malloc's size
+    or beyond what it can meet, and the page goes on computing. A first epoch of -100000000
+    showed the fault (malloc returning 0, the page's arrays written over the module from
+    address 0, and every later call a trap until the page was reloaded)."""
     opened(browser, server)
     set_value(browser, "first", -100000000)
     assert browser.find_element(By.ID, "status").text == (
@@ -282,10 +284,10 @@ def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, s
 
 
 def test_the_page_refuses_what_the_library_refuses_in_its_words(browser, server):
-    """The page checked its inputs its own way: a solar constant of -1367 gave a curve of
-    negative insolation. It now calls the library's computePoints, whose rules and messages are
-    every front end's, with the numbers written as the native build writes them (the module's
-    own formatter wrote "1e+02")."""
+    """The page refuses what the library refuses, in its words: it calls the library's
+    computePoints, whose rules and messages are every front end's, with the numbers written as
+    the native build writes them. A solar constant of -1367 showed the fault (a curve of negative
+    insolation, from checks of the page's own), and so did the module's own formatter ("1e+02")."""
     opened(browser, server)
     for element_id, value, message in (
             ("solar", -1367, "solarConstant: expected a positive number of W/m2 up to 1e+08, "

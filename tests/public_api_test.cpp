@@ -21,9 +21,9 @@ namespace {
 
 using testing::sameDouble;
 
-// Filling in the eccentricity, perihelion and obliquity of the old aggregate by hand left its
-// derived values at 0: 184.00 W/m2 and 12.00 h at 65N on the June solstice instead of 480.06 and
-// 21.12. The elements are now made whole or not at all.
+// The elements are made whole or not at all. An aggregate whose eccentricity, perihelion and
+// obliquity are filled in by hand showed the fault (its derived values left at 0: 184.00 W/m2 and
+// 12.00 h at 65N on the June solstice instead of 480.06 and 21.12).
 template <typename T>
 concept fieldsAssignable = requires(T orbit) {
   orbit.eccentricity = 0.0167;
@@ -32,9 +32,9 @@ static_assert(!std::is_aggregate_v<OrbitalElements>);
 static_assert(!fieldsAssignable<OrbitalElements>);
 static_assert(!std::is_constructible_v<OrbitalElements, double>);
 
-// "-10" meant -10 years to computeOrbitalElements and -10 thousand years to OrbitSource::at:
-// e = 0.016727980 in one and 0.019419329 in the other. An epoch is now an Epoch, of one unit or
-// the other by name.
+// An epoch is an Epoch, of one unit or the other by name. "-10" showed the fault (-10 years to
+// computeOrbitalElements and -10 thousand years to OrbitSource::at: e = 0.016727980 in one and
+// 0.019419329 in the other).
 template <typename T>
 concept takesEpoch = requires(const OrbitSource& source, T t) {
   source.at(t);
@@ -69,8 +69,9 @@ TEST(PublicInterface, HandFilledElementsGiveTheNumbersOfTheSeries) {
   EXPECT_EQ(0.0, circle.sinObliquity());
 }
 
-// dailyInsolation(..., -1367) gave -480 W/m2: every function that takes a solar constant now
-// refuses one that is not a positive number within maximumSolarConstant, as a Request does.
+// Every function that takes a solar constant refuses one that is not a positive number within
+// maximumSolarConstant, as a Request does; dailyInsolation(..., -1367) showed the fault (a daily
+// insolation of -480 W/m2).
 TEST(PublicInterface, EveryEntryPointRefusesASolarConstantThatIsNoFlux) {
   const OrbitalElements today(Eccentricity(0.0167), Obliquity(23.44), PerihelionLongitude(102.9));
   for (const double solarConstant : {-1367.0, 0.0, std::numeric_limits<double>::quiet_NaN(),
@@ -133,8 +134,9 @@ TEST(PublicInterface, GivesTheNumbersOfTheTypicalRun) {
   EXPECT_EQ(172, dayOfYear(CalendarDate{6, 21}));
 }
 
-// Epoch -1001 raised ValueError in Python, ran with a warning in insol-grid and silently in the
-// library; the series are now refused beyond their range by every front end, unless asked.
+// The series are refused beyond their range by every front end, unless asked. Epoch -1001 showed
+// the fault (ValueError in Python, a run with a warning in insol-grid and one without a word in the
+// library).
 TEST(PublicInterface, TheSeriesRefuseEpochsBeyondTheirRangeUnlessAsked) {
   const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
   EXPECT_TRUE(series.covers(Epoch::fromKyr(-1000)));
@@ -160,8 +162,9 @@ TEST(PublicInterface, TheSeriesRefuseEpochsBeyondTheirRangeUnlessAsked) {
   EXPECT_EQ(23.44, fixed.at(Epoch::fromKyr(-1e9)).obliquity());
 }
 
-// The coefficient parser reported its errors as the interactive program's failure of unit 8, a
-// plain struct that a library caller could not treat as an exception.
+// A coefficient file's error is a library exception that names its place. An illegal character in
+// line 7 showed the fault (the interactive program's failure of unit 8, a plain struct that a
+// library caller cannot treat as an exception).
 TEST(PublicInterface, ACoefficientFileErrorIsALibraryExceptionWithItsPlace) {
   std::string text = testing::defaultCoefficientText();
   text.replace(text.find("4.2072050"), 9, "4.20X2050");  // line 7, the rate field

@@ -155,8 +155,9 @@ TEST(OrbitTable, TheLongitudeOfPerihelionIsUnwrappedAcrossZeroBothWays) {
   EXPECT_NEAR(counted.at(kyr(1.0)).perihelionLongitude(), 0.0, 1e-12);
 }
 
-// The spline through e = 0.9, 0.9, 0, 0, 0.9, 0.9 gave e = 1.0066 at -5 kyr and -0.178 at -1 kyr,
-// and the annual mean there was NaN: such epochs are refused, naming the rows around them.
+// An epoch where the cubic spline leaves the orbits is refused, naming the rows around it; the
+// spline through e = 0.9, 0.9, 0, 0, 0.9, 0.9 showed the fault (e = 1.0066 at -5 kyr and -0.178 at
+// -1 kyr, and an annual mean of NaN there).
 TEST(OrbitTable, ASplineOvershootOutsideTheOrbitsIsRefusedAtItsEpoch) {
   std::vector<OrbitTableRow> rows;
   const double e[] = {0.9, 0.9, 0.0, 0.0, 0.9, 0.9};
@@ -197,9 +198,9 @@ TEST(OrbitTable, ASplineOvershootOutsideTheOrbitsIsRefusedAtItsEpoch) {
   }
 }
 
-// A perihelion of 1e19 degrees was written unreduced. Rows up to 2^61 degrees are brought into
-// one turn; beyond, where doubles lie more than a turn apart, a row names no position within a
-// turn (1e19 degrees could be any of them) and is refused with its line.
+// Rows up to 2^61 degrees are brought into one turn; beyond, where doubles lie more than a turn
+// apart, a row names no position within a turn (1e19 degrees could be any of them) and is refused
+// with its line. A perihelion of 1e19 degrees showed the fault (written unreduced).
 TEST(OrbitTable, PerihelionLongitudesAreBroughtIntoOneTurnWhereTheyResolveOne) {
   const OrbitTable table(
       {row(0.0, 0.01, 23.0, 1e16), row(1.0, 0.01, 23.0, -1e16), row(2.0, 0.01, 23.0, 3.5e15)},
@@ -363,9 +364,10 @@ TEST(OrbitSource, GivesTheSeriesOrTheTablesElements) {
       << "a table is never extrapolated";
 }
 
-// --epochs 1e20 --allow-outside-range gave a longitude of perihelion of 1.4e21 degrees, and a
-// hostile coefficient file -2.26e304: beyond 2^61 degrees doubles lie more than a turn apart, and
-// the source refuses the epoch. Below, the longitude is in one turn, as for fixed elements.
+// Beyond 2^61 degrees doubles lie more than a turn apart, and the source refuses the epoch; below,
+// the longitude is in one turn, as for fixed elements. --epochs 1e20 --allow-outside-range showed
+// the fault (a longitude of perihelion of 1.4e21 degrees), and so did a hostile coefficient file
+// (-2.26e304).
 TEST(OrbitSource, ALongitudeOfPerihelionThatResolvesNoTurnIsRefused) {
   const OrbitSource series(parseCoefficientText(testing::defaultCoefficientText()));
   for (const double epoch : {1e20, -1e20, 1e300}) {

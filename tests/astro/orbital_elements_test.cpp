@@ -32,9 +32,10 @@ double printed(double value, int decimals) {
   return std::round(value * scale) / scale;
 }
 
-// The elements were made from (e, perihelion, obliquity), an order unlike PMIP's and every front
-// end's: the midHolocene orbit written in PMIP's order compiled and gave an obliquity of 0.87
-// degrees. They are named now, in PMIP's order, and no other order or plain numbers compile.
+// The elements are named, in PMIP's order, and no other order or plain numbers compile. The
+// midHolocene orbit written in PMIP's order showed the fault: elements made from (e, perihelion,
+// obliquity), an order unlike PMIP's and every front end's, take it and give an obliquity of 0.87
+// degrees.
 static_assert(
     std::is_constructible_v<OrbitalElements, Eccentricity, Obliquity, PerihelionLongitude>);
 static_assert(

@@ -126,9 +126,9 @@ TEST(DecimalText, HalfwayPointsRoundByTheirLastDigits) {
 namespace insol {
 namespace {
 
-// The WebAssembly build, whose standard library has no floating-point to_chars, wrote "1e+02
-// degrees" in its messages where the native build writes 100: its shortest text now follows
-// to_chars to the character, which every build can check.
+// The shortest text follows to_chars to the character, which every build can check. The WebAssembly
+// build, whose standard library has no floating-point to_chars, showed the fault ("1e+02 degrees"
+// in its messages, where the native build writes 100).
 TEST(DecimalText, TheShortestTextByPrintfIsToCharsToTheCharacter) {
   std::vector<double> values{0.0,
                              -0.0,

@@ -36,8 +36,9 @@ void writeWhole(const std::string& path, const std::string& text, OutputKind kin
   file.commit();
 }
 
-// Anything but a regular file became an ordinary file holding the output: a device, a FIFO, a
-// link to one of the process's descriptors. They are written directly and stay what they are.
+// Anything but a regular file (a device, a FIFO, a link to one of the process's descriptors) is
+// written directly and stays what it is; each of these showed the fault (an ordinary file holding
+// the output in its place).
 TEST(OutputFile, ADeviceFifoOrDescriptorIsWrittenDirectlyNeverReplaced) {
   Sandbox sandbox;
   const std::string null = sandbox.makeDevice("nd", 1, 3);
@@ -93,8 +94,9 @@ TEST(OutputFile, ANamedOutputTakesOnlyARegularFileOrANewName) {
   EXPECT_THROW(OutputFile(fifo, OutputKind::named), OutputError);
 }
 
-// The NetCDF library reopened its temporary file by name with O_CREAT|O_TRUNC: it now writes
-// inside a private folder of its own, which goes once the file is in place.
+// A named output is written by the NetCDF library inside a private folder of its own, which goes
+// once the file is in place; the library's reopening of its temporary file by name with
+// O_CREAT|O_TRUNC showed the fault.
 TEST(OutputFile, ANamedOutputIsWrittenInAPrivateFolder) {
   Sandbox sandbox;
   const std::string target = in(sandbox, "grid.nc");
@@ -108,7 +110,8 @@ TEST(OutputFile, ANamedOutputIsWrittenInAPrivateFolder) {
   EXPECT_EQ(std::vector<std::string>{"grid.nc"}, sandbox.names());
 }
 
-// 0644 was forced: a new file now follows the umask and a replaced one keeps its mode.
+// A new file follows the umask and a replaced one keeps its mode; a umask of 027 showed the fault
+// (0644 forced).
 TEST(OutputFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
   Sandbox sandbox;
   const mode_t saved = ::umask(027);
@@ -143,7 +146,8 @@ TEST(OutputFile, ANewFileFollowsTheUmaskAndAReplacedOneKeepsItsMode) {
   }
 }
 
-// The free space was that of the folder holding a symbolic link, not that of its target's.
+// The free space is that of the file a symbolic link leads to, not that of the folder holding the
+// link; a link to /proc/version showed the fault.
 TEST(OutputFile, TheFreeSpaceIsThatOfTheFileALinkLeadsTo) {
   Sandbox sandbox;
   // /proc/version, a regular file on a file system that has no space for anyone.
@@ -153,7 +157,8 @@ TEST(OutputFile, TheFreeSpaceIsThatOfTheFileALinkLeadsTo) {
   EXPECT_EQ(availableBytes(in(sandbox, "link")), std::optional<double>(0.0));
 }
 
-// A valid 254-character output name was refused: the temporary name ran past NAME_MAX.
+// A valid 254-character output name is written, its temporary name within NAME_MAX; such a name
+// showed the fault (refused, its temporary name past NAME_MAX).
 TEST(OutputFile, ALongNameStillFitsItsTemporaryName) {
   Sandbox sandbox;
   const std::string name = std::string(250, 'a') + ".csv";

@@ -23,7 +23,7 @@ TEST(DateText, ReadsDatesAndEquinoxesAndRefusesAnythingElse) {
     EXPECT_EQ(row.date.day, date.day) << row.text;
     EXPECT_EQ(row.hours, hours) << row.text;
   }
-  // 12:75 was read as 13:15 by Python.
+  // 12:75 is refused with the rest; Python showed the fault (13:15).
   for (const char* text : {"03-20T12:75", "03-20T24:00", "03-20T", "03-20T1:2:3", "0320",
                            "03-20 12:00", "+3-20", "003-20"}) {
     try {

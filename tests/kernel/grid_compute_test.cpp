@@ -77,10 +77,10 @@ TEST(ComputeGrid, EveryPieceOnceInOrderWithTheSameNumbersOnAnyThreadCount) {
 namespace insol {
 namespace {
 
-// A C++ caller had no call that gave a grid's values: it wrote index arithmetic over the pieces
-// and passed a no-op prepare. computeGridArrays gives each bulk variable in the file's layout,
-// the values of the single-point functions in their places, whatever the thread count and
-// however the epochs are cut into pieces.
+// computeGridArrays gives each bulk variable in the file's layout, the values of the single-point
+// functions in their places, whatever the thread count and however the epochs are cut into pieces.
+// A C++ caller that wants a grid's values showed the fault: with no call that gives them, it writes
+// index arithmetic over the pieces and passes a no-op prepare.
 TEST(ComputeGrid, TheArraysOfAGridHoldEachPointsValueInItsPlace) {
   const Grid grid = dailyGrid(3, 1.0, 1.0);  // epochs cut into pieces of rows
   const Request& request = grid.request();

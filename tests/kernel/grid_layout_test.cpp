@@ -59,8 +59,10 @@ TEST(GridLayout, EachQuantityNamesItsValuesWithUnitsOnce) {
   EXPECT_EQ("270-360", intervalLabel(Grid(request(Quantity::mean)), 3));
 }
 
-// A coordinate out of order gave a file whose xarray selections by slice raise KeyError; so did
-// --between 0:90,350:380,100:200, whose middles 45, 365, 150 made the solar_longitude coordinate.
+// The coordinates of a file run one way, or its layout is refused naming the coordinate. A
+// coordinate out of order showed the fault (a file whose xarray selections by slice raise
+// KeyError), and so did --between 0:90,350:380,100:200, whose middles 45, 365, 150 make the
+// solar_longitude coordinate.
 TEST(GridLayout, CoordinatesOfAFileRunOneWay) {
   auto refused = [](Request r, TimeAxis axis) -> std::string {
     r.timeAxis = axis;

@@ -205,7 +205,8 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       {PointQuantity::interval, {45.0, 0.0, nan, 0.0}, RequestField::end},
       {PointQuantity::threshold, {45.0, nan, 0.0}, RequestField::threshold},
       {PointQuantity::duration, {nan, 90.0, 0.0}, RequestField::start},
-      // From 10 to 5 degrees gave a mean of 217.7 W/m2 over -5.06 days, -0.095 GJ/m2.
+      // An interval from 10 to 5 degrees is refused at its end; it showed the fault (a mean of
+      // 217.7 W/m2 over -5.06 days, -0.095 GJ/m2).
       {PointQuantity::interval, {65.0, 10.0, 5.0, 0.0}, RequestField::end},
       {PointQuantity::interval, {65.0, 0.0, 360.5, 0.0}, RequestField::end},
       {PointQuantity::duration, {10.0, 5.0, 0.0}, RequestField::end},
@@ -226,7 +227,8 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       EXPECT_EQ(row.field, error.field()) << info.name << ": " << error.what();
     }
   }
-  // A solar constant of 1e308 gave energies of inf.
+  // A solar constant of 0, -1367, 1e308 or inf is refused; 1e308 showed the fault (energies of
+  // inf).
   for (const double solarConstant :
        {0.0, -1367.0, 1e308, std::numeric_limits<double>::infinity()}) {
     PointOptions dim = options(1);
@@ -251,8 +253,9 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       computePoints(PointQuantity::annual, options(1), 1, {latitudes.data()}, {out.data()}), Error);
 }
 
-// threads = 0 ran on one thread, where computingThreads makes it one per core; a count beyond
-// the ceiling was cut to it silently.
+// A thread count beyond the ceiling is refused with the field threads, as everywhere. A count
+// beyond the ceiling showed the fault (cut to it without a word), and so did threads = 0 (one
+// thread, where computingThreads makes it one per core).
 TEST(Points, AThreadCountBeyondTheCeilingIsRefusedAsEverywhere) {
   const double latitude = 45.0, epoch = 0.0;
   double annual = 0.0;
@@ -265,9 +268,10 @@ TEST(Points, AThreadCountBeyondTheCeilingIsRefusedAsEverywhere) {
   }
 }
 
-// What a C++ caller can pass that no front end can: an enumerator cast from a number read past
-// the quantities' table; a shape whose point count wrapped to 0 returned at once; a calendar with
-// a NaN equinox hour, a 99th day or the last year of int64 gave nan and -288 degrees.
+// What a C++ caller can pass that no front end can is refused: an enumerator cast from a number
+// read past the quantities' table; a shape whose point count wraps to 0, which showed the fault by
+// returning at once; a calendar with a NaN equinox hour, a 99th day or the last year of int64,
+// which showed it as nan and -288 degrees.
 TEST(Points, ArgumentsOutsideTheirTypesRangeAreRefused) {
   const double latitude = 45.0, longitude = 90.0, epoch = 0.0;
   double insolation = 0.0, length = 0.0;
@@ -451,8 +455,9 @@ TEST(Points, EachQuantityNamesItsInputsAndOutputs) {
   }
 }
 
-// The Python module's helper threw while the threads it had started were still joinable, which
-// ends the process. Every thread is now joined first, and the earliest failure is thrown.
+// Every thread is joined before a failing part is thrown, and the earliest failure is the one
+// thrown. The Python module's helper showed the fault (a throw while the threads it has started are
+// still joinable, which ends the process).
 TEST(Parallel, AFailingPartIsThrownOnceEveryThreadIsJoined) {
   std::atomic<int> done{0};
   try {
@@ -474,11 +479,12 @@ TEST(Parallel, AFailingPartIsThrownOnceEveryThreadIsJoined) {
   EXPECT_EQ(std::vector<int>(1000, 1), seen) << "each element once, on many threads";
 }
 
-// Ctrl-C reached Python only when a call of 26 s returned: the calling thread now asks about
-// every 20 ms, and a stop ends the points (one thread or several) and a grid within a part. The
-// work takes seconds on any machine and the stop is asked at the monitor's first call, while it
-// runs: the points left unwritten show that it ended early, and the time it took to end is held
-// to a ceiling (a part is about a millisecond of work; the ceiling leaves room for any load).
+// The calling thread asks about every 20 ms, and a stop ends the points (one thread or several) and
+// a grid within a part; a call of 26 s from Python showed the fault (Ctrl-C reaching Python only
+// when it returned). The work takes seconds on any machine and the stop is asked at the monitor's
+// first call, while it runs: the points left unwritten show that it ended early, and the time it
+// took to end is held to a ceiling (a part is about a millisecond of work; the ceiling leaves room
+// for any load).
 TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
   using Clock = std::chrono::steady_clock;
   constexpr double ceilingSeconds = 1.0;

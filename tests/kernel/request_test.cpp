@@ -68,7 +68,8 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
        r.dates = {{6, 21}};
      }},
     {"a-negative-solar-constant", [](Request& r) { r.solarConstant = -5.0; }},
-    // --solar-constant 1e308 wrote inf into the annual means, caloric and threshold energies.
+    // A solar constant whose energies overflow is refused; --solar-constant 1e308 showed the fault
+    // (inf in the annual means, caloric and threshold energies).
     {"a-solar-constant-whose-energies-overflow",
      [](Request& r) {
        r.quantity = Quantity::annual;
@@ -84,7 +85,8 @@ const std::map<std::string, std::function<void(Request&)>> sameRuleRequests{
      [](Request& r) {
        r.calendar.equinox = {3, 20};
      }},
-    // Python read 03-20T12:75 as 13:15, where insol-grid refused it: one reader for both now.
+    // The one reader of every front end refuses 03-20T12:75; Python showed the fault (13:15, where
+    // insol-grid refuses it).
     {"an-equinox-at-minute-75", [](Request&) { (void)readEquinoxText("03-20T12:75"); }},
     {"utc-hours-without-a-longitude-latitude-field",
      [](Request& r) {

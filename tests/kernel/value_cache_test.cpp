@@ -9,10 +9,10 @@
 namespace insol {
 namespace {
 
-// Round epochs in turn (0 and 1 kyr, whose bits differ only at the top) shared one slot of the
-// orbits' cache, so that 200,000 points alternating between them computed each orbit again and
-// took hundreds of times as long as 200,000 of one epoch. Round values of every kind, in turn,
-// are each computed once.
+// Round values of every kind, in turn, are each computed once. Round epochs in turn showed the
+// fault (0 and 1 kyr, whose bits differ only at the top): sharing one slot of the orbits' cache,
+// 200,000 points alternating between them compute each orbit again and take hundreds of times as
+// long as 200,000 of one epoch.
 TEST(ValueCache, RoundValuesInTurnShareNoSlot) {
   const struct {
     const char* what;

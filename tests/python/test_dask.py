@@ -24,8 +24,9 @@ GRIDS = [
     dict(latitude=np.arange(-80.0, 81.0, 40.0), epoch_kyr=np.arange(-6.0, 1.0), quantity="mean",
          months="calendar", time_axis="calendar"),
     dict(latitude=[-65.0, 65.0], epoch_kyr=np.arange(-6.0, 1.0), quantity="caloric"),
-    # A leap year has one more step than a common one: the lazy grid had the time steps of the
-    # first year for every year ("conflicting sizes for dimension 'time'").
+    # A leap year has one more step than a common one, in the lazy grid as in the eager one; these
+    # dates over leap and common years showed the fault (the first year's time steps for every year:
+    # "conflicting sizes for dimension 'time'").
     dict(latitude=[0.0, 10.0], dates=["02-28", "02-29", "03-01"], epoch_kyr=range(-7, 1),
          time_axis="calendar", calendar="proleptic_gregorian"),
 ]
@@ -58,8 +59,9 @@ def test_leap_years_are_whole_chunks_of_their_own_length():
 
 
 def test_building_a_lazy_grid_computes_none_of_its_fields():
-    # Building the lazy Dataset of 20,001 x 5,000 points computed its whole first epoch, 1.65 GB,
-    # and took 1 ms a chunk. The fields are now computed only when asked for, a chunk at a time.
+    # The fields are computed only when asked for, a chunk at a time; building the lazy Dataset of
+    # 20,001 x 5,000 points showed the fault (its whole first epoch computed, 1.65 GB, and 1 ms a
+    # chunk).
     import tracemalloc
 
     import dask.array  # noqa: F401  (imported before the memory is traced, as the grid imports it)
@@ -130,8 +132,8 @@ def test_a_grid_computed_on_a_cluster_of_worker_processes_equals_the_eager_one(t
 
 
 def test_the_elements_alone_and_wrong_chunks():
-    # Chunks of latitude for a grid of the orbital elements alone, which has none, were passed on
-    # to xarray, which refused them.
+    # Chunks of latitude for a grid of the orbital elements alone, which has none, are not passed on
+    # to xarray; they showed the fault (refused by xarray).
     lazy = insol.grid(elements=True, epoch_kyr=np.arange(10.0), coefficients=COEFFICIENTS,
                       chunks={"time": 3, "latitude": 2})
     assert lazy.eccentricity.chunks == ((3, 3, 3, 1),)

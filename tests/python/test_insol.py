@@ -105,8 +105,9 @@ def test_inputs_of_any_layout_give_the_values_of_plain_arrays():
 @pytest.mark.parametrize("shape", [(0,), (0, 3), (3, 0), (2, 0, 5)])
 @pytest.mark.parametrize("threads", [1, 4])
 def test_an_empty_array_gives_empty_results_not_a_division_by_zero(shape, threads):
-    # The walk through the points divided by the length of each dimension, and an empty one
-    # ended the interpreter (SIGFPE).
+    # An empty dimension gives empty results on any thread count; it showed the fault (SIGFPE, which
+    # ended the interpreter, from a walk through the points that divides by the length of each
+    # dimension).
     empty = np.zeros(shape)
     w, h = insol.daily_insolation(empty, 90.0, 0.0, threads=threads)
     assert w.shape == h.shape == shape
@@ -164,7 +165,7 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.daily_insolation(65, 90, 1500), "epoch_kyr",
      "epoch 1500 kyr lies outside the range of the series"),
     (lambda: insol.daily_insolation(65, 90, float("nan")), "epoch_kyr", "got nan"),
-    # Epoch 1000.0000001 was reported as "got 1000".
+    # Epoch 1000.0000001 is named with all its digits; it showed the fault ("got 1000").
     (lambda: insol.daily_insolation(65, 90, 1000.0000001), "epoch_kyr",
      "epoch 1000.0000001 kyr lies outside the range of the series"),
     (lambda: insol.daily_insolation(95, 90, 0), "latitude",
@@ -173,7 +174,8 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.daily_insolation(65, 90, 0, solar_constant=-1), "solar_constant",
      "expected a positive number"),
     (lambda: insol.daily_insolation(65, 90, 0, threads=-1), "threads", "expected 0"),
-    # 2**70 threads gave pybind11's dump of the function's signatures.
+    # 2**70 threads are refused with the count; they showed the fault (pybind11's dump of the
+    # function's signatures).
     (lambda: insol.daily_insolation(65, 90, 0, threads=2**70), "threads",
      "expected 0 (one per core) or 1 to 256 threads, got 1180591620717411303424"),
     (lambda: insol.grid(latitude=65, true_longitude=90, threads=-2**70), "threads",
@@ -181,7 +183,7 @@ def test_the_computation_releases_the_gil():
     (lambda: insol.true_longitude(2, 29, 0), "month", "02-29 is not a date here"),
     (lambda: insol.true_longitude(13, 1, 0), "month", "expected dates of the 365-day calendar"),
     (lambda: insol.true_longitude(6.5, 1, 0), "month", "expected whole numbers, got 6.5"),
-    # A month of 1e30 was reported as month -9223372036854775808.
+    # A month of 1e30 is named as it is; it showed the fault (month -9223372036854775808).
     (lambda: insol.true_longitude(1e30, 1, 0), "month", "expected whole numbers, got 1e+30"),
     (lambda: insol.instantaneous_insolation(65, 90, float("nan"), 0), "hour_angle", "got nan"),
     (lambda: insol.grid(latitude=65), "true_longitude", "expected true_longitude"),
@@ -189,12 +191,15 @@ def test_the_computation_releases_the_gil():
      "epoch -1000.5 kyr lies outside the range of the series"),
     (lambda: insol.grid(latitude=65, elements=True), "latitude",
      "not used with elements=True, which gives one row per epoch"),
-    # epoch_kyr=[0, 0] gave a grid with a duplicate coordinate.
+    # An epoch given twice is refused; epoch_kyr=[0, 0] showed the fault (a grid with a duplicate
+    # coordinate).
     (lambda: insol.grid(latitude=65, true_longitude=90, epoch_kyr=[0, 0]), "epoch_kyr",
      "gives 0 kyr twice"),
-    # dates=[(6.5, 21)] silently became 06-21.
+    # A month that is not whole is refused in dates too; dates=[(6.5, 21)] showed the fault (06-21,
+    # without a word).
     (lambda: insol.grid(latitude=65, dates=[(6.5, 21)]), "dates", "expected whole numbers"),
-    # A 2-D latitude in grid raised "unhashable type".
+    # A 2-D latitude in grid is refused as not along one dimension; it showed the fault
+    # ("unhashable type").
     (lambda: insol.grid(latitude=[[65], [45]], true_longitude=90), "latitude",
      "expected values along one dimension"),
 ])
@@ -209,18 +214,21 @@ def test_bad_arguments_raise_a_request_error_naming_the_argument(call, field, me
 @pytest.mark.parametrize("call", [
     lambda: insol.daily_insolation(65, "x", 0),
     lambda: insol.daily_insolation(65, 90, 0, threads=1.5),
-    # solar_constant="1361" raised numpy's ufunc TypeError.
+    # A solar constant given as text is refused; solar_constant="1361" showed the fault (numpy's
+    # ufunc TypeError).
     lambda: insol.daily_insolation(65, 90, 0, solar_constant="1361"),
     lambda: insol.daily_insolation(65 + 1j, 90, 0),
     lambda: insol.daily_insolation(np.timedelta64(65, "D"), 90, 0),
-    # between="0:90" raised "not enough values to unpack".
+    # A single text for between is refused; between="0:90" showed the fault
+    # ("not enough values to unpack").
     lambda: insol.grid(latitude=65, quantity="mean", between="0:90"),
     lambda: insol.grid(latitude=65, quantity="mean", between=["0:90"]),
-    # A switch of 'no' counted as True.
+    # A switch given as a text is refused; 'no' showed the fault (counted as True).
     lambda: insol.daily_insolation(65, 90, 0, allow_outside_range="no"),
     lambda: insol.grid(latitude=65, true_longitude=90, cos_zenith="no"),
     lambda: insol.grid(epoch_kyr=0, elements="no"),
-    # An instance that Python made without its constructor computed from uninitialised memory.
+    # An instance that Python makes without its constructor is refused; it showed the fault (a
+    # computation from uninitialised memory).
     lambda: insol.daily_insolation(65, 90, 0, coefficients=insol.CoefficientTables.__new__(
         insol.CoefficientTables)),
     lambda: insol.CoefficientTables.__new__(insol.CoefficientTables).__getstate__(),
@@ -506,8 +514,9 @@ def test_a_faulty_orbit_table_names_its_line(tmp_path):
 
 
 def test_bytes_that_are_not_utf8_are_escaped_not_a_unicode_error(tmp_path):
-    # A Latin-1 comment made grid() and .description raise UnicodeDecodeError, and a Latin-1 byte
-    # in a field gave an OrbitTableError with an empty message.
+    # Bytes that are not UTF-8 are escaped in .description, the grid's attributes and an error's
+    # message. A Latin-1 comment showed the fault (UnicodeDecodeError from grid() and .description),
+    # and so did a Latin-1 byte in a field (an OrbitTableError with an empty message).
     path = tmp_path / "latin.txt"
     path.write_bytes(b"# solution r\xe9vis\xe9e\n0 0.0167 0.409 1.8\n1 0.0168 0.41 1.7\n")
     assert insol.load_orbit_table(path).description == "solution r\\xE9vis\\xE9e"
@@ -520,8 +529,9 @@ def test_bytes_that_are_not_utf8_are_escaped_not_a_unicode_error(tmp_path):
 
 
 def test_orbits_that_cannot_exist_are_refused(tmp_path):
-    # A spline's overshoot to e = 1.0066 gave NaN; table epochs beyond the file's 32-bit epochs
-    # raised pybind's "incompatible function arguments".
+    # An orbit that cannot exist is refused, and table epochs beyond 32 bits are taken as they are.
+    # A spline's overshoot to e = 1.0066 showed the fault (NaN), and so did table epochs beyond the
+    # file's 32-bit epochs (pybind's "incompatible function arguments").
     path = tmp_path / "overshoot.csv"
     path.write_text("epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg\n"
                     + "".join(f"{t},{e},10,23\n" for t, e in
@@ -542,8 +552,8 @@ def resident_bytes():
 
 
 def test_a_rewritten_table_replaces_its_earlier_state_in_the_cache(tmp_path):
-    # Rewriting a table of 10^6 rows 8 times took resident memory from 56 MB to 455 MB: every
-    # state of every file was kept.
+    # A rewritten table replaces its earlier state in the cache; rewriting a table of 10^6 rows 8
+    # times showed the fault (resident memory from 56 MB to 455 MB, every state of every file kept).
     path = tmp_path / "long.txt"
     rows = 200_000
 
@@ -607,11 +617,11 @@ for name, call in calls.items():
 
 @pytest.mark.timed
 def test_ctrl_c_stops_a_long_call_at_once():
-    # Ctrl-C during caloric_half_years over 1801 x 401 points took effect only when the call
-    # returned, 26 s later. Each call here takes seconds on any machine, and Ctrl-C comes once it
-    # has begun. The library asks for signals every 20 ms and stops within a part (about a
-    # millisecond of work a thread): the ceiling leaves room for any load, where the call would
-    # run on for seconds.
+    # Ctrl-C stops a long call within a part; caloric_half_years over 1801 x 401 points showed the
+    # fault (Ctrl-C in effect only when the call returned, 26 s later). Each call here takes seconds
+    # on any machine, and Ctrl-C comes once it has begun. The library asks for signals every 20 ms
+    # and stops within a part (about a millisecond of work a thread): the ceiling leaves room for
+    # any load, where the call would run on for seconds.
     ceiling = 1.0
     result = run_python(INTERRUPTED)
     assert result.returncode == 0, result.stderr
@@ -624,10 +634,12 @@ def test_ctrl_c_stops_a_long_call_at_once():
 
 
 def test_threads_that_cannot_start_raise_an_exception_not_an_abort():
-    # Under a memory limit, 256 threads for 2,000,000 points ended in "terminate called without
-    # an active exception" and SIGABRT. With OpenBLAS on one thread (as dask's workers set it),
-    # every thread started, and the first to throw std::bad_alloc once memory had run out ended
-    # the process: "cannot allocate memory for thread-local data: ABORT".
+    # Threads that cannot start raise an exception, never an abort, with OpenBLAS on its own threads
+    # or on one. Under a memory limit, 256 threads for 2,000,000 points showed the fault
+    # ("terminate called without an active exception" and SIGABRT), and so did the same with
+    # OpenBLAS on one thread, as dask's workers set it (every thread started, and the first
+    # std::bad_alloc once memory had run out ended the process:
+    # "cannot allocate memory for thread-local data: ABORT").
     code = ("import numpy as np, insol\n"
             "daily = lambda x, e, **k: insol.daily_insolation(x, 90, e, **k)\n"
             "for f in (insol.annual_mean_insolation, daily):\n"
@@ -687,7 +699,8 @@ def test_long_calls_report_their_progress_only_when_asked(capfd):
     shares = []
     insol.caloric_half_years(np.linspace(-90, 90, 181)[:, None], np.arange(-40, 1.0),
                              progress=shares.append)
-    # It stopped at 0.75 to 0.99, and the bar at 96 %: the last share is 1 once the call ends.
+    # The shares never fall and the last is 1 once the call ends; these calls showed the fault (a
+    # last share of 0.75 to 0.99, and the bar at 96 %).
     assert shares and all(0 <= a <= b <= 1 for a, b in zip(shares, shares[1:]))
     assert shares[-1] == 1.0
     grid_shares = []
@@ -749,10 +762,11 @@ def guarded(work):
 
 
 def test_calls_from_any_thread_work_whatever_the_others_import_or_load(tmp_path):
-    # A thread computing points while another imported xarray, through a first insol.grid, gave
-    # "partially initialized module 'xarray' has no attribute 'DataArray'"; 16 threads with 40
-    # coefficient files and orbit tables between them gave "OrderedDict mutated during
-    # iteration". Each runs in a fresh interpreter, where xarray is not imported yet.
+    # Calls from any thread work whatever the others import or load. A thread computing points while
+    # another imports xarray, through a first insol.grid, showed the fault ("partially initialized
+    # module 'xarray' has no attribute 'DataArray'"), and so did 16 threads with 40 coefficient
+    # files and orbit tables between them ("OrderedDict mutated during iteration"). Each runs in a
+    # fresh interpreter, where xarray is not imported yet.
     files = []
     for n in range(40):
         path = tmp_path / f"c{n}.in"
@@ -798,8 +812,9 @@ print(failures)
 
 def test_a_result_beyond_the_memory_available_raises_memory_error_before_any_allocation(
         tmp_path, monkeypatch):
-    # A grid of 23 GB on a machine of 23 GB was killed by the kernel: with overcommit the
-    # allocation succeeds and the process dies once it writes the memory.
+    # A result beyond the memory available raises MemoryError before any allocation: with overcommit
+    # the allocation succeeds and the process dies once it writes the memory. A grid of 23 GB on a
+    # machine of 23 GB showed the fault (killed by the kernel).
     monkeypatch.setattr(insol, "_available_memory", lambda: 10e6)
     with pytest.raises(MemoryError, match="the grid's values need 14.5 GB, more than 80 % of the "
                                           "0.01 GB of memory available: give chunks="):
@@ -852,7 +867,8 @@ def test_the_memory_available_is_the_least_of_the_system_and_its_control_groups(
 
 
 def test_every_docstring_example_gives_what_it_shows(monkeypatch):
-    # help(insol.daily_insolation) said 21.9 h where the call gives 21.126 h.
+    # Every docstring example gives what it shows; help(insol.daily_insolation) showed the fault
+    # (21.9 h, where the call gives 21.126 h).
     import doctest
 
     monkeypatch.chdir(SOURCE)  # the examples read the source tree's files
@@ -869,8 +885,9 @@ def test_every_docstring_example_gives_what_it_shows(monkeypatch):
 
 
 def test_a_coefficient_fifo_is_read_once(tmp_path):
-    # grid(coefficients=FIFO) read the FIFO a second time for its first line, and waited for ever
-    # for a second writer.
+    # A coefficient FIFO is read once, its first line with the rest; grid(coefficients=FIFO) showed
+    # the fault (a second read of the FIFO for its first line, and a wait for ever for a second
+    # writer).
     fifo = tmp_path / "series.fifo"
     os.mkfifo(fifo)
     code = f"""

@@ -35,8 +35,8 @@ def test_data_arrays_broadcast_by_name_and_keep_their_coordinates():
     assert w.attrs == {"units": "W m-2", "long_name": "insolation at the top of the atmosphere",
                        "standard_name": "toa_incoming_shortwave_flux",
                        "coefficient_file": os.path.abspath(COEFFICIENTS)}
-    # The grid's files say "h" and "d"; these said "hours" and "days", which CF readers decode
-    # as durations.
+    # The units are "h" and "d", as the grid's files say; these DataArrays showed the fault ("hours"
+    # and "days", which CF readers decode as durations).
     assert h.name == "day_length" and h.attrs["units"] == "h"
     plain_w, plain_h = insol.daily_insolation(LATITUDE.values[:, None, None],
                                               LONGITUDE.values[None, :, None],
@@ -87,8 +87,9 @@ def test_a_refused_value_in_a_data_array_names_its_argument():
 
 
 def test_the_inputs_coordinates_keep_their_attributes():
-    # With two DataArrays among the inputs, the result's coordinates came back without their
-    # attributes, where xarray's own operations keep them.
+    # With two DataArrays among the inputs, the result's coordinates keep their attributes, as
+    # xarray's own operations do; ds.lat and ds.kyr showed the fault (coordinates without their
+    # attributes).
     ds = xr.Dataset(coords={
         "lat": ("lat", [0.0, 45.0, 65.0], {"units": "degrees_north", "standard_name": "latitude"}),
         "kyr": ("kyr", [-6.0, 0.0], {"units": "kyr"})})
@@ -100,8 +101,9 @@ def test_the_inputs_coordinates_keep_their_attributes():
 
 
 def test_a_written_grid_has_no_fill_value_as_insol_grid_writes_it(tmp_path):
-    # to_netcdf gave _FillValue = NaN to time, latitude, solar_longitude and time_bounds, where CF
-    # allows none on a coordinate.
+    # A grid written by to_netcdf has no _FillValue, as insol-grid writes it: CF allows none on a
+    # coordinate. to_netcdf showed the fault (_FillValue = NaN on time, latitude, solar_longitude
+    # and time_bounds).
     grid = insol.grid(latitude=[0.0, 10.0], true_longitude=90, epoch_kyr=[-1.0, 0.0],
                       coefficients=COEFFICIENTS)
     grid.to_netcdf(tmp_path / "grid.nc")

@@ -206,7 +206,8 @@ class EndlessLine final : public TextStream {
   std::string block_;
 };
 
-// `insol < /dev/zero` held the whole endless line in memory: the reader waited for its line end.
+// An endless line of illegal characters is refused without waiting for its end; `insol < /dev/zero`
+// showed the fault (the whole endless line held in memory, the reader waiting for its line end).
 TEST(AnswerReader, AnEndlessLineOfIllegalCharactersIsRefusedWithoutWaitingForItsEnd) {
   for (const char c : {'\0', 'x', '.'}) {
     EndlessLine console(c);

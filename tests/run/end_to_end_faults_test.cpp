@@ -103,9 +103,10 @@ TEST(EndToEndFaults, AConsoleOnAFullDevice) {
   EXPECT_EQ(255, missing.status);
 }
 
-// `seq 5 > Insol.out; insol <&- >&-` wrote the banner and prompts into Insol.out, which had
-// taken the closed descriptors' numbers; `insol <&-` read its answers from INSOL.IN. A closed
-// console is now the failure it is: a WRITE or READ on unit 6 or 5, and nothing is lost.
+// A closed console is the failure it is, a WRITE or READ on unit 6 or 5, and nothing is lost.
+// `seq 5 > Insol.out; insol <&- >&-` showed the fault (the banner and prompts written into
+// Insol.out, which took the closed descriptors' numbers), and so did `insol <&-` (its answers read
+// from INSOL.IN).
 TEST(EndToEndFaults, AClosedConsoleFailsAndLeavesTheFilesAlone) {
   {
     DefaultSandbox sandbox;
@@ -130,8 +131,8 @@ TEST(EndToEndFaults, AClosedConsoleFailsAndLeavesTheFilesAlone) {
   }
 }
 
-// `insol < /dev/zero` held the whole endless line in memory, 1.4 GB in 3 s: the illegal
-// character is now found at once.
+// The illegal character of an endless console line is found at once, in bounded memory;
+// `insol < /dev/zero` showed the fault (the whole endless line held in memory, 1.4 GB in 3 s).
 TEST(EndToEndFaults, AnEndlessConsoleLineIsRefusedInBoundedMemory) {
   DefaultSandbox sandbox;
   testing::RunOptions options;
@@ -148,8 +149,9 @@ TEST(EndToEndFaults, AnEndlessConsoleLineIsRefusedInBoundedMemory) {
   }
 }
 
-// An INSOL.IN that is an endless line (a device) was held whole in memory: it now ends at the
-// longest record, with the report for the coefficient file, and Insol.out as it was.
+// An INSOL.IN that is an endless line (a device) ends at the longest record, with the report for
+// the coefficient file, and Insol.out as it was; a link to /dev/zero showed the fault (the whole
+// line held in memory).
 TEST(EndToEndFaults, AnEndlessCoefficientLineEndsInItsFailureReport) {
   Sandbox sandbox;
   std::filesystem::create_symlink("/dev/zero", sandbox.work() / "INSOL.IN");

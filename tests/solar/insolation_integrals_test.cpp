@@ -180,10 +180,11 @@ TEST(InsolationIntegrals, IntervalsAddUpAcrossTheEquinoxAndWholeTurns) {
   }
 }
 
-// 90:90.00000000000001 gave a mean of 123.99 W/m2 at 65N where the daily value is 480.08, and
-// 0:1e-14 a mean of inf: the differences of the quadrature had lost every digit. As an interval
-// narrows its mean tends to the daily value at its middle, on both sides of the width where the
-// limit takes over, with the duration and the energy that go with it.
+// As an interval narrows its mean tends to the daily value at its middle, on both sides of the
+// width where the limit takes over, with the duration and the energy that go with it.
+// 90:90.00000000000001 showed the fault (a mean of 123.99 W/m2 at 65N where the daily value is
+// 480.08), and so did 0:1e-14 (a mean of inf), the differences of the quadrature without a digit
+// left.
 TEST(InsolationIntegrals, NarrowIntervalsTendToTheDailyValueAtTheirMiddle) {
   const OrbitYear year(orbitAt(0.0));
   // Away from the equinoxes, where the daily formula's band of 0.0001 degree changes its case.
@@ -294,9 +295,10 @@ TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
 }
 
 // On a circular orbit without obliquity the insolation is the same all year (435.13 W/m2 at the
-// equator), and each caloric half-year received 4.88 GJ/m2 where it receives 6.866 and the
-// winter 0: every sample of that flat year ended a stretch, and the stretches beyond the capacity
-// were dropped. Up to an obliquity of about 2e-4 degrees the equinox band is flat as well.
+// equator), and each caloric half-year receives half the year's energy (6.866 GJ/m2 there). Up to
+// an obliquity of about 2e-4 degrees the equinox band is flat as well. That flat year showed the
+// fault (a half-year of 4.88 GJ/m2 and a winter of 0: every sample ended a stretch, and the
+// stretches beyond the capacity were dropped).
 TEST(InsolationIntegrals, AFlatYearIsIntegratedWhole) {
   // Beyond 1e-4 degrees the declination leaves the band for part of the year, where W differs
   // from the band's by a few parts in a million: the halves then differ by as much.
@@ -453,9 +455,10 @@ TEST(InsolationIntegrals, MatchTheCommittedHighPrecisionTable) {
   std::printf("largest relative difference from the high-precision table: %.2Lg\n", worst);
 }
 
-// The adaptive rule's integrals missed these, high-precision values (at 20 digits, from the
-// reference in tests/reference) by up to a relative 4e-11: months and seasons where the Sun
-// stays up all day or nearly so, and a caloric winter next to the polar night.
+// Months and seasons where the Sun stays up all day or nearly so, and a caloric winter next to the
+// polar night, keep their digits against these high-precision values (at 20 digits, from the
+// reference in tests/reference); they showed the fault (the adaptive rule's integrals off by up to
+// a relative 4e-11).
 TEST(InsolationIntegrals, MonthsNextToThePolarDayKeepTheirDigits) {
   struct Case {
     double kyr;
@@ -510,9 +513,10 @@ TEST(InsolationIntegrals, IntervalsTogetherAreEachTheIntervalAlone) {
   }
 }
 
-// The annual mean at 7.5 degrees for an obliquity of 89 was 283.766 W/m2 instead of 284.002, and
-// 2e-7 too small for an obliquity of 60: the whole-turn rule's integrand has a near singularity
-// at steep obliquities. Against the two halves of the year, each integrated piece by piece.
+// Annual means at steep obliquities keep their digits, against the two halves of the year, each
+// integrated piece by piece: the whole-turn rule's integrand has a near singularity there. An
+// obliquity of 89 showed the fault (283.766 W/m2 at 7.5 degrees instead of 284.002), and so did one
+// of 60 (2e-7 too small).
 TEST(InsolationIntegrals, AnnualMeansAtSteepObliquitiesKeepTheirDigits) {
   for (const double obliquity : {24.5, 30.0, 40.0, 60.0, 75.0, 89.0}) {
     const OrbitYear year(
@@ -530,7 +534,8 @@ TEST(InsolationIntegrals, AnnualMeansAtSteepObliquitiesKeepTheirDigits) {
   }
 }
 
-// A latitude of 100 gave a daily insolation of 518.562 W/m2 and an annual mean of NaN.
+// Latitudes beyond the poles are refused by every computation; a latitude of 100 showed the fault
+// (a daily insolation of 518.562 W/m2 and an annual mean of NaN).
 TEST(InsolationIntegrals, LatitudesBeyondThePolesAreRefusedByEveryComputation) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (const double latitude : {95.0, -90.0000001, 100.0, nan}) {

@@ -268,9 +268,10 @@ def test_fixed_elements_show_what_each_element_does(browser, server, tmp_path):
 
 
 def test_an_epoch_range_beyond_memory_is_refused_and_the_page_goes_on(browser, server):
-    """An epoch range or an array beyond the module's memory is refused before anything is
-    allocated, and the page computes on afterwards; a first epoch of -100000000 showed the
-    fault (malloc returned 0, and the arrays were written over the module from address 0)."""
+    """An epoch range beyond memory is refused, and so is a count of values beyond malloc's size
+    or beyond what it can meet, and the page goes on computing. A first epoch of -100000000
+    showed the fault (malloc returning 0, the page's arrays written over the module from
+    address 0, and every later call a trap until the page was reloaded)."""
     opened(browser, server)
     set_value(browser, "first", -100000000)
     assert browser.find_element(By.ID, "status").text == (

@@ -183,8 +183,9 @@ TEST(GridEndToEnd, RefusesBadInputWithOneLineBeforeWritingAnything) {
   }
 }
 
-// A coefficient file that could not be read ended with the usage status 2, as if the command line
-// were wrong; it is a file error, status 1, that names the file and the fault.
+// A coefficient file that cannot be read is a file error, status 1, that names the file and the
+// fault; each of these files showed the fault (the usage status 2, as if the command line were
+// wrong).
 TEST(GridEndToEnd, ACoefficientFileThatCannotBeReadIsAFileErrorNotAUsageError) {
   const struct {
     const char* file;

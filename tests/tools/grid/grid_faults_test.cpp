@@ -54,8 +54,8 @@ void expectRefused(const ProgramResult& result, const std::string& start, const 
   EXPECT_EQ("", result.console) << why;
 }
 
-// Outputs that named the same file as each other, or as the coefficient file, were silently
-// overwritten with status 0.
+// Outputs that name the same file as each other, or as the coefficient file, are refused and every
+// file is left whole; each of these showed the fault (overwritten without a word, with status 0).
 TEST(GridFaults, OutputsThatCoincideAreRefused) {
   const struct {
     std::vector<std::string> arguments;
@@ -79,8 +79,9 @@ TEST(GridFaults, OutputsThatCoincideAreRefused) {
   }
 }
 
-// A device, or a link to a descriptor, became an ordinary file holding the output (as root even
-// /dev/null). They are written directly now; NetCDF, which must seek, refuses them.
+// A device, or a link to a descriptor, is written directly and stays what it is; NetCDF, which must
+// seek, refuses them. Each showed the fault (an ordinary file holding the output, as root even
+// /dev/null).
 TEST(GridFaults, ADeviceOrDescriptorOutputStaysWhatItIs) {
   DefaultSandbox sandbox;
   const std::string device = sandbox.makeDevice("nd", 1, 3);
@@ -128,9 +129,10 @@ pid_t start(const Sandbox& sandbox, const std::vector<std::string>& arguments) {
   return child;
 }
 
-// `timeout -s INT 1.5 insol-grid ... --output big.csv` left a 528 MB big.csv.partial-* behind;
-// SIGQUIT, SIGUSR1 and SIGALRM left their temporaries too. The grid takes minutes on any
-// machine, so that the signal comes while it is written.
+// A grid that takes minutes on any machine, so that a signal comes while it is written: the run it
+// interrupts leaves no temporary file behind. `timeout -s INT 1.5 insol-grid ... --output big.csv`
+// showed the fault (a 528 MB big.csv.partial-* left behind), and so did SIGQUIT, SIGUSR1 and
+// SIGALRM (their temporaries left too).
 pid_t startLongGrid(const Sandbox& sandbox, const char* format, const char* output) {
   return start(sandbox, {"--quantity", "caloric", "--epochs", "-1000:1000", "--latitudes",
                          "-90:90:0.01", "--format", format, "--output", output, "--threads", "2"});
@@ -169,15 +171,17 @@ TEST(GridFaults, AnInterruptedGridLeavesNoTemporaryFile) {
   }
 }
 
-// SIGKILL, which no program can catch, left hidden temporaries of gigabytes for ever. The next
-// output made in that folder removes them, and only them: a live run's temporary, which it holds
-// locked, and names that are not of this program's making stay.
+// The next output made in a folder removes the hidden temporaries that SIGKILL, which no program
+// can catch, leaves there, and only them: a live run's temporary, which it holds locked, and names
+// that are not of this program's making stay. SIGKILL showed the fault (hidden temporaries of
+// gigabytes left for ever).
 TEST(GridFaults, TemporariesLeftBySigkillAreRemovedByTheNextRunAndLiveOnesKept) {
   for (const char* format : {"csv", "netcdf"}) {
     DefaultSandbox sandbox;
     sandbox.writeFile(".big.insol-short.part", "a name of another making");
     sandbox.writeFile("big.insol-abcdefgh.part", "not hidden: not a temporary of this program");
-    // A FIFO of a temporary's name (anyone can make one in a shared folder) hung the sweep.
+    // A FIFO of a temporary's name (anyone can make one in a shared folder) stays, and the sweep
+    // goes past it; it showed the fault (a sweep that hung).
     sandbox.makeFifo(".fifo.insol-abcdefgh.part");
     const pid_t killed = startLongGrid(sandbox, format, "big");
     awaitEntries(sandbox, killed, holding(5));
@@ -213,8 +217,9 @@ TEST(GridFaults, TemporariesLeftBySigkillAreRemovedByTheNextRunAndLiveOnesKept) 
   }
 }
 
-// --threads 100000 aborted with "Resource temporarily unavailable", --threads 4294967295 with
-// bad_alloc, exit 134 and a temporary file left.
+// Thread counts beyond the ceiling are refused, and no file is left. --threads 100000 showed the
+// fault (an abort with "Resource temporarily unavailable"), and so did --threads 4294967295
+// (bad_alloc, exit 134 and a temporary file left).
 TEST(GridFaults, ThreadCountsBeyondTheCeilingAreRefusedNotAborted) {
   for (const char* threads : {"100000", "4294967295", "257", "0x10", "+4"}) {
     DefaultSandbox sandbox;
@@ -224,7 +229,8 @@ TEST(GridFaults, ThreadCountsBeyondTheCeilingAreRefusedNotAborted) {
   }
 }
 
-// Threads that the system cannot start were an uncaught std::system_error.
+// Threads that the system cannot start are reported, with status 1 and no file left; 256 threads in
+// 400 MB of address space showed the fault (an uncaught std::system_error).
 TEST(GridFaults, ThreadsThatCannotStartAreReportedAndLeaveNoFile) {
   if (sanitized) GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
   DefaultSandbox sandbox;
@@ -237,8 +243,9 @@ TEST(GridFaults, ThreadsThatCannotStartAreReportedAndLeaveNoFile) {
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
-// Pictures of the elements over 2^32 epochs grew until killed; grids beyond what their file can
-// hold started writing; an axis of four billion epochs was made whole. They are refused at once.
+// Grids too large for their output are refused at once. Pictures of the elements over 2^32 epochs
+// showed the fault (growth until killed), and so did grids beyond what their file can hold (writing
+// started) and an axis of four billion epochs (made whole).
 TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
   const std::vector<std::string> million{"--epochs", "-500000:499999", "--allow-outside-range"};
   const std::vector<std::string> huge =
@@ -266,10 +273,10 @@ TEST(GridFaults, GridsTooLargeForTheirOutputAreRefusedAtOnce) {
   }
 }
 
-// --float32 --deflate 9 on a 5 MB file system was refused as needing 7.3 MB, the size of doubles,
-// while the file takes 2.57 MB: the estimate is that of the chosen storage, and there is none
-// for compressed chunks, whose size is not known before they are written (a disk that fills
-// then keeps the old file).
+// The free space estimate is that of the chosen storage, and there is none for compressed chunks,
+// whose size is not known before they are written (a disk that fills then keeps the old file).
+// --float32 --deflate 9 on a 5 MB file system showed the fault (refused as needing 7.3 MB, the size
+// of doubles, while the file takes 2.57 MB).
 TEST(GridFaults, TheFreeSpaceEstimateIsThatOfTheChosenStorage) {
   const auto bytes = [](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "insol-grid");
@@ -294,10 +301,10 @@ TEST(GridFaults, TheFreeSpaceEstimateIsThatOfTheChosenStorage) {
             21.0 * 181.0 * 4);
 }
 
-// One epoch of 900,001 x 900,001 points ran for hours and showed nothing on a terminal: progress
-// was counted per epoch. It is counted per piece, with the time left. The test runs that grid
-// (hours of work on any machine, into /dev/null), reads the terminal until the progress line
-// appears after the first second, and then interrupts it.
+// Progress is counted per piece, with the time left, and shows on a terminal within an epoch. One
+// epoch of 900,001 x 900,001 points showed the fault (hours with nothing on a terminal: progress
+// counted per epoch). The test runs that grid (hours of work on any machine, into /dev/null), reads
+// the terminal until the progress line appears after the first second, and then interrupts it.
 TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   DefaultSandbox sandbox;
   int terminal = -1;
@@ -331,9 +338,10 @@ TEST(GridFaults, ProgressIsShownWithinOneEpochOnATerminal) {
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
-// A FIFO with no writer as --coefficients, or no reader as --output, held a run for ever without
-// a word; a coefficient FIFO that had its writer hung all the same, read a second time for its
-// title. On a terminal the run now says what it waits for, and goes on once the other end comes.
+// On a terminal a run that waits for the other end of a FIFO says what it waits for, and goes on
+// once the other end comes. A FIFO with no writer as --coefficients, or no reader as --output,
+// showed the fault (a run held for ever without a word), and so did a coefficient FIFO that has its
+// writer (a hang all the same, from a second read for its title).
 TEST(GridFaults, ARunThatWaitsForTheOtherEndOfAFifoSaysSoOnATerminal) {
   for (const bool input : {true, false}) {
     DefaultSandbox sandbox;
@@ -383,8 +391,9 @@ TEST(GridFaults, ADurationIsWrittenInItsLargestUnits) {
   EXPECT_EQ(grid::Progress::durationText(2.5 * 86400), "2 d 12 h");
 }
 
-// A grid that would hold the machine for days (an axis with one digit too many) started all the
-// same: it is refused at the rate measured on a sample, before anything is written.
+// A grid that would hold the machine for days is refused unless asked for, at the rate measured on
+// a sample, before anything is written; an axis with one digit too many showed the fault (a start
+// all the same).
 TEST(GridFaults, AGridThatWouldTakeDaysIsRefusedUnlessAskedFor) {
   DefaultSandbox sandbox;
   const testing::Stopwatch watch;
@@ -404,8 +413,9 @@ TEST(GridFaults, AGridThatWouldTakeDaysIsRefusedUnlessAskedFor) {
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
-// A picture that could not be written was reported as "cannot write ok.csv"; NetCDF failures
-// said "NetCDF: HDF error"; --help into a full disk reported success.
+// Every failure names its file and its cause. A picture that cannot be written showed the fault
+// ("cannot write ok.csv"), and so did NetCDF failures ("NetCDF: HDF error") and --help into a full
+// disk (success reported).
 TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
   {
     DefaultSandbox sandbox;
@@ -448,9 +458,10 @@ TEST(GridFaults, EveryFailureNamesItsFileAndItsCause) {
   }
 }
 
-// On a nearly full disk, `--output a.nc --plot a.svg` failed with "cannot write a.svg: No space
-// left on device" after a.nc had replaced the old one. Every output is now written and stored
-// before the first replaces its old file. The picture here is a link to /dev/full.
+// A failed run leaves every existing output as it was: every output is written and stored before
+// the first replaces its old file. On a nearly full disk `--output a.nc --plot a.svg` showed the
+// fault ("cannot write a.svg: No space left on device" after a.nc had replaced the old one). The
+// picture here is a link to /dev/full.
 TEST(GridFaults, AFailedRunLeavesEveryExistingOutputAsItWas) {
   for (const char* format : {"csv", "netcdf"}) {
     DefaultSandbox sandbox;
@@ -467,7 +478,8 @@ TEST(GridFaults, AFailedRunLeavesEveryExistingOutputAsItWas) {
   }
 }
 
-// Two signs, hexadecimal numbers, values given to flags and empty file names were accepted.
+// Two signs, hexadecimal numbers, values given to flags and empty file names are refused, and no
+// file is made; each showed the fault (accepted).
 TEST(GridFaults, LooseCommandLinesAreRefused) {
   const struct {
     std::vector<std::string> arguments;
@@ -491,8 +503,8 @@ TEST(GridFaults, LooseCommandLinesAreRefused) {
   }
 }
 
-// Repeated axis values in a map, and extents of 1e308, put NaN coordinates into the SVG; no
-// axis takes a value twice now, and true longitudes lie in 0 to 360.
+// No axis of a picture takes a value twice, and true longitudes lie in 0 to 360. Repeated axis
+// values in a map showed the fault, and so did extents of 1e308 (NaN coordinates in the SVG).
 TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
   const struct {
     std::vector<std::string> arguments;
@@ -511,8 +523,8 @@ TEST(GridFaults, PicturesThatWouldHoldNaNCoordinatesAreRefused) {
   }
 }
 
-// The memory in flight was threads x epoch: 0.35 GB on one thread and 4.8 GB on 15 for a grid
-// of 200 such epochs.
+// The memory in flight stays bounded whatever the thread count; a grid of 200 such epochs showed
+// the fault (threads x epoch in flight: 0.35 GB on one thread and 4.8 GB on 15).
 TEST(GridFaults, TheMemoryInFlightIsBoundedWhateverTheThreadCount) {
   for (const char* threads : {"1", "15"}) {
     DefaultSandbox sandbox;
@@ -597,9 +609,9 @@ TEST(GridFaults, EpochsCutIntoPiecesGiveTheCoresNumbersInOrder) {
 namespace insol {
 namespace {
 
-// Epochs outside the series' range were accepted silently, then with a warning; they are refused
-// unless asked for, and then warned about. With no arguments the tool printed an error rather than
-// the help.
+// Epochs outside the series' range are refused unless asked for, and then warned about; with no
+// arguments the tool prints the help. Such epochs showed the fault (accepted without a word, then
+// with a warning), and so did a command line with no arguments (an error rather than the help).
 TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
   DefaultSandbox sandbox;
   expectRefused(grid(sandbox, {"--epochs", "1000:1002", "--elements"}),
@@ -619,9 +631,10 @@ TEST(GridFaults, TheCommandLineSaysWhatItDoes) {
   EXPECT_NE(std::string::npos, bare.errors.find("--epochs")) << "the help, on standard error";
 }
 
-// --timing counted only the main thread's time. The run's standard output is a FIFO whose reader
-// opens it at once and reads it only after two seconds: the run lasts those seconds, its main
-// thread waiting for most of them, and the total it reports is the whole run's, on the wall clock.
+// --timing counts the whole run. The run's standard output is a FIFO whose reader opens it at once
+// and reads it only after two seconds: the run lasts those seconds, its main thread waiting for
+// most of them, and the total it reports is the whole run's, on the wall clock. Such a run showed
+// the fault (only the main thread's time counted).
 TEST(GridFaults, TimingCountsTheWholeRunOnTheWallClock) {
   DefaultSandbox sandbox;
   const std::string sink = sandbox.makeFifo("sink");
@@ -657,7 +670,8 @@ TEST(GridFaults, TimingCountsTheWholeRunOnTheWallClock) {
   EXPECT_LE(last, total);
 }
 
-// --plot x.png wrote SVG into a file named .png.
+// A picture name that does not end in .svg is refused; --plot x.png showed the fault (SVG written
+// into a file named .png).
 TEST(GridFaults, APictureNameThatIsNotSvgIsRefused) {
   DefaultSandbox sandbox;
   expectRefused(grid(sandbox, with(point, {"--plot", "x.png"})),
@@ -665,8 +679,9 @@ TEST(GridFaults, APictureNameThatIsNotSvgIsRefused) {
   EXPECT_EQ(std::vector<std::string>{"INSOL.IN"}, sandbox.names());
 }
 
-// True longitudes before 21 March came out negative with no way to ask otherwise; a year of days
-// needed 365 MM-DD strings.
+// Calendar dates come as ranges, and true longitudes in one turn on request. True longitudes before
+// 21 March showed the fault (negative, with no way to ask otherwise), and so did a year of days
+// (365 MM-DD strings).
 TEST(GridFaults, CalendarDatesComeAsRangesAndLongitudesInOneTurnOnRequest) {
   DefaultSandbox sandbox;
   const ProgramResult plain = grid(sandbox, {"--latitudes", "65", "--days", "1:365"});

@@ -32,7 +32,8 @@ std::string readWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-// `--output x.nc` without --format wrote a CSV file named x.nc, with status 0.
+// The format follows the name of the output; `--output x.nc` without --format showed the fault (a
+// CSV file named x.nc, with status 0).
 TEST(GridForcing, TheFormatFollowsTheNameOfTheOutput) {
   DefaultSandbox sandbox;
   ASSERT_EQ(grid(sandbox, with(point, {"--output", "x.nc"})).status, 0);
@@ -58,8 +59,9 @@ TEST(GridForcing, TheFormatFollowsTheNameOfTheOutput) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "y.nc"));
 }
 
-// `--between 0:90,350:380,100:200 --format netcdf` wrote solar_longitude = 45, 365, 150, a
-// coordinate out of order, with status 0. CSV keeps the order given; NetCDF refuses it.
+// CSV keeps the order of the intervals given; NetCDF refuses a coordinate out of order.
+// `--between 0:90,350:380,100:200 --format netcdf` showed the fault (solar_longitude = 45, 365,
+// 150, with status 0).
 TEST(GridForcing, IntervalsOutOfOrderAreKeptInCsvAndRefusedForACoordinate) {
   DefaultSandbox sandbox;
   const std::vector<std::string> mean{"--latitudes", "65",        "--quantity",
@@ -80,7 +82,8 @@ TEST(GridForcing, IntervalsOutOfOrderAreKeptInCsvAndRefusedForACoordinate) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "m.nc"));
 }
 
-// `--plot /dev/stdout`, a FIFO or a device was refused: "expected a name ending in .svg".
+// A picture goes into standard output, a FIFO or a device as it is; `--plot /dev/stdout` showed the
+// fault, and so did a FIFO and a device (refused: "expected a name ending in .svg").
 TEST(GridForcing, APictureGoesIntoStandardOutputOrAFifoAsItIs) {
   DefaultSandbox sandbox;
   for (const char* target : {"/dev/stdout", "-"}) {
@@ -102,8 +105,8 @@ TEST(GridForcing, APictureGoesIntoStandardOutputOrAFifoAsItIs) {
   EXPECT_NE(named.errors.find("expected a name ending in .svg"), std::string::npos);
 }
 
-// A table every 10 kyr aliases the perihelion (errors up to 180 degrees, 49 W/m2 at 65N in June)
-// and nothing warned.
+// A table every 10 kyr aliases the perihelion (errors up to 180 degrees, 49 W/m2 at 65N in June),
+// and it is warned of; it showed the fault (no warning).
 TEST(GridForcing, ATableTooCoarseForThePerihelionIsWarnedOf) {
   DefaultSandbox sandbox;
   ASSERT_EQ(grid(sandbox, {"--elements", "--epochs", "-100:0:10", "--output", "coarse.csv"}).status,
@@ -123,7 +126,8 @@ TEST(GridForcing, ATableTooCoarseForThePerihelionIsWarnedOf) {
             "");
 }
 
-// Epochs took whole thousands of years only; decimal ones are written as given.
+// Decimal epochs are written as given; -0.03:0:0.01 showed the fault (whole thousands of years
+// only).
 TEST(GridForcing, DecimalEpochsAreWrittenAsGiven) {
   DefaultSandbox sandbox;
   const ProgramResult result = grid(sandbox, with(point, {"--epochs", "-0.03:0:0.01"}));

@@ -180,9 +180,9 @@ TEST(GridOrbitTable, OrbitTableOptionsAreCheckedBeforeAnythingIsWritten) {
   EXPECT_EQ(sandbox.readFile("smooth.txt"), SmoothOrbit::table());
 }
 
-// `yes | insol-grid --orbit-table /dev/stdin` grew past 7.6 GB although line 1 was already
-// invalid, and an endless line (a device) or an INSOL.IN of one did the same: each input is now
-// refused at its first fault, holding no more than a line of it.
+// Each input is refused at its first fault, holding no more than a line of it.
+// `yes | insol-grid --orbit-table /dev/stdin` showed the fault (past 7.6 GB, although line 1 is
+// already invalid), and so did an endless line (a device) and an INSOL.IN of one.
 TEST(GridOrbitTable, EndlessInputsAreRefusedAtTheirFirstFaultInBoundedMemory) {
   DefaultSandbox sandbox;
   const std::string grid = INSOL_GRID_EXECUTABLE;
@@ -214,8 +214,8 @@ TEST(GridOrbitTable, EndlessInputsAreRefusedAtTheirFirstFaultInBoundedMemory) {
   }
 }
 
-// Orbits that cannot exist gave NaN with status 0 (a spline's overshoot to e = 1.0066), or
-// nothing at all for a table in degrees (0 W/m2 at 65N in June): refused, naming where.
+// Orbits that cannot exist are refused, naming where. A spline's overshoot to e = 1.0066 showed the
+// fault (NaN with status 0), and so did a table in degrees (nothing at all: 0 W/m2 at 65N in June).
 TEST(GridOrbitTable, OrbitsThatCannotExistAreRefusedWithTheirPlace) {
   DefaultSandbox sandbox;
   sandbox.writeFile(
@@ -254,8 +254,8 @@ TEST(GridOrbitTable, OrbitsThatCannotExistAreRefusedWithTheirPlace) {
 }
 
 // A CSV of --elements given as --coefficients loads by the coefficient file's rules (commas end
-// fields) and gave 3.46e-05 W/m2 with status 0: the tool says what the file is, and the series'
-// elements, which describe no orbit, are refused before anything is written.
+// fields): the tool says what the file is, and the series' elements, which describe no orbit, are
+// refused before anything is written. Such a file showed the fault (3.46e-05 W/m2 with status 0).
 TEST(GridOrbitTable, ATableOfElementsGivenAsCoefficientsIsNamedAndRefused) {
   DefaultSandbox sandbox;
   ASSERT_EQ(grid(sandbox, {"--elements", "--epochs", "-1000:1000", "--output", "el.csv"}).status,
@@ -273,7 +273,8 @@ TEST(GridOrbitTable, ATableOfElementsGivenAsCoefficientsIsNamedAndRefused) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.work() / "out.csv"));
 }
 
-// --between 90:90.00000000000001 gave 123.99 W/m2 at 65N, where the daily value is 480.08.
+// An interval too narrow for the quadrature takes the daily value; --between 90:90.00000000000001
+// showed the fault (123.99 W/m2 at 65N, where the daily value is 480.08).
 TEST(GridOrbitTable, AnIntervalTooNarrowForTheQuadratureTakesTheDailyValue) {
   DefaultSandbox sandbox;
   const ProgramResult mean = grid(

@@ -224,9 +224,9 @@ TEST(GridQuantities, TheReferenceYearSetsTheLeapYearsOfGregorianDatesInCsv) {
   EXPECT_NE(row("1"), row("4"));
 }
 
-// A NetCDF coordinate given in no order (65,45,70), or a calendar time axis that goes back in
-// time (12-21 before 06-21), broke the CF rule that coordinates are monotonic, and CDO read a
-// time series that ran backwards.
+// NetCDF coordinates out of order are refused, as the CF rule that coordinates are monotonic asks.
+// A coordinate given in no order (65,45,70) showed the fault, and so did a calendar time axis that
+// goes back in time (12-21 before 06-21), a time series that runs backwards in CDO.
 TEST(GridQuantities, NetcdfCoordinatesOutOfOrderAreRefused) {
   DefaultSandbox sandbox;
   const struct {

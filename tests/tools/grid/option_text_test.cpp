@@ -35,8 +35,9 @@ TEST(OptionText, ReadsEpochListsAndRangesAtAnyDecimalStep) {
   EXPECT_EQ((std::vector<double>{5}), kyr(parseEpochs("+5")));
   EXPECT_EQ((std::vector<double>{2, 3, 4}), kyr(parseEpochs("+2:+4")));
   EXPECT_EQ((std::vector<double>{0, -6, -21, -127}), kyr(parseEpochs("0,-6,-21,-127")));
-  // Epochs took whole thousands of years only; a transient run needs yearly or decadal ones.
-  // Each is the double nearest its decimal, not an accumulation of rounded steps.
+  // A transient run needs yearly or decadal epochs, and a range takes them at any decimal step,
+  // each the double nearest its decimal, not an accumulation of rounded steps; -21:0:0.01 showed
+  // the fault (whole thousands of years only).
   const std::vector<double> decades = kyr(parseEpochs("-21:0:0.01"));
   ASSERT_EQ(2101u, decades.size());
   EXPECT_EQ(-20.99, decades[1]);
@@ -47,7 +48,8 @@ TEST(OptionText, ReadsEpochListsAndRangesAtAnyDecimalStep) {
                            "-+5:0", "0x10", " 5", "nan", "inf"}) {
     EXPECT_NE("", refusal([&] { parseEpochs(text); })) << text;
   }
-  // `--epochs -10:0:3` stopped at -1 without a word.
+  // A range whose steps miss its end is refused, naming where they reach; `--epochs -10:0:3` showed
+  // the fault (a stop at -1 without a word).
   EXPECT_EQ(
       "--epochs: the steps of '-10:0:3' reach -1, not 0: give -10:-1:3, or a step that "
       "reaches 0",
@@ -56,7 +58,8 @@ TEST(OptionText, ReadsEpochListsAndRangesAtAnyDecimalStep) {
       "--epochs: the steps of '-1:0:0.3' reach -0.1, not 0: give -1:-0.1:0.3, or a step that "
       "reaches 0",
       refusal([] { parseEpochs("-1:0:0.3"); }));
-  // A range of four billion epochs was an axis of four billion epochs.
+  // A range of four billion epochs is refused; it showed the fault (an axis of four billion
+  // epochs).
   EXPECT_EQ(0u,
             refusal([] { parseEpochs("-2000000:2000000"); }).find("--epochs: expected at most"));
 }
@@ -74,7 +77,7 @@ TEST(OptionText, ReadsNumberListsAndRangesWithTheirEndPoint) {
                            "0:90:1e-9", "+-5", "0x10", "--5"}) {
     EXPECT_NE("", refusal([&] { parseNumbers("--latitudes", text); })) << text;
   }
-  // A range that did not reach its end was accepted.
+  // A range that does not reach its end is refused; 0:70:30 showed the fault (accepted).
   EXPECT_EQ(
       "--longitudes: the steps of '0:70:30' reach 60, not 70: give 0:60:30, or a step that "
       "reaches 70",
@@ -82,10 +85,10 @@ TEST(OptionText, ReadsNumberListsAndRangesWithTheirEndPoint) {
   EXPECT_EQ((std::vector<double>{6, 7, 8}), parseHours("6:8"));
 }
 
-// --epochs 0:1:1e9 gave one row, at 1, and --latitudes=-90:90:1e12 one at 90: a step in an
-// exponent's notation was read as a double and allowed to miss the end by a billionth of
-// itself. Every notation is now read as the decimal it is, and a step that misses by any amount
-// is refused, as 0:1:2 is.
+// Every notation is read as the decimal it is, and a step that misses the end by any amount is
+// refused, as 0:1:2 is. --epochs 0:1:1e9 showed the fault (one row, at 1), and so did
+// --latitudes=-90:90:1e12 (one at 90): a step in an exponent's notation was read as a double and
+// allowed to miss the end by a billionth of itself.
 TEST(OptionText, AStepThatMissesTheEndIsRefusedInAnyNotation) {
   const struct {
     const char* text;
@@ -98,7 +101,8 @@ TEST(OptionText, AStepThatMissesTheEndIsRefusedInAnyNotation) {
       {"0:1e0:3e-1", "--latitudes: the steps of '0:1e0:3e-1' reach 0.9, not 1"},
       {"0:1:0.1234567890123456789012345678901234567",
        "--latitudes: expected FIRST:LAST:STEP of at most 36 digits"},
-      // Ends that round to the same double but run backwards gave an empty axis.
+      // Ends that round to the same double but run backwards are refused; they showed the fault (an
+      // empty axis).
       {"0.30000000000000001:0.3:0.00000000000000001",
        "--latitudes: expected FIRST <= LAST, got '0.30000000000000001:0.3:0.00000000000000001'"},
   };
@@ -131,7 +135,7 @@ TEST(OptionText, ReadsCalendarDatesAndDaysOfTheFixedCalendar) {
                            "12-31:01-01", "01-01:12-31:0", "+6-+2", "06-+2", "02-29:03-01"}) {
     EXPECT_NE("", refusal([&] { parseDates(text); })) << text;
   }
-  // A year of days needed 365 strings.
+  // A year of days is the one range 01-01:12-31; it showed the fault (365 strings).
   const std::vector<CalendarDate> year = parseDates("01-01:12-31");
   ASSERT_EQ(365u, year.size());
   EXPECT_EQ(3, year[59].month);

@@ -1,7 +1,7 @@
 """insol-grid's NetCDF files as a modeller and the field's tools read them: xarray with its
 default decoding, ncdump, NCO, CDO's time and field operators, and udunits2 for every unit; the
-numbers the tools give held against insol-grid's own CSV of the same grid. The tests are named
-after what went wrong before, or what they guard. Every file is written in a temporary folder.
+numbers the tools give held against insol-grid's own CSV of the same grid. Each test is named
+after the fault it guards, or what it holds. Every file is written in a temporary folder.
 
 Run by CTest with pytest, INSOL_GRID at the built insol-grid and INSOL_COEFFICIENTS at the
 coefficient file.
@@ -111,8 +111,9 @@ def annual(folder):
 
 
 def test_cdo_timmean_averages_over_the_epochs_not_over_levels(folder, annual):
-    # CDO saw one time step in a file of 1001 epochs (units "kyr", no reference date) and took
-    # the epoch for a vertical level: timmean returned every epoch unchanged.
+    # CDO sees a time step per epoch, and timmean averages over them; a file of 1001 epochs with
+    # units "kyr" and no reference date showed the fault (one time step, the epoch taken for a
+    # vertical level, and every epoch unchanged by timmean).
     path, values = annual
     check_units(path)
     check_cf(path)
@@ -127,7 +128,8 @@ def test_cdo_timmean_averages_over_the_epochs_not_over_levels(folder, annual):
 
 
 def test_cdo_fldmean_reads_a_zonal_file(folder, annual):
-    # `cdo fldmean annual.nc` aborted: "Grid type >generic< unsupported".
+    # cdo fldmean reads a zonal file and weighs each band of latitude by its area;
+    # `cdo fldmean annual.nc` showed the fault (an abort: "Grid type >generic< unsupported").
     path, values = annual
     means = cdo_numbers(folder, "-fldmean", "-selname,insolation", path)
     # The area of each band of latitude: between the middles of the latitudes, poles included.
@@ -139,7 +141,8 @@ def test_cdo_fldmean_reads_a_zonal_file(folder, annual):
 
 
 def test_age_selects_an_epoch_in_xarray(folder, annual):
-    # ds.sel(age=126) raised KeyError: age had no index.
+    # age selects an epoch in xarray once it is an index; ds.sel(age=126) showed the fault
+    # (KeyError: no index for age).
     path, values = annual
     ds = open_quietly(path).set_xindex("age")
     assert np.array_equal(ds.sel(age=21).insolation.values, values[EPOCHS.index(-21)])
@@ -165,8 +168,9 @@ def forcing(folder, request):
 
 
 def test_a_calendar_axis_decodes_in_udunits_and_cdo_at_every_epoch(folder, forcing):
-    # At epoch -2 and earlier the units were "days since -19050-01-01", which udunits2 rejects;
-    # CDO decoded dates such as -19049-01--363, listed one month, and selmon,7 aborted.
+    # A calendar axis decodes in udunits2 and CDO at every epoch. Epoch -2 and earlier showed the
+    # fault (units of "days since -19050-01-01", which udunits2 rejects; in CDO dates such as
+    # -19049-01--363, one month listed, and an abort of selmon,7).
     calendar, path, _ = forcing
     check_units(path)
     check_cf(path)
@@ -185,8 +189,9 @@ def test_a_calendar_axis_decodes_in_udunits_and_cdo_at_every_epoch(folder, forci
 
 
 def test_cdo_monmean_of_a_daily_file_agrees_with_the_calendar_months(folder, forcing):
-    # The value of day d was computed at the start of the day and stamped 12:00: cdo monmean
-    # differed from the calendar-month means by up to 4.38 W/m2 (90S in October).
+    # cdo monmean of a daily file agrees with the calendar-month means within 0.05 W/m2. The daily
+    # files showed the fault, the value of day d computed at the start of the day and stamped 12:00
+    # (cdo monmean off by up to 4.38 W/m2, 90S in October).
     calendar, path, months = forcing
     monthly = cdo_numbers(folder, "-monmean", "-selname,insolation", path).reshape(-1, 91)
     assert monthly.shape == months.shape
@@ -202,7 +207,9 @@ def test_nco_reads_and_subsets_every_kind_of_file(folder, annual, forcing):
 
 
 def test_cdo_remaps_a_longitude_latitude_field(folder, annual):
-    # `cdo remapbil,r360x180` aborted: "lonlat grid without longitude coordinates".
+    # CDO remaps a longitude-latitude field, and its values are the zonal ones;
+    # `cdo remapbil,r360x180` showed the fault (an abort:
+    # "lonlat grid without longitude coordinates").
     path, values = annual
     insol_grid(folder, "--epochs", EPOCH_LIST, "--latitudes", LATITUDES, "--quantity", "annual",
                "--grid-longitudes", "0:355:5", "--output", "field.nc")
@@ -252,8 +259,8 @@ def test_the_insolation_at_utc_hours_averages_to_the_daily_mean(folder):
 
 
 def test_a_transient_run_takes_decadal_epochs_exactly(folder):
-    # insol-grid took whole thousands of years only; a transient forcing needs yearly or decadal
-    # epochs, carried exactly.
+    # A transient forcing needs yearly or decadal epochs, and insol-grid carries them exactly;
+    # --epochs -21:0:0.1 showed the fault (whole thousands of years only).
     insol_grid(folder, "--epochs", "-21:0:0.1", "--latitudes", "65", "--days", "1:365",
                "--time-axis", "calendar", "--output", "transient.nc")
     ds = open_quietly(os.path.join(folder, "transient.nc"))
@@ -317,8 +324,9 @@ def test_a_file_is_read_as_cdo_and_xarray_read_forcing(folder):
      "calendar", "--calendar", "proleptic_gregorian"],
 ])
 def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
-    # Compression ran on the writing thread, 4.55 times the float64 time; the computing threads
-    # now compress the chunks (where a chunk is one piece), and the values are the same.
+    # The computing threads compress the chunks (where a chunk is one piece), and the values are
+    # those of an uncompressed file; --deflate showed the fault (compression on the writing thread,
+    # 4.55 times the float64 time).
     insol_grid(folder, *layout, "--output", "plain.nc")
     for storage in (["--deflate", "1"], ["--float32", "--deflate", "6"]):
         insol_grid(folder, *layout, *storage, "--output", "packed.nc")
@@ -337,8 +345,9 @@ def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
 
 
 def test_compressed_fields_are_chunked_by_epoch_and_the_latitudes_computed_together(folder):
-    # The help and the manual promised chunks of whole epochs, where the file held chunks of one
-    # epoch by 89 latitudes: they now say what the chunks are, and this holds them to it.
+    # The help and the manual say what the chunks are, one epoch by 89 latitudes, and this holds
+    # them to it; they showed the fault (chunks of whole epochs promised, where the file held chunks
+    # of one epoch by 89 latitudes).
     insol_grid(folder, "--epochs", "0:1", "--latitudes", "-90:90:1", "--days", "1:365",
                "--deflate", "1", "--output", "chunked.nc")
     header = run("ncdump", "-hs", "chunked.nc", folder=folder).stdout

@@ -1,5 +1,5 @@
-// insol-plot run as a user runs it, against the faults it once had: each test is named after the
-// fault it guards, and every file it makes is inside its own sandbox.
+// insol-plot run as a user runs it, against hostile paths, full disks and odd results files: each
+// test is named after the fault it guards, and every file it makes is inside its own sandbox.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,7 +30,9 @@ constexpr const char* results =
     "    -10.000         526.29\r\n"
     "     -9.000         523.07\r\n";
 
-// `insol-plot same.out -o same.out` overwrote the results file with its picture.
+// A results file is never its own picture: an output that names it, directly or through a link, is
+// refused and the file kept. `insol-plot same.out -o same.out` showed the fault (the results file
+// overwritten with its picture).
 TEST(PlotFaults, AResultsFileIsNeverItsOwnPicture) {
   Sandbox sandbox;
   sandbox.writeFile("same.out", results);
@@ -46,7 +48,8 @@ TEST(PlotFaults, AResultsFileIsNeverItsOwnPicture) {
   }
 }
 
-// A full disk left a truncated SVG in place of the old one; the failure did not say why.
+// A failed write leaves the old picture and says why; a full disk showed the fault (a truncated SVG
+// in place of the old one, and no reason given).
 TEST(PlotFaults, AFailedWriteLeavesTheOldPictureAndSaysWhy) {
   Sandbox sandbox;
   sandbox.writeFile("Insol.out", results);
@@ -69,9 +72,10 @@ TEST(PlotFaults, AFailedWriteLeavesTheOldPictureAndSaysWhy) {
   EXPECT_EQ(0u, sandbox.readFile("Insol.svg").find("<?xml"));
 }
 
-// A folder given as input was reported as "cannot read"; `insol-plot /dev/zero` held the endless
-// line until memory ran out and aborted with an uncaught bad_alloc. A file that cannot be read
-// or is not a results file is a file error (status 1), not a command line refused (2).
+// A file that cannot be read or is not a results file is a file error (status 1), not a command
+// line refused (2), and is named for what it is. A folder given as input showed the fault
+// ("cannot read"), and so did `insol-plot /dev/zero` (the endless line held until memory ran out,
+// then an abort with an uncaught bad_alloc).
 TEST(PlotFaults, InputsThatAreNotResultsFilesAreNamedForWhatTheyAre) {
   Sandbox sandbox;
   std::filesystem::create_directory(sandbox.work() / "folder");
@@ -95,9 +99,9 @@ TEST(PlotFaults, InputsThatAreNotResultsFilesAreNamedForWhatTheyAre) {
   EXPECT_EQ(std::vector<std::string>{"folder"}, sandbox.names());
 }
 
-// A time field of 1e308, which insol never writes, became an axis extent and NaN coordinates;
-// a run whose true-longitude field was asterisks was titled "calendar dates"; a NaN latitude
-// was written "nan".
+// Odd fields are left out, or titled as insol writes them. A time field of 1e308, which insol never
+// writes, showed the fault (an axis extent and NaN coordinates), and so did a run whose
+// true-longitude field is asterisks (titled "calendar dates") and a NaN latitude (written "nan").
 TEST(PlotFaults, OddFieldsAreLeftOutAndTitledAsInsolWritesThem) {
   Sandbox sandbox;
   sandbox.writeFile("odd.out",
@@ -123,7 +127,8 @@ TEST(PlotFaults, OddFieldsAreLeftOutAndTitledAsInsolWritesThem) {
 namespace insol {
 namespace {
 
-// The picture of a calendar-date results file was titled only "calendar dates".
+// The picture of a calendar-date results file is titled with what the file holds; such a file
+// showed the fault (titled only "calendar dates").
 TEST(PlotFaults, ACalendarDateRunIsTitledWithWhatItsFileHolds) {
   Sandbox sandbox;
   sandbox.writeFile("dates.out",

@@ -297,7 +297,7 @@ TEST(InsolationIntegrals, TheCaloricThresholdHalvesTheYearOnAnyOrbit) {
 // On a circular orbit without obliquity the insolation is the same all year (435.13 W/m2 at the
 // equator), and each caloric half-year receives half the year's energy (6.866 GJ/m2 there). Up to
 // an obliquity of about 2e-4 degrees the equinox band is flat as well. That flat year showed the
-// fault (a half-year of 4.88 GJ/m2 and a winter of 0: every sample ended a stretch, and the
+// fault (a summer of 4.88 GJ/m2 and a winter of 0: every sample ended a stretch, and the
 // stretches beyond the capacity were dropped).
 TEST(InsolationIntegrals, AFlatYearIsIntegratedWhole) {
   // Beyond 1e-4 degrees the declination leaves the band for part of the year, where W differs

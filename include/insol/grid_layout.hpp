@@ -163,11 +163,12 @@ void checkLayout(const Grid& grid);
 /// first_model_year.
 GridLayout gridLayout(const Grid& grid, const LayoutOptions& options);
 
-/// The date convention of the calendar, in words (for the file's comment and the help).
+/// The date convention of the 365-day calendar, in words, as the comment of a file by dates
+/// states it (a front end may quote it, as insol-grid's help does).
 std::string dateConvention();
 
-/// The year of the quantities over time, in words (for the help): its length, and how durations
-/// and means are measured.
+/// The year of the quantities over time, in words, as the comment of a file of such quantities
+/// states it: its length, and how durations and means are measured.
 std::string yearConvention();
 
 }  // namespace insol

@@ -23,6 +23,7 @@
 #include "insol/insolation_integrals.hpp"
 #include "insol/instantaneous.hpp"
 #include "insol/model_calendar.hpp"
+#include "insol/number_text.hpp"
 #include "insol/orbit.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/orbit_table.hpp"

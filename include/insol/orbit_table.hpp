@@ -157,6 +157,9 @@ class OrbitTable {
   /// perihelion to be followed, where either interpolation may err by tens of degrees (a table
   /// every 10 kyr errs up to 180 degrees). The index of the first of the two.
   std::optional<std::size_t> coarsePerihelionStep() const noexcept;
+  /// The warning of a table with such a step, naming the table, the two rows' epochs and their
+  /// lines, or nothing: the one text that every front end gives.
+  std::optional<std::string> coarseStepWarning() const;
   Interpolation interpolation() const noexcept { return interpolation_; }
   const std::string& name() const noexcept { return name_; }
   /// What the table holds; for a table read from a file, the text of its first comment line

@@ -270,4 +270,17 @@ std::optional<std::size_t> OrbitTable::coarsePerihelionStep() const noexcept {
   return std::nullopt;
 }
 
+std::optional<std::string> OrbitTable::coarseStepWarning() const {
+  const std::optional<std::size_t> step = coarsePerihelionStep();
+  if (!step) return std::nullopt;
+  const OrbitTableRow& first = rows_[*step];
+  const OrbitTableRow& second = rows_[*step + 1];
+  return name_ +
+         ": the longitude of perihelion turns by more than 90 degrees between the rows at " +
+         shortestText(first.epoch.kyr()) + " and " + shortestText(second.epoch.kyr()) +
+         " kyr (lines " + std::to_string(first.line) + " and " + std::to_string(second.line) +
+         "): the table is too coarse for the perihelion to be followed, and values between such "
+         "rows may be wrong by tens of degrees of perihelion";
+}
+
 }  // namespace insol

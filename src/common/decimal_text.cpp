@@ -1,5 +1,6 @@
 #include "common/decimal_text.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -323,6 +324,19 @@ void appendShortest(std::string& text, double value) {
 std::string shortestText(double value) {
   std::string text;
   appendShortest(text, value);
+  return text;
+}
+
+std::string significantText(double value, int digits) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.*g", std::clamp(digits, 1, 17), value);
+  return text;
+}
+
+std::string dateText(const CalendarDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d", static_cast<int>(date.month),
+                static_cast<int>(date.day));
   return text;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "insol/number_text.hpp"
+
 namespace insol {
 
 /// Reads a real number one character at a time, keeping a bounded part of it however long the
@@ -87,12 +89,7 @@ struct NumberRead {
 };
 NumberRead readNumber(std::string_view text);
 
-/// Appends the shortest decimal text that reads back as `value` (as std::to_chars writes it: 0.1,
-/// -5000, 1e-300, inf, nan).
-void appendShortest(std::string& text, double value);
-
-/// The shortest decimal text that reads back as `value`.
-std::string shortestText(double value);
+// appendShortest, shortestText, significantText and dateText: insol/number_text.hpp.
 
 /// appendShortest by the C library alone (printf's digits, strtod to check them), for a standard
 /// library without floating-point to_chars (the WebAssembly build's): the same text, to the

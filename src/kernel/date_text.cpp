@@ -37,8 +37,9 @@ CalendarDate readDateText(std::string_view text, RequestField field) {
 std::pair<CalendarDate, double> readEquinoxText(std::string_view text) {
   const std::size_t at = text.find('T');
   const auto refused = [&] {
-    return RequestError(RequestField::equinox, "expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got " +
-                                                   quotedForMessage(text));
+    return RequestError(
+        RequestField::equinox,
+        "expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got " + quotedForMessage(text));
   };
   CalendarDate date;
   try {

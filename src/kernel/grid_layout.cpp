@@ -10,6 +10,7 @@
 #include "common/decimal_text.hpp"
 #include "insol/grid.hpp"
 #include "insol/model_calendar.hpp"
+#include "insol/number_text.hpp"
 
 namespace insol {
 namespace {
@@ -18,12 +19,6 @@ using Dimensions = std::vector<std::string>;
 
 Attribute text(const char* name, std::string value) {
   return {name, std::move(value)};
-}
-
-std::string numberText(double value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", value);
-  return buffer;
 }
 
 // What the builders below share: the grid, its options and the dimensions of its values.
@@ -367,7 +362,7 @@ std::string timeWords(const Grid& grid) {
     words += std::string("The vernal equinox falls on ") + equinox +
              " of every model year; an instant t days after it has the true longitude whose "
              "mean anomaly is that of the equinox plus 360 degrees times t over " +
-             numberText(meanYearDays(calendar.kind)) + " days (Kepler's equation).";
+             significantText(meanYearDays(calendar.kind), 6) + " days (Kepler's equation).";
   }
   if (grid.calendarAxis() && grid.quantity() == Quantity::daily) {
     words +=
@@ -393,7 +388,7 @@ std::string comment(const Grid& grid, const LayoutOptions& options) {
     words += " The values do not depend on the longitude and repeat along it.";
   }
   if (!grid.overDays() && !grid.elements()) words += " " + yearConvention();
-  words += " The solar constant is " + numberText(grid.request().solarConstant) +
+  words += " The solar constant is " + significantText(grid.request().solarConstant, 6) +
            (series ? " W m-2. The values are those that the interactive program insol computes "
                      "for the same inputs, in double precision"
                    : " W m-2. The values are those that the formulas of the interactive program "

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "insol/grid_layout.hpp"
+#include "insol/number_text.hpp"
 
 namespace insol {
 namespace {
@@ -71,12 +72,6 @@ constexpr QuantityInfo descriptors[] = {
 constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string tenDigits(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
-
 }  // namespace
 
 QuantityInfo quantityInfo(const Grid& grid) {
@@ -129,7 +124,7 @@ std::string intervalLabel(const Grid& grid, std::size_t column) {
     return "days " + std::to_string(range.first) + "-" + std::to_string(range.last);
   }
   const LongitudeInterval& interval = grid.fixedIntervals()[column];
-  return tenDigits(interval.start) + "-" + tenDigits(interval.end);
+  return significantText(interval.start, 10) + "-" + significantText(interval.end, 10);
 }
 
 std::string csvColumns(const Grid& grid) {

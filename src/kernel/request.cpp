@@ -25,13 +25,6 @@ std::string text(double value) {
   return shortestText(value);
 }
 
-std::string dateText(std::int64_t month, std::int64_t day) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%02lld-%02lld", static_cast<long long>(month),
-                static_cast<long long>(day));
-  return buffer;
-}
-
 std::string quantityMark(Quantity quantity) {
   return std::string("{quantity=") + quantityName(quantity) + "}";
 }
@@ -108,8 +101,9 @@ void checkDates(const std::vector<CalendarDate>& dates, const ModelCalendar& cal
     if (!leapDay) checkCalendarDate(date.month, date.day, RequestField::dates, calendar);
     days.push_back(std::int64_t{100} * date.month + date.day);
   }
-  checkAxis(RequestField::dates, days,
-            [](std::int64_t day) { return dateText(day / 100, day % 100); });
+  checkAxis(RequestField::dates, days, [](std::int64_t day) {
+    return dateText({static_cast<std::int32_t>(day / 100), static_cast<std::int32_t>(day % 100)});
+  });
 }
 
 void checkBetween(const std::vector<LongitudeInterval>& intervals) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "insol/number_text.hpp"
 #include "insol/version.hpp"
 #include "io/descriptors.hpp"
 #include "io/errors.hpp"
@@ -79,13 +80,6 @@ std::string withHourStep(const std::string& text) {
   return std::count(text.begin(), text.end(), ':') == 1 ? text + ":1" : text;
 }
 
-// A number of the help, as short as it reads.
-std::string number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 // A long text broken into lines of at most 78 columns, for the help.
 std::string wrapped(const std::string& text) {
   std::string result;
@@ -135,7 +129,7 @@ void addQuantityOptions(CLI::App& app, OptionTexts& o) {
       "360. Example: --between 0:90,350:380");
   app.add_option("--threshold", o.threshold,
                  "--quantity threshold: the daily insolation in W/m2 (default " +
-                     number(defaultThreshold) + ")");
+                     significantText(defaultThreshold, 6) + ")");
   app.add_option("--hours", o.hours,
                  "--quantity instantaneous: local solar times, 0 to 24 (12 is noon), a list or\n"
                  "FIRST:LAST[:STEP] (one hour by default). Example: --hours 0:24:0.5");
@@ -217,11 +211,11 @@ void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                  "--orbit-table: linear (default) or cubic, a natural cubic spline through the\n"
                  "rows. Example: --interpolation cubic");
   app.add_flag("--allow-outside-range", line.request.allowOutsideRange,
-               "evaluate the series at epochs beyond " + number(seriesFirstKyr) + " to " +
-                   number(seriesLastKyr) +
+               "evaluate the series at epochs beyond " + significantText(seriesFirstKyr, 6) +
+                   " to " + significantText(seriesLastKyr, 6) +
                    " thousand years, which they\ndo not describe (refused otherwise)");
   app.add_option("--solar-constant", o.solarConstant,
-                 "the solar constant in W/m2 (default " + number(defaultSolarConstant) +
+                 "the solar constant in W/m2 (default " + significantText(defaultSolarConstant, 6) +
                      ", as insol). Example: --solar-constant 1361");
 }
 

@@ -5,14 +5,13 @@
 #include <cstdint>
 
 #include "insol/grid_layout.hpp"
+#include "insol/number_text.hpp"
 
 namespace insol::grid {
 namespace {
 
 void appendNumber(std::string& text, double value) {
-  std::array<char, 32> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  text.append(digits.data(), result.ptr);
+  appendShortest(text, value);
 }
 
 void appendNumber(std::string& text, std::int32_t value) {

@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "insol/grid_layout.hpp"
+#include "insol/number_text.hpp"
 #include "io/errors.hpp"
 #include "pictures/charts.hpp"
 
@@ -20,21 +21,9 @@ namespace {
 constexpr const char* timeLabel = "Time (thousands of years, negative in the past)";
 constexpr const char* insolationLabel = "Daily insolation (W/m\xC2\xB2)";
 
-std::string shortNumber(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
-}
-
 std::string latitudeName(double latitude) {
   if (latitude == 0.0) return "0\xC2\xB0";
-  return shortNumber(std::abs(latitude)) + "\xC2\xB0" + (latitude > 0 ? "N" : "S");
-}
-
-std::string dateName(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d", date.month, date.day);
-  return text;
+  return significantText(std::abs(latitude), 6) + "\xC2\xB0" + (latitude > 0 ? "N" : "S");
 }
 
 const char* const monthFullNames[12] = {"January",   "February", "March",    "April",
@@ -48,8 +37,9 @@ std::string columnName(const Grid& grid, std::size_t column) {
                ? monthFullNames[column % 12]
                : intervalLabel(grid, column) + "\xC2\xB0";
   }
-  return grid.byDate() ? dateName(grid.request().dates[column])
-                       : "TLS " + shortNumber(grid.request().longitudes[column]) + "\xC2\xB0";
+  return grid.byDate()
+             ? dateText(grid.request().dates[column])
+             : "TLS " + significantText(grid.request().longitudes[column], 6) + "\xC2\xB0";
 }
 
 // Column `column` in a title.
@@ -59,9 +49,9 @@ std::string columnPhrase(const Grid& grid, std::size_t column) {
                ? std::string("in ") + monthFullNames[column % 12]
                : "over " + intervalLabel(grid, column) + "\xC2\xB0 of true longitude";
   }
-  return grid.byDate()
-             ? "on " + dateName(grid.request().dates[column])
-             : "true longitude " + shortNumber(grid.request().longitudes[column]) + "\xC2\xB0";
+  return grid.byDate() ? "on " + dateText(grid.request().dates[column])
+                       : "true longitude " + significantText(grid.request().longitudes[column], 6) +
+                             "\xC2\xB0";
 }
 
 // What the picture shows, and its unit.
@@ -122,7 +112,7 @@ Wording wording(const Grid& grid) {
     case Quantity::caloric:
       return {what, "Energy of the caloric summer (" + unit + ")", unit, year};
     case Quantity::threshold: {
-      const std::string level = shortNumber(grid.threshold()) + " W/m\xC2\xB2";
+      const std::string level = significantText(grid.threshold(), 6) + " W/m\xC2\xB2";
       return {"Energy above " + level, "Energy while W \xE2\x89\xA5 " + level + " (" + unit + ")",
               unit, year};
     }
@@ -176,8 +166,9 @@ void checkPlot(const Grid& grid, const std::string& plot) {
   const auto epochs = static_cast<double>(grid.epochs());
   if (grid.elements()) {
     if (3.0 * epochs > maximumPictureValues) {
-      throw UsageError("--plot", "expected at most " + shortNumber(maximumPictureValues / 3) +
-                                     " epochs to draw the elements, got " + shortNumber(epochs));
+      throw UsageError("--plot",
+                       "expected at most " + significantText(maximumPictureValues / 3, 6) +
+                           " epochs to draw the elements, got " + significantText(epochs, 6));
     }
     return;
   }
@@ -188,8 +179,8 @@ void checkPlot(const Grid& grid, const std::string& plot) {
                                    "dates), or one epoch for a map");
   }
   if (epochs * static_cast<double>(curves) > maximumPictureValues) {
-    throw UsageError("--plot", "expected a grid of at most " + shortNumber(maximumPictureValues) +
-                                   " values to draw");
+    throw UsageError("--plot", "expected a grid of at most " +
+                                   significantText(maximumPictureValues, 6) + " values to draw");
   }
 }
 
@@ -275,7 +266,7 @@ std::string GridPlot::mapPicture(const std::vector<double>& places) const {
   const Wording words = wording(grid_);
   const Places axis = placesOf(grid_);
   plot::MapChart map;
-  map.title = words.what + " at " + shortNumber(epochs_[0]) + " kyr";
+  map.title = words.what + " at " + significantText(epochs_[0], 6) + " kyr";
   map.yLabel = "Latitude (\xC2\xB0)";
   map.scaleLabel = words.unit;
   map.xLabel = axis.label;
@@ -334,7 +325,7 @@ std::string GridPlot::oneEpochPicture(const std::vector<double>& places) const {
   plot::LineChart chart;
   chart.yLabel = words.axis;
   chart.note = words.note;
-  const std::string epoch = shortNumber(epochs_[0]) + " kyr";
+  const std::string epoch = significantText(epochs_[0], 6) + " kyr";
   plot::Series series{"insolation", {}, {}};
   if (grid_.rows() > 1) {
     chart.xLabel = "Latitude (\xC2\xB0)";

@@ -8,6 +8,7 @@
 
 #include "insol/coefficients.hpp"
 #include "insol/grid.hpp"
+#include "insol/number_text.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/version.hpp"
 #include "io/fifo_wait_notice.hpp"
@@ -54,29 +55,11 @@ void warnOfAnOrbitTable(const std::string& path, std::string_view title) {
                                  path + "?");
 }
 
-// An epoch as the messages write it: as short as it reads.
-std::string epochText(double kyr) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.10g", kyr);
-  return text;
-}
-
 // A table whose perihelion turns by more than a quarter turn between rows: interpolated, it may
 // be wrong by tens of degrees there. Said once, naming the rows.
 void warnOfCoarseSteps(const OrbitTable& table) {
-  const std::optional<std::size_t> step = table.coarsePerihelionStep();
-  if (!step) return;
-  const OrbitTableRow& first = table.rows()[*step];
-  const OrbitTableRow& second = table.rows()[*step + 1];
-  io::complain("insol-grid",
-               "warning: " + table.name() +
-                   ": the longitude of perihelion turns by more than 90 "
-                   "degrees between the rows at " +
-                   epochText(first.epoch.kyr()) + " and " + epochText(second.epoch.kyr()) +
-                   " kyr (lines " + std::to_string(first.line) + " and " +
-                   std::to_string(second.line) +
-                   "): the table is too coarse for the perihelion to be followed, and values "
-                   "between such rows may be wrong by tens of degrees of perihelion");
+  if (const auto warning = table.coarseStepWarning())
+    io::complain("insol-grid", "warning: " + *warning);
 }
 
 // The source of the orbital elements: the orbit table, or the series of the coefficient file
@@ -118,8 +101,8 @@ void warnBeyondTheSeries(const Request& request) {
   if (!request.allowOutsideRange || request.orbit.series() == nullptr) return;
   for (const Epoch epoch : request.epochs) {
     if (!request.orbit.covers(epoch)) {
-      io::complain("insol-grid", "warning: epochs beyond " + epochText(seriesFirstKyr) + " to " +
-                                     epochText(seriesLastKyr) +
+      io::complain("insol-grid", "warning: epochs beyond " + significantText(seriesFirstKyr, 10) +
+                                     " to " + significantText(seriesLastKyr, 10) +
                                      " thousand years: the series hold from 1 Myr ago to 1 Myr "
                                      "ahead, and describe no orbit beyond");
       return;

@@ -14,6 +14,7 @@
 #include "insol/constants.hpp"
 #include "insol/date_text.hpp"
 #include "insol/model_calendar.hpp"
+#include "insol/number_text.hpp"
 #include "io/errors.hpp"
 
 namespace insol::grid {
@@ -80,12 +81,6 @@ std::string quoted(std::string_view text) {
 void refuseCount(std::string_view option, std::string_view text) {
   refuse(option,
          "expected at most " + std::to_string(maximumAxisValues) + " values, got " + quoted(text));
-}
-
-std::string dateName(const CalendarDate& date) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d", date.month, date.day);
-  return text;
 }
 
 // One date MM-DD; the end of a range must be a date of the calendar.
@@ -381,7 +376,7 @@ std::vector<CalendarDate> parseDates(std::string_view text, const ModelCalendar&
         static_cast<std::int32_t>(dayOfYear(calendar, year, readDate(range[1], true, calendar)));
     const std::vector<std::int32_t> run =
         dayRange(option, part, first, last, range.size() == 3 ? range[2] : std::string_view{},
-                 [&](std::int32_t day) { return dateName(dateOfDay(calendar, year, day)); });
+                 [&](std::int32_t day) { return dateText(dateOfDay(calendar, year, day)); });
     const std::vector<CalendarDate> runDates = datesOfDays(option, run, calendar, year);
     dates.insert(dates.end(), runDates.begin(), runDates.end());
     if (dates.size() > maximumAxisValues) refuse(option, "expected fewer dates");

@@ -442,6 +442,12 @@ void defineOrbitSource(py::module_& module) {
                              })
       .def_property_readonly(
           "name", [](const insol::OrbitSource& s) { return s.table() ? s.table()->name() : ""; })
+      .def_property_readonly("coarse_step_warning",
+                             [](const insol::OrbitSource& s) -> py::object {
+                               if (s.table() == nullptr) return py::none();
+                               const auto warning = s.table()->coarseStepWarning();
+                               return warning ? py::object(py::str(*warning)) : py::none();
+                             })
       .def_property_readonly("coarse_perihelion_step",
                              [](const insol::OrbitSource& s) -> py::object {
                                if (s.table() == nullptr) return py::none();

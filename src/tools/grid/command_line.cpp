@@ -35,8 +35,8 @@ struct OptionTexts {
   std::string longitudes;
   std::string dates;
   std::string days;
-  std::string timeAxis = "epoch";
-  std::string calendar = "noleap";
+  std::string timeAxis = timeAxisName(TimeAxis::epoch);
+  std::string calendar = calendarName(CalendarKind::noleap);
   std::string equinox;
   std::string referenceYear;
   std::string gridLongitudes;

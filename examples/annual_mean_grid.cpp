@@ -1,7 +1,7 @@
 // A grid from the batch kernel: the annual mean insolation at every 30 degrees of latitude over
 // the last ten thousand years, computed on every core into memory, as CSV.
-#include <charconv>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <insol/insol.hpp>
@@ -20,12 +20,11 @@ int main(int argc, char** argv) {
     // Each field over (epoch, latitude), in C order: here the one field, the annual mean.
     const std::vector<insol::GridArray> fields = insol::computeGridArrays(grid);
     const std::vector<double>& annual = fields[0].values;
-    std::printf("epoch_kyr,latitude_deg,annual_mean_insolation_w_m2\n");
+    std::printf("%s\n", insol::csvColumns(grid).c_str());  // insol-grid's columns
     for (std::size_t e = 0; e < grid.epochs(); ++e) {
       for (std::size_t row = 0; row < grid.rows(); ++row) {
-        char value[32];
-        *std::to_chars(value, value + sizeof value - 1, annual[e * grid.rows() + row]).ptr = '\0';
-        std::printf("%g,%g,%s\n", request.epochs[e].kyr(), request.latitudes[row], value);
+        const std::string value = insol::shortestText(annual[e * grid.rows() + row]);
+        std::printf("%g,%g,%s\n", request.epochs[e].kyr(), request.latitudes[row], value.c_str());
       }
     }
   } catch (const insol::Error& error) {

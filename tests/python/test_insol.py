@@ -903,3 +903,7 @@ def test_the_module_shows_only_its_own_names():
     # dir(insol) listed np, os, sys, collections, functools, inspect, warnings and datetime.
     public = {name for name in dir(insol) if not name.startswith("_")}
     assert public == set(insol.__all__)
+    # Its private names are its own parts: the modules of the package, nothing imported for them.
+    private = {name for name in dir(insol) if name.startswith("_") and not name.startswith("__")}
+    assert private and all(getattr(getattr(insol, name), "__name__", "") == f"insol.{name}"
+                           for name in private), sorted(private)

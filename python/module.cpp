@@ -1,7 +1,8 @@
 // The compiled part of the Python module insol: the library's point computations and grids over
-// numpy arrays, the GIL released while they run. insol/__init__.py broadcasts the arguments as
-// numpy does and shapes the results; every value is the library's, to the bit, and every rule is
-// the library's: a RequestError reaches Python as insol.RequestError, in Python's spelling.
+// numpy arrays, the GIL released while they run. The package's Python code broadcasts the
+// arguments as numpy does and shapes the results; every value is the library's, to the bit, and
+// every rule is the library's: a RequestError reaches Python as insol.RequestError, in Python's
+// spelling.
 #include <pybind11/functional.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>

@@ -815,7 +815,7 @@ def test_a_result_beyond_the_memory_available_raises_memory_error_before_any_all
     # A result beyond the memory available raises MemoryError before any allocation: with overcommit
     # the allocation succeeds and the process dies once it writes the memory. A grid of 23 GB on a
     # machine of 23 GB showed the fault (killed by the kernel).
-    monkeypatch.setattr(insol, "_available_memory", lambda: 10e6)
+    monkeypatch.setattr(insol._memory, "available_memory", lambda: 10e6)
     with pytest.raises(MemoryError, match="the grid's values need 14.5 GB, more than 80 % of the "
                                           "0.01 GB of memory available: give chunks="):
         insol.grid(latitude=np.linspace(-90, 90, 2000), true_longitude=np.arange(0, 360.0),
@@ -843,7 +843,7 @@ def test_the_memory_available_is_the_least_of_the_system_and_its_control_groups(
             path = cgroups / name.replace("__", "/").replace("_dot_", ".")
             path.write_text(text)
         own.write_text(own_text)
-        return insol._available_memory(str(meminfo), str(cgroups), str(own))
+        return insol._memory.available_memory(str(meminfo), str(cgroups), str(own))
 
     assert available("0::/user.slice/job\n") == system, "no limit"
     assert available("0::/user.slice/job\n", user_dot_slice__job__memory_dot_max="4000000000\n",
@@ -862,8 +862,8 @@ def test_the_memory_available_is_the_least_of_the_system_and_its_control_groups(
                      memory__batch__memory_dot_limit_in_bytes="1000000000\n",
                      memory__batch__memory_dot_usage_in_bytes="250000000\n",
                      memory__batch__memory_dot_stat="total_inactive_file 50000000\n") == 8e8
-    assert insol._available_memory(str(tmp_path / "none"), str(cgroups),
-                                   str(tmp_path / "none")) == float("inf")
+    assert insol._memory.available_memory(str(tmp_path / "none"), str(cgroups),
+                                          str(tmp_path / "none")) == float("inf")
 
 
 def test_every_docstring_example_gives_what_it_shows(monkeypatch):
@@ -909,3 +909,7 @@ def test_the_module_shows_only_its_own_names():
     # dir(insol) listed np, os, sys, collections, functools, inspect, warnings and datetime.
     public = {name for name in dir(insol) if not name.startswith("_")}
     assert public == set(insol.__all__)
+    # Its private names are its own parts: the modules of the package, nothing imported for them.
+    private = {name for name in dir(insol) if name.startswith("_") and not name.startswith("__")}
+    assert private and all(getattr(getattr(insol, name), "__name__", "") == f"insol.{name}"
+                           for name in private), sorted(private)

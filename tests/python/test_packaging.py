@@ -87,4 +87,7 @@ def test_pip_wheel_builds_a_wheel_with_the_module_and_its_coefficient_file(
     assert len(wheels) == 1
     names = zipfile.ZipFile(wheels[0]).namelist()
     assert "insol/INSOL.IN" in names and "insol/_locations.py" in names
+    package = os.path.join(SOURCE, "python", "insol")
+    modules = {f"insol/{name}" for name in os.listdir(package) if name.endswith(".py")}
+    assert "insol/__init__.py" in modules and modules <= set(names), sorted(modules - set(names))
     assert any(name.startswith("insol/_insol") and name.endswith(".so") for name in names)

@@ -449,16 +449,6 @@ void defineOrbitSource(py::module_& module) {
                                const auto warning = s.table()->coarseStepWarning();
                                return warning ? py::object(py::str(*warning)) : py::none();
                              })
-      .def_property_readonly("coarse_perihelion_step",
-                             [](const insol::OrbitSource& s) -> py::object {
-                               if (s.table() == nullptr) return py::none();
-                               const auto step = s.table()->coarsePerihelionStep();
-                               if (!step) return py::none();
-                               const auto& rows = s.table()->rows();
-                               return py::make_tuple(rows[*step].epoch.kyr(),
-                                                     rows[*step + 1].epoch.kyr(), rows[*step].line,
-                                                     rows[*step + 1].line);
-                             })
       .def_property_readonly("rows",
                              [](const insol::OrbitSource& s) {
                                return s.table() ? s.table()->rows().size() : std::size_t{0};

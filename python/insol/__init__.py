@@ -86,7 +86,7 @@ def load_coefficients(path=None):
         >>> w, h = insol.daily_insolation(65, 90, 0, coefficients=series)
         >>> print(f"{w:.2f} W m-2")
         480.08 W m-2"""
-    return _files.load_coefficients(path, stacklevel=3)
+    return _files.load_coefficients(path, stacklevel=2)
 
 
 def load_orbit_table(path, interpolation="linear"):

@@ -58,22 +58,28 @@ def date_pair(date):
     return float(numbers("dates", month)), float(numbers("dates", day))
 
 
-def pairs(between):
-    """The intervals of between=: a (start, end) pair or a sequence of them."""
-    if isinstance(between, (str, bytes)) or not hasattr(between, "__len__"):
-        raise TypeError(f"between must be (start, end) pairs of degrees of true longitude, such "
-                        f"as [(0, 90), (350, 380)], got {between!r}")
-    if len(between) == 2 and all(np.ndim(x) == 0 and not isinstance(x, (str, bytes))
-                                 for x in between):
-        return [between]
-    return list(between)
+# The intervals that grid() takes as pairs: (its argument, the request's field, what a pair holds).
+_PAIRS = {"between": ("between", "(start, end) pairs of degrees of true longitude, such as "
+                                 "[(0, 90), (350, 380)]"),
+          "days": ("dayRanges", "(first, last) pairs of days of the year, such as [(1, 31), "
+                                "(335, 365)]")}
 
 
-def interval(pair):
+def pairs(given, name="between"):
+    """The intervals of between= or days=: a pair or a sequence of them."""
+    if isinstance(given, (str, bytes)) or not hasattr(given, "__len__"):
+        raise TypeError(f"{name} must be {_PAIRS[name][1]}, got {given!r}")
+    if len(given) == 2 and all(np.ndim(x) == 0 and not isinstance(x, (str, bytes))
+                               for x in given):
+        return [given]
+    return list(given)
+
+
+def interval(pair, name="between"):
+    field, holds = _PAIRS[name]
     if isinstance(pair, (str, bytes)) or not hasattr(pair, "__len__") or len(pair) != 2:
-        raise TypeError(f"between must be (start, end) pairs of degrees of true longitude, such "
-                        f"as [(0, 90), (350, 380)], got the item {pair!r}")
-    return float(numbers("between", pair[0])), float(numbers("between", pair[1]))
+        raise TypeError(f"{name} must be {holds}, got the item {pair!r}")
+    return float(numbers(field, pair[0])), float(numbers(field, pair[1]))
 
 
 def equinox(value):

@@ -141,10 +141,7 @@ def load_orbit_table(path, interpolation, stacklevel):
     naming the line `stacklevel` frames up, as announce_default counts them."""
     table = cached(path, interpolation,
                    lambda name: _insol.load_orbit_table(name, interpolation))
-    coarse = table.coarse_perihelion_step
+    coarse = table.coarse_step_warning  # the library's text, as insol-grid's
     if coarse is not None:
-        warnings.warn(f"{table.name}: the longitude of perihelion turns by more than 90 degrees "
-                      f"between the rows at {coarse[0]:g} and {coarse[1]:g} kyr (lines "
-                      f"{coarse[2]} and {coarse[3]}): the table is too coarse for the perihelion "
-                      f"to be followed", stacklevel=stacklevel + 1)
+        warnings.warn(coarse, stacklevel=stacklevel + 1)
     return table

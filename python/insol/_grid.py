@@ -90,8 +90,8 @@ def _set_intervals(request, options):
     # None, "" and [] alike mean "not given".
     months = "" if options["months"] is None else str(options["months"])
     seasons = flag("seasons", options["seasons"])
-    between = _intervals(options["between"])
-    days = _intervals(options["days"])
+    between = _intervals(options["between"], "between")
+    days = _intervals(options["days"], "days")
     if sum(bool(value) for value in (months, seasons, between, days)) > 1:
         raise RequestError("intervals", "expected one of {intervals}, not several")
     if months:
@@ -106,8 +106,8 @@ def _set_intervals(request, options):
         request.dayRanges = days
 
 
-def _intervals(given):
-    return [] if given is None else [interval(i) for i in pairs(given)]
+def _intervals(given, name):
+    return [] if given is None else [interval(i, name) for i in pairs(given, name)]
 
 
 def _set_options(request, options):

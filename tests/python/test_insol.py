@@ -262,6 +262,40 @@ def test_a_faulty_coefficient_file_raises_the_librarys_error(tmp_path):
     assert issubclass(insol.Error, RuntimeError)
 
 
+def test_the_warnings_are_the_tools_and_name_the_callers_line(tmp_path, monkeypatch):
+    """The warning of a coefficient file found in the current folder and that of an orbit table
+    too coarse for the perihelion name the line that called the library, and the table's is
+    insol-grid's text; load_coefficients() showed the fault (the warning named its caller's
+    caller, often "sys:1")."""
+    monkeypatch.chdir(tmp_path)
+    with open(COEFFICIENTS, encoding="ascii") as source:
+        (tmp_path / "INSOL.IN").write_text(source.read(), encoding="ascii")
+    with pytest.warns(insol.CoefficientFileWarning) as record:
+        insol.load_coefficients()
+    assert record[0].filename == __file__
+    kyr = np.arange(-100.0, 1.0, 10.0)  # a row every 10 kyr: the perihelion aliases
+    elements = insol.orbital_elements(kyr, coefficients=COEFFICIENTS)
+    rows = ["epoch_kyr,eccentricity,perihelion_longitude_deg,obliquity_deg"] + [
+        f"{k!r},{e!r},{p!r},{o!r}" for k, e, p, o in zip(
+            kyr, elements["eccentricity"], elements["perihelion_longitude"],
+            elements["obliquity"])]
+    (tmp_path / "coarse.csv").write_text("\n".join(rows) + "\n", encoding="ascii")
+    with pytest.warns(UserWarning, match="too coarse for the perihelion") as record:
+        insol.load_orbit_table("coarse.csv")
+    assert record[0].filename == __file__
+    tool = subprocess.run([os.environ["INSOL_GRID"], "--orbit-table", "coarse.csv", "--epochs",
+                           "-55", "--latitudes", "65", "--longitudes", "90"],
+                          capture_output=True, text=True, check=True)
+    assert tool.stderr == f"insol-grid: warning: {record[0].message}\n"
+
+
+def test_day_intervals_are_named_in_their_own_words():
+    with pytest.raises(TypeError, match=re.escape(
+            "days must be (first, last) pairs of days of the year, such as [(1, 31), (335, 365)], "
+            "got '1:31'")):
+        insol.grid(latitude=65, quantity="mean", days="1:31")
+
+
 def test_the_default_coefficient_file_is_found_where_the_tools_find_it(tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)  # no INSOL.IN here: the packaged or source tree's copy
     assert os.path.samefile(insol.default_coefficient_places()[1], COEFFICIENTS)

@@ -31,8 +31,9 @@ TEST(DateText, ReadsDatesAndEquinoxesAndRefusesAnythingElse) {
       ADD_FAILURE() << text;
     } catch (const RequestError& error) {
       EXPECT_EQ(RequestField::equinox, error.field()) << text;
-      EXPECT_EQ("expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got '" + std::string(text) + "'",
-                error.reason());
+      EXPECT_EQ(
+          "expected MM-DD, MM-DDTHH:MM or MM-DDTHH (03-20T12:00), got '" + std::string(text) + "'",
+          error.reason());
     }
   }
   EXPECT_EQ(6, readDateText("06-21", RequestField::dates).month);

@@ -96,9 +96,8 @@ TEST(ComputeGrid, TheArraysOfAGridHoldEachPointsValueInItsPlace) {
       const OrbitalElements orbit = request.orbit.at(request.epochs[e]);
       for (const std::size_t row : {std::size_t{0}, rows / 2 + 7, rows - 1}) {
         for (const std::size_t column : {std::size_t{0}, columns / 3, columns - 1}) {
-          const DayInsolation day =
-              dailyInsolation(orbit, Latitude(request.latitudes[row]),
-                              TrueLongitude(request.longitudes[column]));
+          const DayInsolation day = dailyInsolation(orbit, Latitude(request.latitudes[row]),
+                                                    TrueLongitude(request.longitudes[column]));
           const std::size_t at = (e * rows + row) * columns + column;
           EXPECT_EQ(day.insolation, arrays[0].values[at]) << e << " " << row << " " << column;
           EXPECT_EQ(day.dayLength, arrays[1].values[at]) << e << " " << row << " " << column;

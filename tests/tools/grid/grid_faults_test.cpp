@@ -492,8 +492,7 @@ TEST(GridFaults, LooseCommandLinesAreRefused) {
       {with(point, {"--coefficients", ""}), "--coefficients: expected a file name"},
       {with(point, {"--solar-constant", "0x10"}), "--solar-constant: expected a positive number"},
       {{"--latitudes", "+-5", "--longitudes", "90"}, "--latitudes: expected degrees"},
-      {{"--latitudes", "5", "--dates", "+6-+2"},
-       "--dates: expected calendar dates"},
+      {{"--latitudes", "5", "--dates", "+6-+2"}, "--dates: expected calendar dates"},
       {{"--epochs", "+-5", "--elements"}, "--epochs: expected thousands of years as a list"},
   };
   for (const auto& row : rows) {

@@ -197,13 +197,15 @@ GridValues gridValuesNamed(const std::string& name) {
   throw py::value_error("no grid values called '" + name + "'");
 }
 
-// The values of a grid's variables in the layout's order, as numpy arrays in C order: the bulk
-// ones that `which` asks for computed (the others None), and the values known epoch by epoch.
-std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
-                                      unsigned threads, GridValues which,
-                                      const py::object& progress) {
-  std::vector<Doubles> bulk;
+// The arrays of the bulk values that a grid's computation fills, and where it places them.
+struct BulkValues {
+  std::vector<Doubles> arrays;
   std::vector<insol::ValueTarget> targets;
+};
+
+// The arrays of the bulk variables of `layout` that `which` asks for, in the layout's order.
+BulkValues bulkValues(const insol::GridLayout& layout, GridValues which) {
+  BulkValues bulk;
   for (const insol::Variable& variable : layout.variables) {
     if (!variable.bulk) continue;
     const bool field = variable.source == insol::ValueSource::field;
@@ -211,9 +213,19 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
     std::size_t size = 1;
     for (const std::string& dimension : variable.dimensions)
       size *= layout.length(dimension);
-    bulk.emplace_back(static_cast<py::ssize_t>(size));
-    targets.push_back({&variable, bulk.back().mutable_data()});
+    bulk.arrays.emplace_back(static_cast<py::ssize_t>(size));
+    bulk.targets.push_back({&variable, bulk.arrays.back().mutable_data()});
   }
+  return bulk;
+}
+
+// Computes the grid's values into `targets`, the GIL released, unless only the known values
+// are asked for; the orbital elements of each epoch (none then).
+std::vector<insol::OrbitalElements> computeBulk(const insol::Grid& grid,
+                                                const insol::GridLayout& layout,
+                                                const std::vector<insol::ValueTarget>& targets,
+                                                unsigned threads, GridValues which,
+                                                const py::object& progress) {
   std::vector<insol::OrbitalElements> orbits;
   if (which != GridValues::known) orbits.resize(grid.epochs());
   const std::function<bool(double)> monitor = pythonMonitor(progress);
@@ -228,49 +240,73 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
         },
         monitor);
   }
+  return orbits;
+}
+
+// The orbital element `index` of a variable of elements: the eccentricity, the perihelion's
+// longitude, the precession parameter or the obliquity.
+double elementOf(const insol::OrbitalElements& orbit, std::size_t index) {
   double (insol::OrbitalElements::*const elements[])() const noexcept = {
       &insol::OrbitalElements::eccentricity, &insol::OrbitalElements::perihelionLongitude,
       &insol::OrbitalElements::precessionParameter, &insol::OrbitalElements::obliquity};
+  return (orbit.*elements[index])();
+}
+
+// Values as a flat numpy array of the variable's type.
+py::object numpyArray(const insol::Variable& variable, const std::vector<double>& values) {
+  if (variable.type == insol::ValueType::int32) {
+    std::vector<std::int32_t> integers(values.begin(), values.end());
+    return py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data());
+  }
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// The values of a variable that is not bulk: fixed, epoch by epoch, or the orbital elements of
+// each epoch repeated over its time steps (None where only the known values are asked for).
+py::object otherValues(const insol::Grid& grid, const insol::Variable& variable,
+                       const std::vector<insol::OrbitalElements>& orbits, GridValues which) {
+  std::vector<double> values;
+  std::vector<double> epochValues;
+  switch (variable.source) {
+    case insol::ValueSource::fixed:
+      values = variable.values;
+      break;
+    case insol::ValueSource::perEpoch:
+      for (std::size_t e = 0; e < grid.epochs(); ++e) {
+        insol::epochValues(grid, variable, e, epochValues);
+        values.insert(values.end(), epochValues.begin(), epochValues.end());
+      }
+      break;
+    case insol::ValueSource::element:
+      if (which == GridValues::known) return py::none();
+      for (std::size_t e = 0; e < orbits.size(); ++e)
+        values.insert(values.end(), grid.timeSteps(e), elementOf(orbits[e], variable.index));
+      break;
+    case insol::ValueSource::field:
+    case insol::ValueSource::columnValue:
+      break;
+  }
+  return numpyArray(variable, values);
+}
+
+// The values of a grid's variables in the layout's order, as numpy arrays in C order: the bulk
+// ones that `which` asks for computed (the others None), and the values known epoch by epoch.
+std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
+                                      unsigned threads, GridValues which,
+                                      const py::object& progress) {
+  const BulkValues bulk = bulkValues(layout, which);
+  const std::vector<insol::OrbitalElements> orbits =
+      computeBulk(grid, layout, bulk.targets, threads, which, progress);
   std::vector<py::object> results;
   std::size_t next = 0;
-  std::vector<double> epochValues;
   for (const insol::Variable& variable : layout.variables) {
-    std::vector<double> values;
-    switch (variable.source) {
-      case insol::ValueSource::fixed:
-        values = variable.values;
-        break;
-      case insol::ValueSource::perEpoch:
-        for (std::size_t e = 0; e < grid.epochs(); ++e) {
-          insol::epochValues(grid, variable, e, epochValues);
-          values.insert(values.end(), epochValues.begin(), epochValues.end());
-        }
-        break;
-      case insol::ValueSource::element:
-        if (which == GridValues::known) {
-          results.push_back(py::none());
-          continue;
-        }
-        for (std::size_t e = 0; e < orbits.size(); ++e) {
-          values.insert(values.end(), grid.timeSteps(e), (orbits[e].*elements[variable.index])());
-        }
-        break;
-      case insol::ValueSource::field:
-      case insol::ValueSource::columnValue:
-        if (next < targets.size() && targets[next].variable == &variable) {
-          results.push_back(bulk[next++]);
-        } else {
-          results.push_back(py::none());
-        }
-        continue;
-    }
-    if (variable.type == insol::ValueType::int32) {
-      std::vector<std::int32_t> integers(values.begin(), values.end());
-      results.push_back(
-          py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data()));
+    if (variable.source != insol::ValueSource::field &&
+        variable.source != insol::ValueSource::columnValue) {
+      results.push_back(otherValues(grid, variable, orbits, which));
+    } else if (next < bulk.targets.size() && bulk.targets[next].variable == &variable) {
+      results.push_back(bulk.arrays[next++]);
     } else {
-      results.push_back(
-          py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data()));
+      results.push_back(py::none());
     }
   }
   return results;

@@ -545,13 +545,8 @@ std::int32_t whole(double value, insol::RequestField field) {
   return insol::wholeNumberOf(value, field);
 }
 
-// insol::Request itself, for grid(): its fields under their C++ names (epochs as kyr; dates, the
-// equinox and ranges of days as numbers that must be whole), its enumerations, and the
-// vocabularies' names read by the library's tables. Grid checks the request as it does for
-// every front end.
-void defineRequest(py::module_& module) {
-  using insol::Request;
-  using insol::RequestField;
+// The enumerations of a request's fields, and the values of Intervals by name.
+void defineRequestEnumerations(py::module_& module) {
   py::enum_<insol::Quantity>(module, "Quantity");
   py::enum_<insol::Intervals>(module, "Intervals")
       .value("none", insol::Intervals::none)
@@ -562,6 +557,11 @@ void defineRequest(py::module_& module) {
       .value("days", insol::Intervals::days);
   py::enum_<insol::TimeAxis>(module, "TimeAxis");
   py::enum_<insol::CalendarKind>(module, "CalendarKind");
+}
+
+// The vocabularies' lookups by name, as the library's tables read them.
+void defineVocabularies(py::module_& module) {
+  using insol::RequestField;
   module.def(
       "quantity_named",
       [](const std::string& name) {
@@ -584,7 +584,10 @@ void defineRequest(py::module_& module) {
       },
       py::arg("name"));
   module.def("calendar_named", &calendarKindNamed, py::arg("name"));
-  // The months of monthly_insolation by name, and the point quantity of each (the seasons too).
+}
+
+// The months of monthly_insolation by name, and the point quantity of each (the seasons too).
+void defineMonthsQuantities(py::module_& module) {
   py::dict months;
   for (const std::string_view name : insol::monthsNames()) {
     const insol::PointQuantity quantity =
@@ -595,9 +598,15 @@ void defineRequest(py::module_& module) {
   }
   months["seasons"] = insol::pointQuantityInfo(insol::PointQuantity::seasons).name;
   module.attr("months_quantities") = months;
-  py::class_<Request>(module, "Request")
-      .def(py::init<>())
-      .def_readwrite("quantity", &Request::quantity)
+}
+
+using RequestClass = py::class_<insol::Request>;
+
+// The request's axes: the epochs as kyr, the latitudes, the longitudes and the dates as pairs
+// of whole numbers.
+void defineRequestAxes(RequestClass& request) {
+  using insol::Request;
+  request
       .def_property(
           "epochs",
           [](const Request& r) {
@@ -624,10 +633,16 @@ void defineRequest(py::module_& module) {
           [](Request& r, const std::vector<std::pair<double, double>>& dates) {
             r.dates.clear();
             for (const auto& [month, day] : dates)
-              r.dates.push_back(
-                  {whole(month, RequestField::dates), whole(day, RequestField::dates)});
-          })
-      .def_readwrite("intervals", &Request::intervals)
+              r.dates.push_back({whole(month, insol::RequestField::dates),
+                                 whole(day, insol::RequestField::dates)});
+          });
+}
+
+// The request's intervals: their kind, the intervals of true longitude and the ranges of days as
+// pairs of whole numbers.
+void defineRequestIntervals(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("intervals", &Request::intervals)
       .def_property(
           "between",
           [](const Request& r) {
@@ -652,17 +667,29 @@ void defineRequest(py::module_& module) {
           [](Request& r, const std::vector<std::pair<double, double>>& ranges) {
             r.dayRanges.clear();
             for (const auto& [first, last] : ranges) {
-              r.dayRanges.push_back(
-                  {whole(first, RequestField::dayRanges), whole(last, RequestField::dayRanges)});
+              r.dayRanges.push_back({whole(first, insol::RequestField::dayRanges),
+                                     whole(last, insol::RequestField::dayRanges)});
             }
-          })
-      .def_readwrite("threshold", &Request::threshold)
+          });
+}
+
+// The options of the quantities: the threshold, the times of day, the grid's longitudes, the
+// zenith's cosine and the time axis.
+void defineQuantityOptions(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("threshold", &Request::threshold)
       .def_readwrite("solarTimes", &Request::solarTimes)
       .def_readwrite("hourAngles", &Request::hourAngles)
       .def_readwrite("utcHours", &Request::utcHours)
       .def_readwrite("gridLongitudes", &Request::gridLongitudes)
       .def_readwrite("cosZenith", &Request::cosZenith)
-      .def_readwrite("timeAxis", &Request::timeAxis)
+      .def_readwrite("timeAxis", &Request::timeAxis);
+}
+
+// The request's calendar: its kind, the equinox as (month, day, hour) and the first year.
+void defineRequestCalendar(RequestClass& request) {
+  using insol::Request;
+  request
       .def_property(
           "calendarKind", [](const Request& r) { return r.calendar.kind; },
           [](Request& r, insol::CalendarKind kind) { r.calendar.kind = kind; })
@@ -673,17 +700,39 @@ void defineRequest(py::module_& module) {
                                   r.calendar.equinoxHour);
           },
           [](Request& r, const std::tuple<double, double, double>& equinox) {
-            r.calendar.equinox = {whole(std::get<0>(equinox), RequestField::equinox),
-                                  whole(std::get<1>(equinox), RequestField::equinox)};
+            r.calendar.equinox = {whole(std::get<0>(equinox), insol::RequestField::equinox),
+                                  whole(std::get<1>(equinox), insol::RequestField::equinox)};
             r.calendar.equinoxHour = std::get<2>(equinox);
           })
       .def_property(
           "firstYear", [](const Request& r) { return r.calendar.firstYear; },
-          [](Request& r, std::int64_t year) { r.calendar.firstYear = year; })
-      .def_readwrite("orbit", &Request::orbit)
+          [](Request& r, std::int64_t year) { r.calendar.firstYear = year; });
+}
+
+// The computation's settings: the orbit, the solar constant and the opt-ins.
+void defineRequestSettings(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("orbit", &Request::orbit)
       .def_readwrite("solarConstant", &Request::solarConstant)
       .def_readwrite("allowOutsideRange", &Request::allowOutsideRange)
       .def_readwrite("wrapTrueLongitude", &Request::wrapTrueLongitude);
+}
+
+// insol::Request itself, for grid(): its fields under their C++ names (epochs as kyr; dates, the
+// equinox and ranges of days as numbers that must be whole), its enumerations, and the
+// vocabularies' names read by the library's tables. Grid checks the request as it does for
+// every front end.
+void defineRequest(py::module_& module) {
+  defineRequestEnumerations(module);
+  defineVocabularies(module);
+  defineMonthsQuantities(module);
+  RequestClass request(module, "Request");
+  request.def(py::init<>()).def_readwrite("quantity", &insol::Request::quantity);
+  defineRequestAxes(request);
+  defineRequestIntervals(request);
+  defineQuantityOptions(request);
+  defineRequestCalendar(request);
+  defineRequestSettings(request);
 }
 
 void defineComputations(py::module_& module) {

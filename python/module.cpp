@@ -198,13 +198,15 @@ GridValues gridValuesNamed(const std::string& name) {
   throw py::value_error("no grid values called '" + name + "'");
 }
 
-// The values of a grid's variables in the layout's order, as numpy arrays in C order: the bulk
-// ones that `which` asks for computed (the others None), and the values known epoch by epoch.
-std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
-                                      unsigned threads, GridValues which,
-                                      const py::object& progress) {
-  std::vector<Doubles> bulk;
+// The arrays of the bulk values that a grid's computation fills, and where it places them.
+struct BulkValues {
+  std::vector<Doubles> arrays;
   std::vector<insol::ValueTarget> targets;
+};
+
+// The arrays of the bulk variables of `layout` that `which` asks for, in the layout's order.
+BulkValues bulkValues(const insol::GridLayout& layout, GridValues which) {
+  BulkValues bulk;
   for (const insol::Variable& variable : layout.variables) {
     if (!variable.bulk) continue;
     const bool field = variable.source == insol::ValueSource::field;
@@ -212,9 +214,19 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
     std::size_t size = 1;
     for (const std::string& dimension : variable.dimensions)
       size *= layout.length(dimension);
-    bulk.emplace_back(static_cast<py::ssize_t>(size));
-    targets.push_back({&variable, bulk.back().mutable_data()});
+    bulk.arrays.emplace_back(static_cast<py::ssize_t>(size));
+    bulk.targets.push_back({&variable, bulk.arrays.back().mutable_data()});
   }
+  return bulk;
+}
+
+// Computes the grid's values into `targets`, the GIL released, unless only the known values
+// are asked for; the orbital elements of each epoch (none then).
+std::vector<insol::OrbitalElements> computeBulk(const insol::Grid& grid,
+                                                const insol::GridLayout& layout,
+                                                const std::vector<insol::ValueTarget>& targets,
+                                                unsigned threads, GridValues which,
+                                                const py::object& progress) {
   std::vector<insol::OrbitalElements> orbits;
   if (which != GridValues::known) orbits.resize(grid.epochs());
   const std::function<bool(double)> monitor = pythonMonitor(progress);
@@ -229,49 +241,73 @@ std::vector<py::object> computeValues(const insol::Grid& grid, const insol::Grid
         },
         monitor);
   }
+  return orbits;
+}
+
+// The orbital element `index` of a variable of elements: the eccentricity, the perihelion's
+// longitude, the precession parameter or the obliquity.
+double elementOf(const insol::OrbitalElements& orbit, std::size_t index) {
   double (insol::OrbitalElements::*const elements[])() const noexcept = {
       &insol::OrbitalElements::eccentricity, &insol::OrbitalElements::perihelionLongitude,
       &insol::OrbitalElements::precessionParameter, &insol::OrbitalElements::obliquity};
+  return (orbit.*elements[index])();
+}
+
+// Values as a flat numpy array of the variable's type.
+py::object numpyArray(const insol::Variable& variable, const std::vector<double>& values) {
+  if (variable.type == insol::ValueType::int32) {
+    std::vector<std::int32_t> integers(values.begin(), values.end());
+    return py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data());
+  }
+  return py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data());
+}
+
+// The values of a variable that is not bulk: fixed, epoch by epoch, or the orbital elements of
+// each epoch repeated over its time steps (None where only the known values are asked for).
+py::object otherValues(const insol::Grid& grid, const insol::Variable& variable,
+                       const std::vector<insol::OrbitalElements>& orbits, GridValues which) {
+  std::vector<double> values;
+  std::vector<double> epochValues;
+  switch (variable.source) {
+    case insol::ValueSource::fixed:
+      values = variable.values;
+      break;
+    case insol::ValueSource::perEpoch:
+      for (std::size_t e = 0; e < grid.epochs(); ++e) {
+        insol::epochValues(grid, variable, e, epochValues);
+        values.insert(values.end(), epochValues.begin(), epochValues.end());
+      }
+      break;
+    case insol::ValueSource::element:
+      if (which == GridValues::known) return py::none();
+      for (std::size_t e = 0; e < orbits.size(); ++e)
+        values.insert(values.end(), grid.timeSteps(e), elementOf(orbits[e], variable.index));
+      break;
+    case insol::ValueSource::field:
+    case insol::ValueSource::columnValue:
+      break;
+  }
+  return numpyArray(variable, values);
+}
+
+// The values of a grid's variables in the layout's order, as numpy arrays in C order: the bulk
+// ones that `which` asks for computed (the others None), and the values known epoch by epoch.
+std::vector<py::object> computeValues(const insol::Grid& grid, const insol::GridLayout& layout,
+                                      unsigned threads, GridValues which,
+                                      const py::object& progress) {
+  const BulkValues bulk = bulkValues(layout, which);
+  const std::vector<insol::OrbitalElements> orbits =
+      computeBulk(grid, layout, bulk.targets, threads, which, progress);
   std::vector<py::object> results;
   std::size_t next = 0;
-  std::vector<double> epochValues;
   for (const insol::Variable& variable : layout.variables) {
-    std::vector<double> values;
-    switch (variable.source) {
-      case insol::ValueSource::fixed:
-        values = variable.values;
-        break;
-      case insol::ValueSource::perEpoch:
-        for (std::size_t e = 0; e < grid.epochs(); ++e) {
-          insol::epochValues(grid, variable, e, epochValues);
-          values.insert(values.end(), epochValues.begin(), epochValues.end());
-        }
-        break;
-      case insol::ValueSource::element:
-        if (which == GridValues::known) {
-          results.push_back(py::none());
-          continue;
-        }
-        for (std::size_t e = 0; e < orbits.size(); ++e) {
-          values.insert(values.end(), grid.timeSteps(e), (orbits[e].*elements[variable.index])());
-        }
-        break;
-      case insol::ValueSource::field:
-      case insol::ValueSource::columnValue:
-        if (next < targets.size() && targets[next].variable == &variable) {
-          results.push_back(bulk[next++]);
-        } else {
-          results.push_back(py::none());
-        }
-        continue;
-    }
-    if (variable.type == insol::ValueType::int32) {
-      std::vector<std::int32_t> integers(values.begin(), values.end());
-      results.push_back(
-          py::array_t<std::int32_t>(static_cast<py::ssize_t>(integers.size()), integers.data()));
+    if (variable.source != insol::ValueSource::field &&
+        variable.source != insol::ValueSource::columnValue) {
+      results.push_back(otherValues(grid, variable, orbits, which));
+    } else if (next < bulk.targets.size() && bulk.targets[next].variable == &variable) {
+      results.push_back(bulk.arrays[next++]);
     } else {
-      results.push_back(
-          py::array_t<double>(static_cast<py::ssize_t>(values.size()), values.data()));
+      results.push_back(py::none());
     }
   }
   return results;
@@ -506,13 +542,8 @@ std::int32_t whole(double value, insol::RequestField field) {
   return insol::wholeNumberOf(value, field);
 }
 
-// insol::Request itself, for grid(): its fields under their C++ names (epochs as kyr; dates, the
-// equinox and ranges of days as numbers that must be whole), its enumerations, and the
-// vocabularies' names read by the library's tables. Grid checks the request as it does for
-// every front end.
-void defineRequest(py::module_& module) {
-  using insol::Request;
-  using insol::RequestField;
+// The enumerations of a request's fields, and the values of Intervals by name.
+void defineRequestEnumerations(py::module_& module) {
   py::enum_<insol::Quantity>(module, "Quantity");
   py::enum_<insol::Intervals>(module, "Intervals")
       .value("none", insol::Intervals::none)
@@ -523,6 +554,11 @@ void defineRequest(py::module_& module) {
       .value("days", insol::Intervals::days);
   py::enum_<insol::TimeAxis>(module, "TimeAxis");
   py::enum_<insol::CalendarKind>(module, "CalendarKind");
+}
+
+// The vocabularies' lookups by name, as the library's tables read them.
+void defineVocabularies(py::module_& module) {
+  using insol::RequestField;
   module.def(
       "quantity_named",
       [](const std::string& name) {
@@ -545,7 +581,10 @@ void defineRequest(py::module_& module) {
       },
       py::arg("name"));
   module.def("calendar_named", &calendarKindNamed, py::arg("name"));
-  // The months of monthly_insolation by name, and the point quantity of each (the seasons too).
+}
+
+// The months of monthly_insolation by name, and the point quantity of each (the seasons too).
+void defineMonthsQuantities(py::module_& module) {
   py::dict months;
   for (const std::string_view name : insol::monthsNames()) {
     const insol::PointQuantity quantity =
@@ -556,9 +595,15 @@ void defineRequest(py::module_& module) {
   }
   months["seasons"] = insol::pointQuantityInfo(insol::PointQuantity::seasons).name;
   module.attr("months_quantities") = months;
-  py::class_<Request>(module, "Request")
-      .def(py::init<>())
-      .def_readwrite("quantity", &Request::quantity)
+}
+
+using RequestClass = py::class_<insol::Request>;
+
+// The request's axes: the epochs as kyr, the latitudes, the longitudes and the dates as pairs
+// of whole numbers.
+void defineRequestAxes(RequestClass& request) {
+  using insol::Request;
+  request
       .def_property(
           "epochs",
           [](const Request& r) {
@@ -585,10 +630,16 @@ void defineRequest(py::module_& module) {
           [](Request& r, const std::vector<std::pair<double, double>>& dates) {
             r.dates.clear();
             for (const auto& [month, day] : dates)
-              r.dates.push_back(
-                  {whole(month, RequestField::dates), whole(day, RequestField::dates)});
-          })
-      .def_readwrite("intervals", &Request::intervals)
+              r.dates.push_back({whole(month, insol::RequestField::dates),
+                                 whole(day, insol::RequestField::dates)});
+          });
+}
+
+// The request's intervals: their kind, the intervals of true longitude and the ranges of days as
+// pairs of whole numbers.
+void defineRequestIntervals(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("intervals", &Request::intervals)
       .def_property(
           "between",
           [](const Request& r) {
@@ -613,17 +664,29 @@ void defineRequest(py::module_& module) {
           [](Request& r, const std::vector<std::pair<double, double>>& ranges) {
             r.dayRanges.clear();
             for (const auto& [first, last] : ranges) {
-              r.dayRanges.push_back(
-                  {whole(first, RequestField::dayRanges), whole(last, RequestField::dayRanges)});
+              r.dayRanges.push_back({whole(first, insol::RequestField::dayRanges),
+                                     whole(last, insol::RequestField::dayRanges)});
             }
-          })
-      .def_readwrite("threshold", &Request::threshold)
+          });
+}
+
+// The options of the quantities: the threshold, the times of day, the grid's longitudes, the
+// zenith's cosine and the time axis.
+void defineQuantityOptions(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("threshold", &Request::threshold)
       .def_readwrite("solarTimes", &Request::solarTimes)
       .def_readwrite("hourAngles", &Request::hourAngles)
       .def_readwrite("utcHours", &Request::utcHours)
       .def_readwrite("gridLongitudes", &Request::gridLongitudes)
       .def_readwrite("cosZenith", &Request::cosZenith)
-      .def_readwrite("timeAxis", &Request::timeAxis)
+      .def_readwrite("timeAxis", &Request::timeAxis);
+}
+
+// The request's calendar: its kind, the equinox as (month, day, hour) and the first year.
+void defineRequestCalendar(RequestClass& request) {
+  using insol::Request;
+  request
       .def_property(
           "calendarKind", [](const Request& r) { return r.calendar.kind; },
           [](Request& r, insol::CalendarKind kind) { r.calendar.kind = kind; })
@@ -634,17 +697,39 @@ void defineRequest(py::module_& module) {
                                   r.calendar.equinoxHour);
           },
           [](Request& r, const std::tuple<double, double, double>& equinox) {
-            r.calendar.equinox = {whole(std::get<0>(equinox), RequestField::equinox),
-                                  whole(std::get<1>(equinox), RequestField::equinox)};
+            r.calendar.equinox = {whole(std::get<0>(equinox), insol::RequestField::equinox),
+                                  whole(std::get<1>(equinox), insol::RequestField::equinox)};
             r.calendar.equinoxHour = std::get<2>(equinox);
           })
       .def_property(
           "firstYear", [](const Request& r) { return r.calendar.firstYear; },
-          [](Request& r, std::int64_t year) { r.calendar.firstYear = year; })
-      .def_readwrite("orbit", &Request::orbit)
+          [](Request& r, std::int64_t year) { r.calendar.firstYear = year; });
+}
+
+// The computation's settings: the orbit, the solar constant and the opt-ins.
+void defineRequestSettings(RequestClass& request) {
+  using insol::Request;
+  request.def_readwrite("orbit", &Request::orbit)
       .def_readwrite("solarConstant", &Request::solarConstant)
       .def_readwrite("allowOutsideRange", &Request::allowOutsideRange)
       .def_readwrite("wrapTrueLongitude", &Request::wrapTrueLongitude);
+}
+
+// insol::Request itself, for grid(): its fields under their C++ names (epochs as kyr; dates, the
+// equinox and ranges of days as numbers that must be whole), its enumerations, and the
+// vocabularies' names read by the library's tables. Grid checks the request as it does for
+// every front end.
+void defineRequest(py::module_& module) {
+  defineRequestEnumerations(module);
+  defineVocabularies(module);
+  defineMonthsQuantities(module);
+  RequestClass request(module, "Request");
+  request.def(py::init<>()).def_readwrite("quantity", &insol::Request::quantity);
+  defineRequestAxes(request);
+  defineRequestIntervals(request);
+  defineQuantityOptions(request);
+  defineRequestCalendar(request);
+  defineRequestSettings(request);
 }
 
 void defineComputations(py::module_& module) {

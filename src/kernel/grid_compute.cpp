@@ -567,68 +567,110 @@ class Clocks {
   std::atomic<long long> last_{0};
 };
 
+// One computation of a grid's pieces: the workers compute them into the ring, and the
+// consumer, one of the computing threads, takes them in order, computing while the piece it
+// needs is not there (so one thread alone computes and consumes with no hand-off at all).
+class PieceRun {
+ public:
+  // `threads` as asked for (0: one per core).
+  PieceRun(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare)
+      : grid_(grid),
+        prepare_(prepare),
+        latitudes_(latitudeCircles(grid.request().latitudes)),
+        layout_(pieceLayout(grid)),
+        total_(grid.epochs() * layout_.piecesPerEpoch),
+        threads_(computingThreads(threads)),
+        ring_(slotsInFlight(layout_, threads_), total_, threads_) {}
+
+  // The computing threads, the consumer one of them.
+  unsigned threads() const { return threads_; }
+
+  // A worker's loop: the pieces it claims, until the ring stops; its failure stops the ring.
+  void work(unsigned worker) {
+    try {
+      std::size_t index = 0;
+      GridPiece* piece = nullptr;
+      while (ring_.claim(worker + 1, index, piece))
+        compute(index, *piece);
+    } catch (...) {
+      ring_.stop(std::current_exception());
+    }
+  }
+
+  // The pieces in order to `consume`, until the last, a failure or the monitor's stop; the time
+  // spent waiting for them (not helping) added up.
+  void consumeInOrder(const std::function<void(const GridPiece&)>& consume,
+                      const Monitor& monitor) {
+    MonitorPoll poll(monitor);
+    try {
+      for (std::size_t index = 0; index < total_; ++index) {
+        const Clocks::Clock::time_point began = Clocks::Clock::now();
+        const long long helpedBefore = helped_;
+        if (!ring_.await(index, poll, [this] { return help(); })) break;
+        waited_ += Clocks::since(began) - (helped_ - helpedBefore);
+        if (consume) consume(ring_.slot(index));
+        ring_.release(index);
+      }
+    } catch (...) {
+      ring_.stop(std::current_exception());
+    }
+  }
+
+  // Stops the ring, with the failure that stops it, or none at the end.
+  void stop(std::exception_ptr failure) { ring_.stop(failure); }
+
+  // The times to `timing`, then the first failure thrown.
+  void finish(GridTiming* timing) {
+    clocks_.report(timing, waited_);
+    if (const std::exception_ptr failure = ring_.failure()) std::rethrow_exception(failure);
+  }
+
+ private:
+  Clocks clocks_;  // first, its start the computation's
+  const Grid& grid_;
+  const std::function<void(GridPiece&)>& prepare_;
+  const std::vector<LatitudeCircle> latitudes_;
+  const PieceLayout layout_;
+  const std::size_t total_;
+  const unsigned threads_;
+  PieceRing ring_;
+  long long waited_ = 0;
+  long long helped_ = 0;  // the consumer's time computing pieces
+
+  // Piece `index` computed, prepared and published.
+  void compute(std::size_t index, GridPiece& piece) {
+    const Clocks::Clock::time_point began = Clocks::Clock::now();
+    computePiece(grid_, layout_, latitudes_, index, piece);
+    if (prepare_) prepare_(piece);
+    clocks_.computed(began);
+    ring_.publish(index);
+  }
+
+  // A piece the consumer computes while it waits, if one is left to claim.
+  bool help() {
+    std::size_t index = 0;
+    GridPiece* piece = nullptr;
+    if (!ring_.tryClaim(index, piece)) return false;
+    const Clocks::Clock::time_point began = Clocks::Clock::now();
+    compute(index, *piece);
+    helped_ += Clocks::since(began);
+    return true;
+  }
+};
+
 }  // namespace
 
 void computeGrid(const Grid& grid, unsigned threads, const std::function<void(GridPiece&)>& prepare,
                  const std::function<void(const GridPiece&)>& consume, GridTiming* timing,
                  const Monitor& monitor) {
-  Clocks clocks;
-  const std::vector<LatitudeCircle> latitudes = latitudeCircles(grid.request().latitudes);
-  const PieceLayout layout = pieceLayout(grid);
-  const std::size_t total = grid.epochs() * layout.piecesPerEpoch;
-  threads = computingThreads(threads);  // 0: one per core
-  PieceRing ring(slotsInFlight(layout, threads), total, threads);
-  auto compute = [&](std::size_t index, GridPiece& piece) {
-    const Clocks::Clock::time_point began = Clocks::Clock::now();
-    computePiece(grid, layout, latitudes, index, piece);
-    if (prepare) prepare(piece);
-    clocks.computed(began);
-    ring.publish(index);
-  };
-  // The consumer is one of the computing threads: it computes while the piece it needs is not
-  // there, and so one thread alone computes and consumes with no hand-off at all.
+  PieceRun run(grid, threads, prepare);
   ThreadGroup workers(
-      threads - 1,
-      [&](unsigned worker) {
-        try {
-          std::size_t index = 0;
-          GridPiece* piece = nullptr;
-          while (ring.claim(worker + 1, index, piece))
-            compute(index, *piece);
-        } catch (...) {
-          ring.stop(std::current_exception());
-        }
-      },
-      1);
-  if (workers.startFailure()) ring.stop(workers.startFailure());
-  long long waited = 0;
-  long long helped = 0;
-  auto help = [&] {
-    std::size_t index = 0;
-    GridPiece* piece = nullptr;
-    if (!ring.tryClaim(index, piece)) return false;
-    const Clocks::Clock::time_point began = Clocks::Clock::now();
-    compute(index, *piece);
-    helped += Clocks::since(began);
-    return true;
-  };
-  MonitorPoll poll(monitor);
-  try {
-    for (std::size_t index = 0; index < total; ++index) {
-      const Clocks::Clock::time_point began = Clocks::Clock::now();
-      const long long helpedBefore = helped;
-      if (!ring.await(index, poll, help)) break;
-      waited += Clocks::since(began) - (helped - helpedBefore);
-      if (consume) consume(ring.slot(index));
-      ring.release(index);
-    }
-  } catch (...) {
-    ring.stop(std::current_exception());
-  }
-  ring.stop(nullptr);
+      run.threads() - 1, [&](unsigned worker) { run.work(worker); }, 1);
+  if (workers.startFailure()) run.stop(workers.startFailure());
+  run.consumeInOrder(consume, monitor);
+  run.stop(nullptr);
   workers.join();
-  clocks.report(timing, waited);
-  if (const std::exception_ptr failure = ring.failure()) std::rethrow_exception(failure);
+  run.finish(timing);
 }
 
 double estimatedGridSeconds(const Grid& grid, unsigned threads) {

@@ -210,63 +210,85 @@ void addHours(Builder& b) {
         {text("units", "h"), text("long_name", "local solar time, 12 at noon")}, grid.solarTimes());
 }
 
-void addIntervals(Builder& b) {
-  const Grid& grid = b.grid;
-  const Request& request = grid.request();
-  const Dimensions along = b.calendar ? Dimensions{"time"} : Dimensions{"time", b.intervals};
-  const bool months = request.intervals == Intervals::calendarMonths;
-  if (b.calendar) {
-    b.addPerEpoch("month", {"time"}, EpochValue::month, ValueType::int32,
-                  {text("units", "1"),
-                   text("long_name", months ? "calendar month" : "month of the first day")});
-  } else if (months) {
-    b.add("month", {"month"}, ValueType::int32,
-          {text("units", "1"),
-           text("long_name",
-                "calendar month, from the true longitude of its first day to that of the next "
-                "month's")},
-          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  } else if (request.intervals == Intervals::days) {
-    std::vector<double> middles, bounds;
-    for (const DayRange& range : request.dayRanges) {
-      middles.push_back(0.5 * (range.first - 1 + range.last));
-      bounds.push_back(range.first - 1);
-      bounds.push_back(range.last);
-    }
-    b.add("day_of_year", {b.intervals}, ValueType::float64,
-          {text("units", "1"),
-           text("long_name",
-                "middle of the range of days of the year, counted from the start "
-                "of 1 January"),
-           text("bounds", "day_of_year_bounds")},
-          middles);
-    b.add("day_of_year_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
-  } else {
-    std::vector<double> middles, bounds;
-    for (const LongitudeInterval& interval : grid.fixedIntervals()) {
-      middles.push_back(0.5 * (interval.start + interval.end));
-      bounds.push_back(interval.start);
-      bounds.push_back(interval.end);
-    }
-    b.add("solar_longitude", {b.intervals}, ValueType::float64,
-          {text("units", "degree"),
-           text("long_name", "middle of the interval of true longitude of the Sun"),
-           text("bounds", "solar_longitude_bounds")},
-          middles);
-    b.add("solar_longitude_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
+// The month of each step on the calendar axis: the calendar month, or that of its first day.
+void addStepMonths(Builder& b, bool months) {
+  b.addPerEpoch("month", {"time"}, EpochValue::month, ValueType::int32,
+                {text("units", "1"),
+                 text("long_name", months ? "calendar month" : "month of the first day")});
+}
+
+// The calendar months along the intervals' axis.
+void addCalendarMonths(Builder& b) {
+  b.add("month", {"month"}, ValueType::int32,
+        {text("units", "1"),
+         text("long_name",
+              "calendar month, from the true longitude of its first day to that of the next "
+              "month's")},
+        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+}
+
+// The ranges of days along the intervals' axis: their middles and bounds.
+void addDayRanges(Builder& b) {
+  std::vector<double> middles, bounds;
+  for (const DayRange& range : b.grid.request().dayRanges) {
+    middles.push_back(0.5 * (range.first - 1 + range.last));
+    bounds.push_back(range.first - 1);
+    bounds.push_back(range.last);
   }
+  b.add("day_of_year", {b.intervals}, ValueType::float64,
+        {text("units", "1"),
+         text("long_name",
+              "middle of the range of days of the year, counted from the start "
+              "of 1 January"),
+         text("bounds", "day_of_year_bounds")},
+        middles);
+  b.add("day_of_year_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
+}
+
+// The intervals of true longitude along the intervals' axis: their middles and bounds.
+void addLongitudeIntervals(Builder& b) {
+  std::vector<double> middles, bounds;
+  for (const LongitudeInterval& interval : b.grid.fixedIntervals()) {
+    middles.push_back(0.5 * (interval.start + interval.end));
+    bounds.push_back(interval.start);
+    bounds.push_back(interval.end);
+  }
+  b.add("solar_longitude", {b.intervals}, ValueType::float64,
+        {text("units", "degree"),
+         text("long_name", "middle of the interval of true longitude of the Sun"),
+         text("bounds", "solar_longitude_bounds")},
+        middles);
+  b.add("solar_longitude_bounds", {b.intervals, "bounds"}, ValueType::float64, {}, bounds);
+}
+
+// The true longitudes at the start and end of intervals that vary by epoch (months, days).
+void addIntervalEnds(Builder& b, const Dimensions& along, bool months) {
   const char* startWords = months ? "true longitude of the Sun at the start of the month"
                                   : "true longitude of the Sun at the start of the interval";
   const char* endWords = months ? "true longitude of the Sun at the start of the next month"
                                 : "true longitude of the Sun at the end of the interval";
-  if (months || request.intervals == Intervals::days) {
-    b.addFromPieces("start_true_longitude", along,
-                    {text("units", "degree"), text("long_name", startWords)},
-                    ValueSource::columnValue, intervalStartValue);
-    b.addFromPieces("end_true_longitude", along,
-                    {text("units", "degree"), text("long_name", endWords)},
-                    ValueSource::columnValue, intervalEndValue);
+  b.addFromPieces("start_true_longitude", along,
+                  {text("units", "degree"), text("long_name", startWords)},
+                  ValueSource::columnValue, intervalStartValue);
+  b.addFromPieces("end_true_longitude", along,
+                  {text("units", "degree"), text("long_name", endWords)}, ValueSource::columnValue,
+                  intervalEndValue);
+}
+
+void addIntervals(Builder& b) {
+  const Request& request = b.grid.request();
+  const Dimensions along = b.calendar ? Dimensions{"time"} : Dimensions{"time", b.intervals};
+  const bool months = request.intervals == Intervals::calendarMonths;
+  if (b.calendar) {
+    addStepMonths(b, months);
+  } else if (months) {
+    addCalendarMonths(b);
+  } else if (request.intervals == Intervals::days) {
+    addDayRanges(b);
+  } else {
+    addLongitudeIntervals(b);
   }
+  if (months || request.intervals == Intervals::days) addIntervalEnds(b, along, months);
   // Units "d" (days): "days" would make readers decode the durations as time spans.
   b.addFromPieces("duration", along,
                   {text("units", "d"), text("long_name",

@@ -114,58 +114,96 @@ void fieldBoxesOnEpochAxis(const Grid& grid, const Variable& variable, const Gri
   }
 }
 
-// Along the calendar axis: (time, latitude[, longitude]), a step's columns being its longitudes
-// at UTC hours, or one column repeated along them. Steps that the epoch's year does not hold (29
-// February of a common year) are left out, which cuts the piece's steps into runs.
-void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const GridPiece& piece,
-                              std::vector<double>& scratch,
-                              const std::function<void(const ValueBox&)>& write) {
-  const std::vector<double>& values = piece.values[variable.index];
-  const bool withLongitudes = !grid.request().gridLongitudes.empty();
+// How a piece's values lie along the calendar axis: a step's columns are its computed
+// longitudes (one where they do not differ), written to the grid's longitudes if it has any.
+struct CalendarColumns {
+  const GridPiece& piece;
+  const std::vector<double>& values;
+  bool withLongitudes;
+  std::size_t longitudes;
+  std::size_t computed;  // the columns of a step
+};
+
+CalendarColumns calendarColumns(const Grid& grid, const Variable& variable,
+                                const GridPiece& piece) {
   const std::size_t longitudes = grid.longitudes();
-  const std::size_t computed = grid.longitudesComputed() ? longitudes : 1;
-  ValueBox box;
-  if (piece.firstColumn % computed == 0 && piece.columns % computed == 0) {
-    // Runs of whole steps, transposed to (step, latitude, longitude).
-    const std::size_t firstInstant = piece.firstColumn / computed;
-    const std::size_t instants = piece.columns / computed;
-    for (std::size_t i = 0; i < instants;) {
-      const std::optional<std::size_t> start = grid.timeStep(piece.epochIndex, firstInstant + i);
-      if (!start) {
-        ++i;
-        continue;
-      }
-      std::size_t run = 1;
-      while (i + run < instants &&
-             grid.timeStep(piece.epochIndex, firstInstant + i + run) == *start + run) {
-        ++run;
-      }
-      scratch.clear();
-      scratch.reserve(run * piece.rows * longitudes);
-      for (std::size_t s = i; s < i + run; ++s) {
-        for (std::size_t r = 0; r < piece.rows; ++r) {
-          if (computed > 1) {
-            for (std::size_t l = 0; l < computed; ++l)
-              scratch.push_back(valueAt(piece, values, r, s * computed + l));
-          } else {
-            scratch.insert(scratch.end(), withLongitudes ? longitudes : 1,
-                           valueAt(piece, values, r, s));
-          }
-        }
-      }
-      box.start = {*start, piece.firstRow};
-      box.count = {run, piece.rows};
-      if (withLongitudes) {
-        box.start.push_back(0);
-        box.count.push_back(longitudes);
-      }
-      box.values = scratch.data();
-      write(box);
-      i += run;
-    }
-    return;
+  return {piece, piece.values[variable.index], !grid.request().gridLongitudes.empty(), longitudes,
+          grid.longitudesComputed() ? longitudes : 1};
+}
+
+// How many of the piece's whole steps from step i on (of `instants`, the first the epoch's
+// instant `firstInstant`) follow each other in the file from its step `start`.
+std::size_t stepRun(const Grid& grid, const GridPiece& piece, std::size_t firstInstant,
+                    std::size_t instants, std::size_t i, std::size_t start) {
+  std::size_t run = 1;
+  while (i + run < instants &&
+         grid.timeStep(piece.epochIndex, firstInstant + i + run) == start + run) {
+    ++run;
   }
-  // Part of the longitudes of one latitude's steps: a run for each step.
+  return run;
+}
+
+// The piece's whole steps i to i + run - 1 transposed to (step, latitude, longitude) in
+// `scratch`, a column repeated along the longitudes where one is computed.
+void transposeSteps(const CalendarColumns& columns, std::size_t i, std::size_t run,
+                    std::vector<double>& scratch) {
+  const GridPiece& piece = columns.piece;
+  const std::size_t computed = columns.computed;
+  scratch.clear();
+  scratch.reserve(run * piece.rows * columns.longitudes);
+  for (std::size_t s = i; s < i + run; ++s) {
+    for (std::size_t r = 0; r < piece.rows; ++r) {
+      if (computed > 1) {
+        for (std::size_t l = 0; l < computed; ++l)
+          scratch.push_back(valueAt(piece, columns.values, r, s * computed + l));
+      } else {
+        scratch.insert(scratch.end(), columns.withLongitudes ? columns.longitudes : 1,
+                       valueAt(piece, columns.values, r, s));
+      }
+    }
+  }
+}
+
+// The box of `run` steps of the file from its step `start`, over the piece's latitudes and
+// every longitude.
+ValueBox stepsBox(const CalendarColumns& columns, std::size_t start, std::size_t run,
+                  const double* values) {
+  ValueBox box;
+  box.start = {start, columns.piece.firstRow};
+  box.count = {run, columns.piece.rows};
+  if (columns.withLongitudes) {
+    box.start.push_back(0);
+    box.count.push_back(columns.longitudes);
+  }
+  box.values = values;
+  return box;
+}
+
+// A piece of whole steps: runs of the steps that follow each other in the file, transposed.
+void wholeStepBoxes(const Grid& grid, const CalendarColumns& columns, std::vector<double>& scratch,
+                    const std::function<void(const ValueBox&)>& write) {
+  const GridPiece& piece = columns.piece;
+  const std::size_t firstInstant = piece.firstColumn / columns.computed;
+  const std::size_t instants = piece.columns / columns.computed;
+  for (std::size_t i = 0; i < instants;) {
+    const std::optional<std::size_t> start = grid.timeStep(piece.epochIndex, firstInstant + i);
+    if (!start) {
+      ++i;
+      continue;
+    }
+    const std::size_t run = stepRun(grid, piece, firstInstant, instants, i, *start);
+    transposeSteps(columns, i, run, scratch);
+    write(stepsBox(columns, *start, run, scratch.data()));
+    i += run;
+  }
+}
+
+// Part of the longitudes of one latitude's steps: a run for each step.
+void partialStepBoxes(const Grid& grid, const CalendarColumns& columns,
+                      const std::function<void(const ValueBox&)>& write) {
+  const GridPiece& piece = columns.piece;
+  const std::size_t computed = columns.computed;
+  ValueBox box;
   for (std::size_t c = 0; c < piece.columns;) {
     const std::size_t column = piece.firstColumn + c;
     const std::size_t run = std::min(piece.columns - c, computed - column % computed);
@@ -173,10 +211,24 @@ void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const 
             grid.timeStep(piece.epochIndex, column / computed)) {
       box.start = {*step, piece.firstRow, column % computed};
       box.count = {1, 1, run};
-      box.values = values.data() + c;
+      box.values = columns.values.data() + c;
       write(box);
     }
     c += run;
+  }
+}
+
+// Along the calendar axis: (time, latitude[, longitude]), a step's columns being its longitudes
+// at UTC hours, or one column repeated along them. Steps that the epoch's year does not hold (29
+// February of a common year) are left out, which cuts the piece's steps into runs.
+void fieldBoxesOnCalendarAxis(const Grid& grid, const Variable& variable, const GridPiece& piece,
+                              std::vector<double>& scratch,
+                              const std::function<void(const ValueBox&)>& write) {
+  const CalendarColumns columns = calendarColumns(grid, variable, piece);
+  if (piece.firstColumn % columns.computed == 0 && piece.columns % columns.computed == 0) {
+    wholeStepBoxes(grid, columns, scratch, write);
+  } else {
+    partialStepBoxes(grid, columns, write);
   }
 }
 

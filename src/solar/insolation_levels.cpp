@@ -325,90 +325,144 @@ InsolationLevels::SlopeChanges InsolationLevels::addSamples(DaylightCase kind, s
   return changes;
 }
 
+// The stretches of one piece as they are cut from it, at its maxima and minima and where its
+// slope is zero at a sample: the point the open stretch runs from and its first sample, the
+// piece's end, and the last mean anomaly found. The pieces follow each other: the mean anomaly
+// at a piece's start is the one at the end of the piece before.
+class InsolationLevels::PieceStretches {
+ public:
+  PieceStretches(InsolationLevels& levels, const DaylightPiece& piece, std::size_t low,
+                 std::size_t high, const LevelSamples& samples)
+      : levels_(levels),
+        piece_(piece),
+        low_(low),
+        high_(high),
+        inner_(high - low),
+        samples_(samples),
+        from_(levels.boundaryPoint(piece.kind, piece.start, samples)),
+        end_(levels.boundaryPoint(piece.kind, piece.end, samples)),
+        startSlope_(from_.slope),
+        firstSample_(low) {
+    if (levels.count_ > 0) {
+      anomalyAt_ = levels.stretches_[levels.count_ - 1].end;
+      anomaly_ = levels.stretches_[levels.count_ - 1].endAnomaly;
+    }
+  }
+
+  // W and its slope at the piece's samples, stored, and where their slopes change sign.
+  SlopeChanges addSamples(const QuarterValues& quarterValues) {
+    return levels_.addSamples(piece_.kind, low_, high_, samples_, quarterValues, from_.slope,
+                              end_.slope);
+  }
+
+  // The stretch from the open one's start to the piece's end, with the samples before `stop`.
+  void closeAtEnd(std::size_t stop) { close(end_, stop); }
+
+  // Cuts the piece where the slope changes between the points i and i + 1 of each change: its
+  // start (0), its samples (1 to inner) and its end (inner + 1).
+  void cutAt(const SlopeChanges& changes) {
+    for (std::size_t c = 0; c < changes.count; ++c)
+      cut(changes.at[c]);
+  }
+
+ private:
+  InsolationLevels& levels_;
+  const DaylightPiece& piece_;
+  std::size_t low_;
+  std::size_t high_;
+  std::size_t inner_;  // the samples within the piece
+  const LevelSamples& samples_;
+  Point from_;  // the start of the open stretch; found before end_, as boundaryPoint expects
+  Point end_;
+  double startSlope_;        // the slope at the piece's start
+  std::size_t firstSample_;  // the first sample of the stretch from `from_`
+  double anomalyAt_ = std::numeric_limits<double>::quiet_NaN();  // the last mean anomaly's lambda
+  double anomaly_ = 0.0;
+
+  // The year's mean anomaly at lambda, the last one kept.
+  double meanAnomaly(double lambda) {
+    if (lambda != anomalyAt_) {
+      anomalyAt_ = lambda;
+      anomaly_ = samples_.meanAnomaly(lambda);
+    }
+    return anomaly_;
+  }
+
+  // The stretch from `from_` to `to` with the samples before `stop` (none where stop is not
+  // after firstSample_), and the next one from `to`.
+  void close(const Point& to, std::size_t stop) {
+    if (to.lambda > from_.lambda && levels_.count_ == capacity) levels_.overflowed_ = true;
+    if (levels_.count_ < capacity && to.lambda > from_.lambda) {
+      levels_.stretches_[levels_.count_++] = {from_.lambda,
+                                              to.lambda,
+                                              piece_.kind,
+                                              from_.value,
+                                              to.value,
+                                              meanAnomaly(from_.lambda),
+                                              meanAnomaly(to.lambda),
+                                              from_.slope,
+                                              to.slope,
+                                              samples_.anomalyRate(from_.q),
+                                              samples_.anomalyRate(to.q),
+                                              firstSample_,
+                                              stop > firstSample_ ? stop - firstSample_ : 0};
+    }
+    from_ = to;
+  }
+
+  // The slope at point i of the piece.
+  double slopeAt(std::size_t i) const {
+    return i == 0 ? startSlope_ : i > inner_ ? end_.slope : levels_.sampleSlopes_[low_ + i - 1];
+  }
+
+  // The piece's sample i (from 0) as a point.
+  Point innerPoint(std::size_t i) const {
+    return {samples_[low_ + i].lambda, levels_.sampleValues_[low_ + i],
+            levels_.sampleSlopes_[low_ + i], samples_[low_ + i].q};
+  }
+
+  // A cut between points i and i + 1: at the sample where the slope is zero, or at the maximum
+  // or minimum where it changes sign.
+  void cut(std::size_t i) {
+    const double before = slopeAt(i);
+    const double current = slopeAt(i + 1);
+    if (current == 0.0 && i < inner_) {
+      cutAtSample(i);
+    } else if ((before < 0.0 && current > 0.0) || (before > 0.0 && current < 0.0)) {
+      cutAtTurning(i);
+    }
+  }
+
+  // The stretch closed at the piece's sample i, where the slope is zero; the next one starts
+  // after it.
+  void cutAtSample(std::size_t i) {
+    close(levels_.exactPoint(piece_.kind, samples_[low_ + i].lambda), low_ + i);
+    firstSample_ = low_ + i + 1;
+  }
+
+  // The stretch closed at the maximum or minimum between points i and i + 1, found to the
+  // turning tolerance from the cubic's guess.
+  void cutAtTurning(std::size_t i) {
+    const Point left = i == 0 ? from_ : innerPoint(i - 1);
+    const Point right = i == inner_ ? end_ : innerPoint(i);
+    auto slope = [&](double lambda) { return levels_.exactPoint(piece_.kind, lambda).slope; };
+    const double turning = secantRoot(slope, left.lambda, right.lambda, left.slope, right.slope,
+                                      turningGuess(left, right), turningTolerance);
+    close(levels_.exactPoint(piece_.kind, turning), low_ + i);
+    firstSample_ = std::min(right.lambda > turning ? low_ + i : low_ + i + 1, high_);
+  }
+};
+
 void InsolationLevels::addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
                                     const LevelSamples& samples,
                                     const QuarterValues& quarterValues) {
-  // The pieces follow each other: the mean anomaly at a piece's start is the one at the end of
-  // the piece before.
-  double anomalyAt = std::numeric_limits<double>::quiet_NaN();
-  double anomaly = 0.0;
-  auto meanAnomaly = [&](double lambda) {
-    if (lambda != anomalyAt) {
-      anomalyAt = lambda;
-      anomaly = samples.meanAnomaly(lambda);
-    }
-    return anomaly;
-  };
-  if (count_ > 0) {
-    anomalyAt = stretches_[count_ - 1].end;
-    anomaly = stretches_[count_ - 1].endAnomaly;
-  }
-  Point from = boundaryPoint(piece.kind, piece.start, samples);
-  std::size_t firstSample = low;  // the first sample of the stretch from `from`
-  // The stretch from `from` to `to` with the samples before `stop` (none where stop is not
-  // after firstSample), and the next one from `to`.
-  auto close = [&](const Point& to, std::size_t stop) {
-    if (to.lambda > from.lambda && count_ == capacity) overflowed_ = true;
-    if (count_ < capacity && to.lambda > from.lambda) {
-      stretches_[count_++] = {from.lambda,
-                              to.lambda,
-                              piece.kind,
-                              from.value,
-                              to.value,
-                              meanAnomaly(from.lambda),
-                              meanAnomaly(to.lambda),
-                              from.slope,
-                              to.slope,
-                              samples.anomalyRate(from.q),
-                              samples.anomalyRate(to.q),
-                              firstSample,
-                              stop > firstSample ? stop - firstSample : 0};
-    }
-    from = to;
-  };
-  const Point end = boundaryPoint(piece.kind, piece.end, samples);
+  PieceStretches stretches(*this, piece, low, high, samples);
   if (piece.kind == DaylightCase::night) {
-    close(end, low);
+    stretches.closeAtEnd(low);
     return;
   }
-
-  const std::size_t inner = high - low;
-  const SlopeChanges changes =
-      addSamples(piece.kind, low, high, samples, quarterValues, from.slope, end.slope);
-  if (changes.count == 0) {
-    close(end, high);
-    return;
-  }
-
-  // The piece cut at its maxima and minima: between the slopes at i and i + 1 of its start
-  // (0), its samples (1 to inner) and its end (inner + 1).
-  const double startSlope = from.slope;
-  auto slopeAt = [&](std::size_t i) {
-    return i == 0 ? startSlope : i > inner ? end.slope : sampleSlopes_[low + i - 1];
-  };
-  auto innerPoint = [&](std::size_t i) -> Point {
-    return {samples[low + i].lambda, sampleValues_[low + i], sampleSlopes_[low + i],
-            samples[low + i].q};
-  };
-  auto slope = [&](double lambda) { return exactPoint(piece.kind, lambda).slope; };
-  auto cut = [&](std::size_t i) {
-    const double before = slopeAt(i);
-    const double current = slopeAt(i + 1);
-    if (current == 0.0 && i < inner) {
-      close(exactPoint(piece.kind, samples[low + i].lambda), low + i);
-      firstSample = low + i + 1;
-    } else if ((before < 0.0 && current > 0.0) || (before > 0.0 && current < 0.0)) {
-      const Point left = i == 0 ? from : innerPoint(i - 1);
-      const Point right = i == inner ? end : innerPoint(i);
-      const double turning = secantRoot(slope, left.lambda, right.lambda, left.slope, right.slope,
-                                        turningGuess(left, right), turningTolerance);
-      close(exactPoint(piece.kind, turning), low + i);
-      firstSample = std::min(right.lambda > turning ? low + i : low + i + 1, high);
-    }
-  };
-  for (std::size_t c = 0; c < changes.count; ++c)
-    cut(changes.at[c]);
-  close(end, high);
+  stretches.cutAt(stretches.addSamples(quarterValues));
+  stretches.closeAtEnd(high);
 }
 
 double InsolationLevels::turningGuess(const Point& a, const Point& b) {

@@ -271,6 +271,8 @@ class InsolationLevels {
   SlopeChanges addSamples(DaylightCase kind, std::size_t low, std::size_t high,
                           const LevelSamples& samples, const QuarterValues& quarterValues,
                           double startSlope, double endSlope);
+  // The stretches of one piece as they are cut from it (see insolation_levels.cpp).
+  class PieceStretches;
   // The stretches of `piece`, whose samples are `low` to `high` - 1.
   void addStretches(const DaylightPiece& piece, std::size_t low, std::size_t high,
                     const LevelSamples& samples, const QuarterValues& quarterValues);

@@ -68,27 +68,33 @@ struct Shown {
   const char* unit;
 };
 
+constexpr const char* watts = "W/m\xC2\xB2";
+constexpr const char* joules = "GJ/m\xC2\xB2";
+
+// A mean, named after its intervals.
+const char* meanShown(Intervals intervals) {
+  switch (intervals) {
+    case Intervals::calendarMonths:
+      return "Monthly mean insolation";
+    case Intervals::celestialMonths:
+      return "Celestial-month mean insolation";
+    case Intervals::seasons:
+      return "Seasonal mean insolation";
+    case Intervals::days:
+      return "Mean insolation over days";
+    case Intervals::between:
+    case Intervals::none:
+      break;
+  }
+  return "Mean insolation";
+}
+
 Shown shown(const Grid& grid) {
-  constexpr const char* watts = "W/m\xC2\xB2";
-  constexpr const char* joules = "GJ/m\xC2\xB2";
   switch (grid.quantity()) {
     case Quantity::annual:
       return {"Annual mean insolation", watts};
     case Quantity::mean:
-      switch (grid.request().intervals) {
-        case Intervals::calendarMonths:
-          return {"Monthly mean insolation", watts};
-        case Intervals::celestialMonths:
-          return {"Celestial-month mean insolation", watts};
-        case Intervals::seasons:
-          return {"Seasonal mean insolation", watts};
-        case Intervals::days:
-          return {"Mean insolation over days", watts};
-        case Intervals::between:
-        case Intervals::none:
-          break;
-      }
-      return {"Mean insolation", watts};
+      return {meanShown(grid.request().intervals), watts};
     case Quantity::caloric:
       return {"Caloric summer half-year", joules};
     case Quantity::threshold:
@@ -104,8 +110,9 @@ Shown shown(const Grid& grid) {
 }
 
 Wording wording(const Grid& grid) {
-  const std::string what = shown(grid).what;
-  const std::string unit = shown(grid).unit;
+  const Shown words = shown(grid);
+  const std::string what = words.what;
+  const std::string unit = words.unit;
   const std::string year =
       "Time means and energies along the orbit, in days of the 365.25-day year";
   switch (grid.quantity()) {

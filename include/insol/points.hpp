@@ -22,6 +22,7 @@
 #include "insol/model_calendar.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/request.hpp"
+#include "insol/results.hpp"
 
 namespace insol {
 
@@ -61,27 +62,10 @@ struct PointQuantityInfo {
   PointQuantity quantity;
   const char* name;                  ///< "daily", "trueLongitude", ...
   std::vector<RequestField> inputs;  ///< one array per input, in this order
-  std::vector<const char*> outputs;  ///< one array per output: "insolation", "day_length", ...
+  std::vector<const char*> outputs;  ///< one array per output, named in resultInfos()
   std::size_t width;                 ///< values per point of each output (12 for the months)
   bool takesSolarConstant;           ///< whether PointOptions::solarConstant is used
 };
-
-/// How a result of the point quantities is named and measured, as the grid's files name theirs:
-/// its units in UDUNITS ("W m-2", "h"; hours and days as "h" and "d", which CF readers leave as
-/// numbers rather than decode as durations), its long name, and its CF standard name (or "").
-struct ResultInfo {
-  const char* name;  ///< an output of PointQuantityInfo: "insolation", "day_length", ...
-  const char* units;
-  const char* longName;
-  const char* standardName;
-};
-
-/// Every result of the point quantities, once each, in one table.
-const std::vector<ResultInfo>& resultInfos();
-
-/// The entry of resultInfos() for the output `name`; throws Error for a name that no point
-/// quantity gives.
-const ResultInfo& resultInfo(std::string_view name);
 
 /// The description of `quantity`; throws RequestError (quantity) for a number that is none of
 /// the enumerators.

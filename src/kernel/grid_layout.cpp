@@ -11,6 +11,7 @@
 #include "insol/grid.hpp"
 #include "insol/model_calendar.hpp"
 #include "insol/number_text.hpp"
+#include "insol/results.hpp"
 
 namespace insol {
 namespace {
@@ -129,16 +130,12 @@ void addTime(Builder& b) {
       {text("units", "kyr"), text("long_name",
                                   "age: thousands of years before 1950 (ka BP), positive in the "
                                   "past")});
-  const char* elements[][3] = {
-      {"eccentricity", "1", "eccentricity of the Earth's orbit"},
-      {"perihelion_longitude", "degree", "longitude of perihelion from the moving vernal equinox"},
-      {"precession_parameter", "1",
-       "precession parameter: eccentricity times the sine of the longitude of perihelion"},
-      {"obliquity", "degree", "obliquity of the ecliptic"},
-  };
+  const char* elements[] = {"eccentricity", "perihelion_longitude", "precession_parameter",
+                            "obliquity"};
   for (std::size_t index = 0; index < 4; ++index) {
-    b.addFromPieces(elements[index][0], {"time"},
-                    {text("units", elements[index][1]), text("long_name", elements[index][2]),
+    const ResultInfo& element = resultInfo(elements[index]);
+    b.addFromPieces(element.name, {"time"},
+                    {text("units", element.units), text("long_name", element.longName),
                      text("coordinates", "epoch age")},
                     ValueSource::element, index);
   }
@@ -263,16 +260,16 @@ void addLongitudeIntervals(Builder& b) {
 
 // The true longitudes at the start and end of intervals that vary by epoch (months, days).
 void addIntervalEnds(Builder& b, const Dimensions& along, bool months) {
-  const char* startWords = months ? "true longitude of the Sun at the start of the month"
-                                  : "true longitude of the Sun at the start of the interval";
+  const char* startWords =
+      months ? "true longitude of the Sun at the start of the month" : resultInfo("start").longName;
   const char* endWords = months ? "true longitude of the Sun at the start of the next month"
-                                : "true longitude of the Sun at the end of the interval";
+                                : resultInfo("end").longName;
   b.addFromPieces("start_true_longitude", along,
-                  {text("units", "degree"), text("long_name", startWords)},
+                  {text("units", resultInfo("start").units), text("long_name", startWords)},
                   ValueSource::columnValue, intervalStartValue);
   b.addFromPieces("end_true_longitude", along,
-                  {text("units", "degree"), text("long_name", endWords)}, ValueSource::columnValue,
-                  intervalEndValue);
+                  {text("units", resultInfo("end").units), text("long_name", endWords)},
+                  ValueSource::columnValue, intervalEndValue);
 }
 
 void addIntervals(Builder& b) {
@@ -289,11 +286,9 @@ void addIntervals(Builder& b) {
     addLongitudeIntervals(b);
   }
   if (months || request.intervals == Intervals::days) addIntervalEnds(b, along, months);
-  // Units "d" (days): "days" would make readers decode the durations as time spans.
+  const ResultInfo& duration = resultInfo("duration");
   b.addFromPieces("duration", along,
-                  {text("units", "d"), text("long_name",
-                                            "duration of the interval along the orbit, in days "
-                                            "of the year of 365.25 days")},
+                  {text("units", duration.units), text("long_name", duration.longName)},
                   ValueSource::columnValue, intervalDaysValue);
 }
 

@@ -371,41 +371,6 @@ std::size_t grainOf(PointQuantity quantity) {
   }
 }
 
-const std::vector<ResultInfo>& resultInfos() {
-  static const std::vector<ResultInfo> results{
-      {"insolation", "W m-2", "insolation at the top of the atmosphere",
-       "toa_incoming_shortwave_flux"},
-      {"day_length", "h", "length of the day, sunrise to sunset", ""},
-      {"cos_zenith", "1", "cosine of the solar zenith angle", ""},
-      {"azimuth", "degree", "solar azimuth, clockwise from north", ""},
-      {"true_longitude", "degree", "true longitude of the Sun from the vernal equinox", ""},
-      {"equation_of_time", "min", "equation of time, apparent minus mean solar time", ""},
-      {"eccentricity", "1", "eccentricity of the Earth's orbit", ""},
-      {"perihelion_longitude", "degree", "longitude of perihelion from the moving vernal equinox",
-       ""},
-      {"precession_parameter", "1", "climatic precession, e sin(perihelion longitude)", ""},
-      {"obliquity", "degree", "obliquity of the ecliptic", ""},
-      {"mean", "W m-2", "time mean of the daily mean insolation over the interval",
-       "toa_incoming_shortwave_flux"},
-      {"duration", "d", "duration of the interval (days of 365.25 per year)", ""},
-      {"energy", "GJ m-2", "energy received at the top of the atmosphere", ""},
-      {"start", "degree", "true longitude where the interval starts", ""},
-      {"end", "degree", "true longitude where the interval ends", ""},
-      {"summer", "GJ m-2", "energy of the caloric summer half-year", ""},
-      {"winter", "GJ m-2", "energy of the caloric winter half-year", ""},
-      {"threshold", "W m-2", "daily insolation that divides the caloric half-years", ""},
-      {"days", "d", "time above the threshold (days of 365.25 per year)", ""},
-  };
-  return results;
-}
-
-const ResultInfo& resultInfo(std::string_view name) {
-  for (const ResultInfo& result : resultInfos()) {
-    if (name == result.name) return result;
-  }
-  throw Error("resultInfo: no point quantity gives '" + std::string(name) + "'");
-}
-
 const PointQuantityInfo& pointQuantityInfo(PointQuantity quantity) {
   const auto index = static_cast<std::size_t>(quantity);  // a negative one wraps beyond the table
   if (index >= table().size()) {

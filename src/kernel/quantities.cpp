@@ -1,73 +1,82 @@
-// The names and units of each quantity's values, one descriptor per quantity.
+// How each quantity's values are named in files: the variables, their long names and CSV
+// columns; their units and standard names are those of the table of results.
 #include <cstdio>
 #include <string>
 
 #include "insol/grid_layout.hpp"
 #include "insol/number_text.hpp"
+#include "insol/results.hpp"
 
 namespace insol {
 namespace {
 
-constexpr const char* flux = "toa_incoming_shortwave_flux";
-constexpr const char* energy = "integral_wrt_time_of_toa_incoming_shortwave_flux";
-
 constexpr FieldInfo none{"", "", "", "", "", ""};
 
-constexpr QuantityInfo descriptors[] = {
-    {Quantity::daily,
-     "Daily mean insolation at the top of the atmosphere",
-     2,
-     {{{"insolation", "W m-2", flux, "daily mean insolation at the top of the atmosphere", "",
-        "insolation_w_m2"},
-       // Units "h" (hours): a unit spelled "hours" would make readers decode the lengths as time
-       // spans instead of numbers.
-       {"day_length", "h", "", "length of the day, sunrise to sunset", "", "day_length_h"},
-       none}}},
-    {Quantity::annual,
-     "Annual mean insolation at the top of the atmosphere",
-     1,
-     {{{"insolation", "W m-2", flux, "annual mean insolation at the top of the atmosphere",
-        "time: mean", "annual_mean_insolation_w_m2"},
-       none,
-       none}}},
-    {Quantity::mean,
-     "Mean insolation over intervals of the year at the top of the atmosphere",
-     1,
-     {{{"insolation", "W m-2", flux,
-        "mean insolation over the interval at the top of the atmosphere", "time: mean",
-        "mean_insolation_w_m2"},
-       none,
-       none}}},
-    {Quantity::caloric,
-     "Caloric summer and winter half-years",
-     3,
-     {{{"caloric_summer_energy", "GJ m-2", energy,
-        "energy received in the caloric summer half-year", "time: sum", "caloric_summer_gj_m2"},
-       {"caloric_winter_energy", "GJ m-2", energy,
-        "energy received in the caloric winter half-year", "time: sum", "caloric_winter_gj_m2"},
-       {"caloric_threshold", "W m-2", "",
-        "daily mean insolation that divides the caloric half-years", "", "threshold_w_m2"}}}},
-    {Quantity::threshold,
-     "Insolation energy above a threshold",
-     2,
-     {{{"energy_above", "GJ m-2", energy,
-        "energy received while the daily mean insolation is at or above the threshold", "time: sum",
-        "energy_above_gj_m2"},
-       // Units "d" (days), for the reason of "h" above.
-       {"days_above", "d", "",
-        "time during which the daily mean insolation is at or above the threshold", "",
-        "days_above"},
-       none}}},
-    {Quantity::instantaneous,
-     "Instantaneous insolation at the top of the atmosphere",
-     2,
-     {{{"insolation", "W m-2", flux, "instantaneous insolation at the top of the atmosphere", "",
-        "insolation_w_m2"},
-       {"cos_zenith", "1", "", "cosine of the solar zenith angle, negative below the horizon", "",
-        "cos_zenith"},
-       none}}},
-    {Quantity::elements, "Orbital elements of the Earth", 0, {{none, none, none}}},
-};
+// A grid's variable of `result`: its units and standard name are the result's, its long name the
+// result's unless `longName` says which mean or which energy the quantity gives.
+FieldInfo field(const char* result, const char* variable, const char* longName,
+                const char* cellMethods, const char* column) {
+  const ResultInfo& info = resultInfo(result);
+  return {variable,    info.units, info.standardName, longName ? longName : info.longName,
+          cellMethods, column};
+}
+
+QuantityInfo describe(Quantity quantity) {
+  switch (quantity) {
+    case Quantity::daily:
+      return {quantity,
+              "Daily mean insolation at the top of the atmosphere",
+              2,
+              {{field("insolation", "insolation",
+                      "daily mean insolation at the top of the atmosphere", "", "insolation_w_m2"),
+                field("day_length", "day_length", nullptr, "", "day_length_h"), none}}};
+    case Quantity::annual:
+      return {
+          quantity,
+          "Annual mean insolation at the top of the atmosphere",
+          1,
+          {{field("insolation", "insolation", "annual mean insolation at the top of the atmosphere",
+                  "time: mean", "annual_mean_insolation_w_m2"),
+            none, none}}};
+    case Quantity::mean:
+      return {quantity,
+              "Mean insolation over intervals of the year at the top of the atmosphere",
+              1,
+              {{field("mean", "insolation", nullptr, "time: mean", "mean_insolation_w_m2"), none,
+                none}}};
+    case Quantity::caloric:
+      return {
+          quantity,
+          "Caloric summer and winter half-years",
+          3,
+          {{field("summer", "caloric_summer_energy", nullptr, "time: sum", "caloric_summer_gj_m2"),
+            field("winter", "caloric_winter_energy", nullptr, "time: sum", "caloric_winter_gj_m2"),
+            field("threshold", "caloric_threshold", nullptr, "", "threshold_w_m2")}}};
+    case Quantity::threshold:
+      return {
+          quantity,
+          "Insolation energy above a threshold",
+          2,
+          {{field("energy", "energy_above",
+                  "energy received while the daily mean insolation is at or above the threshold",
+                  "time: sum", "energy_above_gj_m2"),
+            field("days", "days_above",
+                  "time during which the daily mean insolation is at or above the threshold", "",
+                  "days_above"),
+            none}}};
+    case Quantity::instantaneous:
+      return {
+          quantity,
+          "Instantaneous insolation at the top of the atmosphere",
+          2,
+          {{field("insolation", "insolation",
+                  "instantaneous insolation at the top of the atmosphere", "", "insolation_w_m2"),
+            field("cos_zenith", "cos_zenith", nullptr, "", "cos_zenith"), none}}};
+    case Quantity::elements:
+      break;
+  }
+  return {Quantity::elements, "Orbital elements of the Earth", 0, {{none, none, none}}};
+}
 
 constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -75,25 +84,17 @@ constexpr const char* monthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun"
 }  // namespace
 
 QuantityInfo quantityInfo(const Grid& grid) {
-  QuantityInfo info = descriptors[0];
-  for (const QuantityInfo& descriptor : descriptors) {
-    if (descriptor.quantity == grid.quantity()) info = descriptor;
-  }
+  QuantityInfo info = describe(grid.quantity());
   if (grid.quantity() == Quantity::daily && grid.request().cosZenith) {
     info.fieldCount = 3;
-    info.fields[2] = {
-        "cos_zenith", "1",
-        "",           "daily mean cosine of the solar zenith angle, weighted by the insolation",
-        "",           "mean_cos_zenith"};
+    info.fields[2] =
+        field("cos_zenith", "cos_zenith",
+              "daily mean cosine of the solar zenith angle, weighted by the insolation", "",
+              "mean_cos_zenith");
   }
   if (grid.quantity() == Quantity::instantaneous && grid.longitudesComputed()) {
     info.fieldCount = 3;
-    info.fields[2] = {"azimuth",
-                      "degree",
-                      "solar_azimuth_angle",
-                      "azimuth of the Sun, from north through east",
-                      "",
-                      "azimuth_deg"};
+    info.fields[2] = field("azimuth", "azimuth", nullptr, "", "azimuth_deg");
   }
   if (grid.quantity() != Quantity::mean) return info;
   switch (grid.request().intervals) {

@@ -112,3 +112,28 @@ def test_a_written_grid_has_no_fill_value_as_insol_grid_writes_it(tmp_path):
     assert "time_bounds" in header and "_FillValue" not in header
     with xr.open_dataset(tmp_path / "grid.nc", use_cftime=True) as written:
         assert np.array_equal(written.insolation.values, grid.insolation.values)
+
+
+def test_point_results_and_grid_variables_share_units_and_standard_names():
+    lat = xr.DataArray([65.0], dims="lat")
+    pairs = [
+        (insol.caloric_half_years(lat, 0.0, coefficients=COEFFICIENTS),
+         insol.grid([65.0], quantity="caloric", coefficients=COEFFICIENTS),
+         ["caloric_summer_energy", "caloric_winter_energy", "caloric_threshold"]),
+        (insol.insolation_above(lat, 300.0, 0.0, coefficients=COEFFICIENTS),
+         insol.grid([65.0], quantity="threshold", threshold=300.0, coefficients=COEFFICIENTS),
+         ["energy_above", "days_above"]),
+        (insol.monthly_insolation(lat, 0.0, coefficients=COEFFICIENTS)[:2],
+         insol.grid([65.0], quantity="mean", months="calendar", coefficients=COEFFICIENTS),
+         ["insolation", "duration"]),
+        (tuple(insol.orbital_elements(xr.DataArray([0.0], dims="time"),
+                                      coefficients=COEFFICIENTS).values()),
+         insol.grid(elements=True, coefficients=COEFFICIENTS),
+         ["eccentricity", "perihelion_longitude", "precession_parameter", "obliquity"]),
+    ]
+    for results, dataset, variables in pairs:
+        assert len(results) == len(variables)
+        for result, variable in zip(results, variables):
+            for key in ("units", "standard_name"):
+                assert result.attrs.get(key, "") == dataset[variable].attrs.get(key, ""), \
+                    (result.name, variable, key)

@@ -37,6 +37,15 @@ double ulpsApart(double a, double b) {
   return std::fabs(static_cast<double>(ia - ib));
 }
 
+// The largest difference from std::acos in ulp, and the rate.
+void report(benchmark::State& state, const std::vector<double>& x, const std::vector<double>& out) {
+  double worst = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    worst = std::fmax(worst, ulpsApart(out[i], std::acos(x[i])));
+  state.counters["max_ulp"] = worst;
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+}
+
 void path(benchmark::State& state, insol::VectorPath vectorPath) {
   const std::vector<double> x = cosines();
   std::vector<double> out(x.size());
@@ -44,11 +53,7 @@ void path(benchmark::State& state, insol::VectorPath vectorPath) {
     insol::inverseCosines(vectorPath, x.data(), out.data(), x.size());
     benchmark::DoNotOptimize(out.data());
   }
-  double worst = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    worst = std::fmax(worst, ulpsApart(out[i], std::acos(x[i])));
-  state.counters["max_ulp"] = worst;
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+  report(state, x, out);
 }
 
 #if INSOL_BENCH_SLEEF
@@ -65,11 +70,7 @@ void sleef(benchmark::State& state) {
     sleefLoop(x, out);
     benchmark::DoNotOptimize(out.data());
   }
-  double worst = 0.0;
-  for (std::size_t i = 0; i < x.size(); ++i)
-    worst = std::fmax(worst, ulpsApart(out[i], std::acos(x[i])));
-  state.counters["max_ulp"] = worst;
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(x.size()));
+  report(state, x, out);
 }
 #endif
 

@@ -38,7 +38,7 @@ _found.loader.exec_module(numpy_grid)
 PI = numpy_grid.PI
 D = numpy_grid.D
 TOL = 1e-4  # degrees: a latitude or declination this small counts as zero
-BLOCK = 16384  # values over points per block: a few buffers of them stay in the L2 cache
+BLOCK = 65536  # values per block over points, 512 KB a buffer: near the fastest here
 read_terms = numpy_grid.read_terms
 
 # Agreement with the module, checked by main() and by the tests.
@@ -103,7 +103,8 @@ def _reduce(x):
 
 class Sun:
     """The Sun's part of the daily formula at true longitudes `tls` on `orbits` (broadcast
-    together): the distance rho (astronomical units), the daily formula's irradiance S, sine and cosine of the declination, the declination (radians and
+    together): the distance rho (astronomical units), the daily formula's irradiance S, the
+    sine and cosine of the declination and, with `declination`, the declination (radians and
     degrees)."""
 
     def __init__(self, orbits, tls, solar=1367.0, declination=True):
@@ -119,23 +120,32 @@ class Sun:
 
 
 class Buffers:
-    """Scratch arrays of up to `size` values, kept from block to block."""
+    """Scratch arrays of up to `size` values, kept from block to block, and the bounds of the
+    clamp as whole arrays (numpy's minimum and maximum run several times faster against an array
+    than against a number, and np.clip slower still)."""
 
     def __init__(self, size, count):
         self.arrays = [np.empty(size) for _ in range(count)]
+        self.bounds = (np.full(size, -1.0), np.full(size, 1.0))
 
     def shaped(self, shape):
         n = math.prod(shape)
         return [a[:n].reshape(shape) for a in self.arrays]
 
+    def clamp(self, X):
+        """X held within [-1, 1] in place (a NaN passes, as in std::clamp)."""
+        low, high = (bound[:X.size].reshape(X.shape) for bound in self.bounds)
+        np.minimum(X, high, out=X)
+        np.maximum(X, low, out=X)
 
-def general_case(minus_A, B, S, w, h, scratch):
+
+def general_case(minus_A, B, S, w, h, X, buffers):
     """The general formula into w and h (in place), from -A = -sin(delta) sin(phi),
     B = cos(delta) cos(phi) and the irradiance S (broadcast to w's shape); minus_A and B are
-    overwritten. The clamp of the sunset's cosine gives the polar night (H = 0) and day (H = pi)."""
-    X, = scratch
+    overwritten; X is scratch. The clamp of the sunset's cosine gives the polar night (H = 0) and
+    day (H = pi)."""
     np.divide(minus_A, B, out=X)  # X = -(A / B)
-    np.clip(X, -1.0, 1.0, out=X)
+    buffers.clamp(X)
     np.arccos(X, out=h)  # H, for now
     np.multiply(h, minus_A, out=minus_A)  # -(H A)
     np.multiply(X, X, out=X)
@@ -170,7 +180,7 @@ def daily_grid(terms, latitude, true_longitude, epoch_kyr, solar=1367.0, block=B
         np.multiply(sun.sin_delta[first:last, :, None], minus_sin_phi, out=minus_A)
         np.multiply(sun.cos_delta[first:last, :, None], cos_phi, out=B)
         general_case(minus_A, B, sun.irradiance[first:last, :, None], w[first:last],
-                     h[first:last], (X,))
+                     h[first:last], X, buffers)
     # The special cases, by precedence from the last to the first, each on its small axis.
     equator = np.abs(lat) <= TOL
     w[:, :, equator] = (sun.irradiance * np.cos(sun.delta))[:, :, None]
@@ -228,7 +238,7 @@ def daily_points(terms, latitude, true_longitude, epoch_kyr, solar=1367.0, block
         np.negative(minus_A, out=minus_A)
         np.cos(t1, out=t2)
         np.multiply(cd, t2, out=B)
-        general_case(minus_A, B, S, w[first:last], h[first:last], (X,))
+        general_case(minus_A, B, S, w[first:last], h[first:last], X, buffers)
         _special_points(phi, S, sd, cd, w[first:last], h[first:last])
     return w, h
 
@@ -392,7 +402,8 @@ def cases(count_points, count_places, count_instants, seed=1):
               generator.uniform(-180.0, 180.0, count_places))
     instants = (generator.uniform(0.0, 360.0, count_instants),
                 generator.uniform(-180.0, 180.0, count_instants),
-                generator.integers(1, 13, count_instants), generator.integers(1, 29, count_instants),
+                generator.integers(1, 13, count_instants),
+                generator.integers(1, 29, count_instants),
                 generator.uniform(0.0, 24.0, count_instants))
     return points, places, instants
 

@@ -59,7 +59,6 @@ struct GridPiece {
   /// insolation (W/m^2) and the cosine of the zenith angle, and at Request::utcHours the Sun's
   /// azimuth (degrees).
   std::array<std::vector<double>, 3> values;
-  std::vector<DayInsolation> days;  ///< room for one column while it is computed
   /// The caller's own room for what it makes of the piece in `prepare` (a writer's text or its
   /// compressed chunks) until `consume`: kept with the memory the piece is computed in and
   /// reused with it, so that it is allocated once per buffer rather than once per piece.

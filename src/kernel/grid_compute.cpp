@@ -87,18 +87,20 @@ void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes
                   GridPiece& piece) {
   const std::span<const LatitudeCircle> circles(latitudes.data() + piece.firstRow, piece.rows);
   const double solarConstantOverPi = grid.request().solarConstant / pi;
-  piece.days.resize(piece.rows);
+  LatitudeColumns columns;
+  columns.assign(circles);
+  std::vector<double> insolation(piece.rows), dayLength(piece.rows);
   for (std::size_t column = 0; column < piece.columns; ++column) {
     const double TLS = dayLongitude(grid, piece, piece.firstColumn + column, grid.dayFraction());
     piece.columnValues[trueLongitudeValue][column] = TLS;
     const SunPosition sun =
         sunPosition(piece.orbit.eccentricity(), piece.orbit.perihelionPlus180(),
                     piece.orbit.sinObliquity(), TLS, degreesToRadians, solarConstantOverPi);
-    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days,
-                       grid.request().fast ? fastVectorPath() : VectorPath::scalar);
+    dailyInsolationColumns(sun, columns, pi, angleTolerance, widestVectorPath(),
+                           grid.request().fast, insolation.data(), dayLength.data());
     for (std::size_t row = 0; row < piece.rows; ++row) {
-      piece.values[0][row * piece.columns + column] = piece.days[row].insolation;
-      piece.values[1][row * piece.columns + column] = piece.days[row].dayLength;
+      piece.values[0][row * piece.columns + column] = insolation[row];
+      piece.values[1][row * piece.columns + column] = dayLength[row];
     }
     if (!grid.request().cosZenith) continue;
     for (std::size_t row = 0; row < piece.rows; ++row) {

@@ -112,31 +112,18 @@ void DailyRows::row(std::size_t i, const double* lat, std::ptrdiff_t latStride, 
   }
   rowLatitudes_ = lat;
   rowStride_ = latStride;
-  if (path_ != VectorPath::scalar) {
-    if (!sameRow) columns_.assign(circles_);
-    return fastRow(sun, n, insolation, insolationStride, dayLength, dayLengthStride);
-  }
-  days_.resize(n);
-  dailyInsolationRow(sun, circles_, pi, angleTolerance, days_);
-  for (std::size_t k = 0; k < n; ++k) {
-    insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = days_[k].insolation;
-    dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = days_[k].dayLength;
-  }
-}
-
-void DailyRows::fastRow(const SunPosition& sun, std::size_t n, double* insolation,
-                        std::ptrdiff_t insolationStride, double* dayLength,
-                        std::ptrdiff_t dayLengthStride) {
+  if (!sameRow) columns_.assign(circles_);
   if (insolationStride == 1 && dayLengthStride == 1) {
-    return fastDailyInsolation(sun, columns_, pi, angleTolerance, path_, insolation, dayLength);
+    return dailyInsolationColumns(sun, columns_, pi, angleTolerance, path_, fast_, insolation,
+                                  dayLength);
   }
-  fastInsolation_.resize(n);
-  fastDayLength_.resize(n);
-  fastDailyInsolation(sun, columns_, pi, angleTolerance, path_, fastInsolation_.data(),
-                      fastDayLength_.data());
+  insolation_.resize(n);
+  dayLength_.resize(n);
+  dailyInsolationColumns(sun, columns_, pi, angleTolerance, path_, fast_, insolation_.data(),
+                         dayLength_.data());
   for (std::size_t k = 0; k < n; ++k) {
-    insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = fastInsolation_[k];
-    dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = fastDayLength_[k];
+    insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = insolation_[k];
+    dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = dayLength_[k];
   }
 }
 

@@ -121,7 +121,8 @@ class DailyRows {
  public:
   explicit DailyRows(const Points& points)
       : K_(points.options.solarConstant / pi),
-        path_(points.options.fast ? fastVectorPath() : VectorPath::scalar),
+        path_(widestVectorPath()),
+        fast_(points.options.fast),
         orbits_(points) {}
 
   std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last) {
@@ -135,21 +136,17 @@ class DailyRows {
            std::ptrdiff_t dayLengthStride);
 
  private:
-  // The row of the fast mode, whose latitudes are columns_.
-  void fastRow(const SunPosition& sun, std::size_t n, double* insolation,
-               std::ptrdiff_t insolationStride, double* dayLength, std::ptrdiff_t dayLengthStride);
-
   double K_;
-  VectorPath path_;  // of the inverse cosines: scalar in the exact mode
+  VectorPath path_;  // the lanes of the rows
+  bool fast_;        // the fast mode's inverse cosines
   Orbits orbits_;
   Cache<SunPosition, 8192> suns_;
   Cache<LatitudeCircle, 2048> circleCache_;
   std::vector<LatitudeCircle> circles_;
   const double* rowLatitudes_ = nullptr;  // the latitudes of the row before, circles_.size()
   std::ptrdiff_t rowStride_ = 0;
-  std::vector<DayInsolation> days_;
-  LatitudeColumns columns_;  // the fast mode's circles_
-  std::vector<double> fastInsolation_, fastDayLength_;
+  LatitudeColumns columns_;                     // circles_ as columns
+  std::vector<double> insolation_, dayLength_;  // a row, for results of other strides
 };
 
 // `n` points of the daily insolation: consecutive points of the same epoch and longitude (the

@@ -182,7 +182,7 @@ void checkEnumerators(const Request& request) {
 }  // namespace
 
 const char* fastModePath() {
-  return vectorPathName(fastVectorPath());
+  return vectorPathName(widestVectorPath());
 }
 
 void checkSettings(const ComputationSettings& settings, std::size_t years,

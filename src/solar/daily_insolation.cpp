@@ -154,9 +154,9 @@ void LatitudeColumns::assign(std::span<const LatitudeCircle> circles) {
   }
 }
 
-void fastDailyInsolation(const SunPosition& sun, const LatitudeColumns& latitudes,
-                         double halfTurnRadians, double tol, VectorPath path, double* insolation,
-                         double* dayLength) {
+void dailyInsolationColumns(const SunPosition& sun, const LatitudeColumns& latitudes,
+                            double halfTurnRadians, double tol, VectorPath path,
+                            bool fastInverseCosine, double* insolation, double* dayLength) {
   const std::size_t n = latitudes.PHI.size();
   const auto circle = [&](std::size_t k) {
     return LatitudeCircle{latitudes.PHI[k], 0.0, latitudes.sinPhi[k], latitudes.cosPhi[k]};
@@ -174,9 +174,9 @@ void fastDailyInsolation(const SunPosition& sun, const LatitudeColumns& latitude
   const GeneralDaySun daySun{sun.sinDelta, sun.cosDelta, sun.irradiance,         halfTurnRadians,
                              fullDayHours, tol,          quarterTurn - absDelta, sun.deltaDegrees};
   latitudes.specials.resize(n);
-  const std::size_t count =
-      generalDays(path, latitudes.PHI.data(), latitudes.sinPhi.data(), latitudes.cosPhi.data(), n,
-                  daySun, insolation, dayLength, latitudes.specials.data());
+  const std::size_t count = generalDays(path, fastInverseCosine, latitudes.PHI.data(),
+                                        latitudes.sinPhi.data(), latitudes.cosPhi.data(), n, daySun,
+                                        insolation, dayLength, latitudes.specials.data());
   // The equator's case in its place.
   for (std::size_t j = 0; j < count; ++j) {
     const std::size_t k = latitudes.specials[j];
@@ -186,27 +186,9 @@ void fastDailyInsolation(const SunPosition& sun, const LatitudeColumns& latitude
   }
 }
 
-namespace {
-
-// The fast mode's row through fastDailyInsolation, for callers of rows of circles.
-void fastRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-             double halfTurnRadians, double tol, std::span<DayInsolation> out, VectorPath path) {
-  LatitudeColumns columns;
-  columns.assign(latitudes);
-  std::vector<double> insolation(latitudes.size()), dayLength(latitudes.size());
-  fastDailyInsolation(sun, columns, halfTurnRadians, tol, path, insolation.data(),
-                      dayLength.data());
-  for (std::size_t k = 0; k < latitudes.size(); ++k)
-    out[k] = {insolation[k], dayLength[k]};
-}
-
-}  // namespace
-
 void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-                        double halfTurnRadians, double tol, std::span<DayInsolation> out,
-                        VectorPath path) {
-  if (path == VectorPath::scalar) return exactRow(sun, latitudes, halfTurnRadians, tol, out);
-  fastRow(sun, latitudes, halfTurnRadians, tol, out, path);
+                        double halfTurnRadians, double tol, std::span<DayInsolation> out) {
+  exactRow(sun, latitudes, halfTurnRadians, tol, out);
 }
 
 DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, double sinObliquity,

@@ -13,11 +13,11 @@ namespace insol {
 void inverseCosinesAvx2(const double* x, double* out, std::size_t n);
 void inverseCosinesAvx512(const double* x, double* out, std::size_t n);
 std::size_t generalDaysAvx2(const double* PHI, const double* sinPhi, const double* cosPhi,
-                            std::size_t n, const double* sun, double* insolation, double* dayLength,
-                            std::uint32_t* specials);
+                            std::size_t n, const double* sun, bool fastInverseCosine,
+                            double* insolation, double* dayLength, std::uint32_t* specials);
 std::size_t generalDaysAvx512(const double* PHI, const double* sinPhi, const double* cosPhi,
-                              std::size_t n, const double* sun, double* insolation,
-                              double* dayLength, std::uint32_t* specials);
+                              std::size_t n, const double* sun, bool fastInverseCosine,
+                              double* insolation, double* dayLength, std::uint32_t* specials);
 }  // namespace insol
 #endif
 
@@ -38,7 +38,7 @@ const std::vector<VectorPath>& vectorPaths() {
   return paths;
 }
 
-VectorPath fastVectorPath() {
+VectorPath widestVectorPath() {
   return vectorPaths().back();
 }
 
@@ -62,31 +62,39 @@ namespace {
 
 }  // namespace
 
+void exactInverseCosines(const double* x, double* out, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::acos(x[i]);
+}
+
 void inverseCosines(VectorPath path, const double* x, double* out, std::size_t n) {
 #if INSOL_HAVE_LIBMVEC
   if (path == VectorPath::avx2) return inverseCosinesAvx2(x, out, n);
   if (path == VectorPath::avx512) return inverseCosinesAvx512(x, out, n);
 #endif
   if (path != VectorPath::scalar) absent(path);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = std::acos(x[i]);
+  exactInverseCosines(x, out, n);
 }
 
-std::size_t generalDays(VectorPath path, const double* PHI, const double* sinPhi,
-                        const double* cosPhi, std::size_t n, const GeneralDaySun& sun,
-                        double* insolation, double* dayLength, std::uint32_t* specials) {
+std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* PHI,
+                        const double* sinPhi, const double* cosPhi, std::size_t n,
+                        const GeneralDaySun& sun, double* insolation, double* dayLength,
+                        std::uint32_t* specials) {
 #if INSOL_HAVE_LIBMVEC
   // The Sun's values in the order the paths read them.
   const double values[8] = {sun.sinDelta, sun.cosDelta,  sun.S,           sun.halfTurn,
                             sun.dayHours, sun.tolerance, sun.polarCircle, sun.deltaDegrees};
   if (path == VectorPath::avx2) {
-    return generalDaysAvx2(PHI, sinPhi, cosPhi, n, values, insolation, dayLength, specials);
+    return generalDaysAvx2(PHI, sinPhi, cosPhi, n, values, fastInverseCosine, insolation, dayLength,
+                           specials);
   }
   if (path == VectorPath::avx512) {
-    return generalDaysAvx512(PHI, sinPhi, cosPhi, n, values, insolation, dayLength, specials);
+    return generalDaysAvx512(PHI, sinPhi, cosPhi, n, values, fastInverseCosine, insolation,
+                             dayLength, specials);
   }
 #endif
   if (path != VectorPath::scalar) absent(path);
+  (void)fastInverseCosine;  // one value at a time, the inverse cosine is std::acos's
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double A = sun.sinDelta * sinPhi[i];

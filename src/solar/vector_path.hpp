@@ -1,8 +1,10 @@
-// The fast mode's vector paths: inverse cosines of arrays, and the general case of the daily
-// insolation over many latitudes, with the C library's vector variants (glibc's libmvec,
-// `_ZGVeN8v_acos` on AVX-512, `_ZGVdN4v_acos` on AVX2), chosen at run time for the CPU, or the
-// scalar std::acos where neither runs (and in builds for other processors, WebAssembly among
-// them).
+// The vector paths of the daily insolation: its general case over many latitudes in the lanes of
+// an instruction set chosen at run time for the CPU (AVX-512, AVX2, or one value at a time), each
+// lane's operations the scalar formula's, IEEE operations rounded alike; and inverse cosines of
+// arrays. The exact mode takes std::acos's inverse cosines, so that its values are the scalar
+// formula's to the bit along every path. The fast mode takes the C library's vector variants
+// (glibc's libmvec, `_ZGVeN8v_acos` on AVX-512, `_ZGVdN4v_acos` on AVX2), and std::acos where
+// neither runs (builds for other processors, WebAssembly among them).
 //
 // Why libmvec: it ships with the C library the exact mode already calls (no new dependency), and
 // it was the fastest measured. On the 15-core AMD EPYC (AVX-512) this project is measured on,
@@ -20,18 +22,18 @@
 
 namespace insol {
 
-/// A way of computing many inverse cosines.
+/// The lanes of a computation, and the fast mode's inverse cosine along them.
 enum class VectorPath {
-  scalar,  ///< std::acos, one by one: the exact mode's values
-  avx2,    ///< libmvec's 4-wide AVX2 variant
-  avx512,  ///< libmvec's 8-wide AVX-512 variant
+  scalar,  ///< one value at a time; std::acos
+  avx2,    ///< 4 lanes; libmvec's 4-wide AVX2 inverse cosine
+  avx512,  ///< 8 lanes; libmvec's 8-wide AVX-512 inverse cosine
 };
 
 /// The paths this build and this CPU can run, narrowest first (always scalar).
 const std::vector<VectorPath>& vectorPaths();
 
-/// The widest of vectorPaths(): what the fast mode uses here.
-VectorPath fastVectorPath();
+/// The widest of vectorPaths(): what the daily insolation's rows use here.
+VectorPath widestVectorPath();
 
 /// "scalar", "avx2" or "avx512".
 const char* vectorPathName(VectorPath path);
@@ -56,13 +58,18 @@ struct GeneralDaySun {
 /// latitudes PHI[i] (degrees) of sines sinPhi[i] and cosines cosPhi[i]: insolation[i] and
 /// dayLength[i], and beyond the polar circle the polar night and day (|PHI| > polarCircle; the
 /// sign of PHI times deltaDegrees chooses). Every operation is the scalar formula's, lane by
-/// lane, but the inverse cosine, which is the path's (std::acos for scalar). The indices of the
+/// lane; the inverse cosine is std::acos's, or with `fastInverseCosine` the path's (std::acos
+/// for scalar), so that without it every path gives the scalar formula's bits. The indices of the
 /// latitudes within the tolerance of the equator, whose case the caller computes, go to
 /// `specials` in increasing order; their count is returned. `specials` holds n values. The
 /// Sun must not be at an equinox (|deltaDegrees| above the tolerance), where every latitude is
 /// a special case.
-std::size_t generalDays(VectorPath path, const double* PHI, const double* sinPhi,
-                        const double* cosPhi, std::size_t n, const GeneralDaySun& sun,
-                        double* insolation, double* dayLength, std::uint32_t* specials);
+std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* PHI,
+                        const double* sinPhi, const double* cosPhi, std::size_t n,
+                        const GeneralDaySun& sun, double* insolation, double* dayLength,
+                        std::uint32_t* specials);
+
+/// out[i] = std::acos(x[i]) for i < n.
+void exactInverseCosines(const double* x, double* out, std::size_t n);
 
 }  // namespace insol

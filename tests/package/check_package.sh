@@ -32,8 +32,10 @@ for program in insol-grid insol-plot; do
   [ "$answer" = "$program $version" ] || { echo "$program --version: '$answer'"; exit 1; }
 done
 [ -f "$prefix/share/insol/INSOL.IN" ] || { echo "no installed INSOL.IN"; exit 1; }
+# grep reads the whole page (no -q): a pipe closed after the first match would stop man with
+# SIGPIPE once the page outgrows the pipe's buffer, which pipefail reports as a failure.
 for page in insol insol-grid insol-plot; do
-  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" | sed "s/.\x08//g" | grep -q "^NAME" ||
+  MANWIDTH=80 man -l "$prefix/share/man/man1/$page.1" | sed "s/.\x08//g" | grep "^NAME" >/dev/null ||
     { echo "no installed man page $page(1)"; exit 1; }
 done
 

@@ -103,14 +103,54 @@ std::vector<LatitudeCircle> rowLatitudes(const SunPosition& sun) {
 }
 
 // The largest differences between the fast and exact modes' daily insolation, and how far the
-// insolation's goes beyond its bound, max(1e-12 of the value, 1e-10 W/m2).
+// insolation's goes beyond its bound, max(1e-12 of the value, 1e-10 W/m2); and the values of the
+// exact mode's rows along the path that are not the one-by-one formula's bits.
 struct Differences {
   double insolation = 0.0;  // W/m2
   double beyondBound = 0.0;
   double dayLength = 0.0;  // hours
+  int exactNotBitForBit = 0;
 };
 
-TEST(VectorAcos, DailyInsolationAlongEveryPathIsWithinTheFastModesBounds) {
+// One row of columns along `path`, exact or fast.
+std::vector<DayInsolation> columnsRow(const SunPosition& sun,
+                                      const std::vector<LatitudeCircle>& circles, VectorPath path,
+                                      bool fast) {
+  LatitudeColumns columns;
+  columns.assign(circles);
+  std::vector<double> insolation(circles.size()), dayLength(circles.size());
+  dailyInsolationColumns(sun, columns, pi, angleTolerance, path, fast, insolation.data(),
+                         dayLength.data());
+  std::vector<DayInsolation> row;
+  for (std::size_t i = 0; i < circles.size(); ++i)
+    row.push_back({insolation[i], dayLength[i]});
+  return row;
+}
+
+void compareRows(const SunPosition& sun, VectorPath path, Differences& worst) {
+  const std::vector<LatitudeCircle> circles = rowLatitudes(sun);
+  std::vector<DayInsolation> exact(circles.size());
+  dailyInsolationRow(sun, circles, pi, angleTolerance, exact);
+  const std::vector<DayInsolation> lanes = columnsRow(sun, circles, path, false);
+  const std::vector<DayInsolation> fast = columnsRow(sun, circles, path, true);
+  for (std::size_t i = 0; i < circles.size(); ++i) {
+    const double w = std::fabs(fast[i].insolation - exact[i].insolation);
+    worst.insolation = std::fmax(worst.insolation, w);
+    worst.beyondBound =
+        std::fmax(worst.beyondBound, w - std::fmax(1e-12 * std::fabs(exact[i].insolation), 1e-10));
+    worst.dayLength = std::fmax(worst.dayLength, std::fabs(fast[i].dayLength - exact[i].dayLength));
+    if (!testing::sameDouble(exact[i].insolation, lanes[i].insolation) ||
+        !testing::sameDouble(exact[i].dayLength, lanes[i].dayLength)) {
+      ++worst.exactNotBitForBit;
+    }
+  }
+}
+
+TEST(VectorAcos, EveryPathsRowsAreExactAndTheFastModeKeepsItsBounds) {
+  // The rows of columns compute the general case everywhere, blend in the polar day and night
+  // and leave the equator and the equinoxes to the scalar cases. With std::acos they must give
+  // the one-by-one formula's bits along every path, at the cases' edges above all; with the
+  // path's inverse cosine, the fast mode's bounds.
   const double K = defaultSolarConstant / pi;
   for (const VectorPath path : vectorPaths()) {
     Differences worst;
@@ -124,55 +164,19 @@ TEST(VectorAcos, DailyInsolationAlongEveryPathIsWithinTheFastModesBounds) {
             longitudes.push_back(i + 0.5 * e);
           longitudes.insert(longitudes.end(), {0.0, 180.0, 1e-4, 180.0 - 1e-4, 359.99995});
           for (const double TLS : longitudes) {
-            const SunPosition sun =
-                sunPosition(e, perihelion + 180.0, std::sin(obliquity * degreesToRadians), TLS,
-                            degreesToRadians, K);
-            const std::vector<LatitudeCircle> circles = rowLatitudes(sun);
-            std::vector<DayInsolation> exact(circles.size()), fast(circles.size());
-            dailyInsolationRow(sun, circles, pi, angleTolerance, exact, VectorPath::scalar);
-            dailyInsolationRow(sun, circles, pi, angleTolerance, fast, path);
-            for (std::size_t i = 0; i < circles.size(); ++i) {
-              const double w = std::fabs(fast[i].insolation - exact[i].insolation);
-              worst.insolation = std::fmax(worst.insolation, w);
-              worst.beyondBound = std::fmax(
-                  worst.beyondBound, w - std::fmax(1e-12 * std::fabs(exact[i].insolation), 1e-10));
-              worst.dayLength =
-                  std::fmax(worst.dayLength, std::fabs(fast[i].dayLength - exact[i].dayLength));
-            }
+            compareRows(sunPosition(e, perihelion + 180.0, std::sin(obliquity * degreesToRadians),
+                                    TLS, degreesToRadians, K),
+                        path, worst);
           }
         }
       }
     }
+    EXPECT_EQ(0, worst.exactNotBitForBit) << vectorPathName(path);
     EXPECT_LE(worst.beyondBound, 0.0) << vectorPathName(path) << ": " << worst.insolation;
     EXPECT_LE(worst.dayLength, 1e-12) << vectorPathName(path);
     if (path == VectorPath::scalar) {
       EXPECT_EQ(0.0, worst.dayLength);
       EXPECT_EQ(0.0, worst.insolation);
-    }
-  }
-}
-
-TEST(VectorAcos, TheFastRowsCasesAreTheExactRowsWithTheScalarInverseCosine) {
-  // The fast row computes the general case everywhere, blends in the polar day and night and
-  // leaves the equator and the equinoxes to the scalar cases: with std::acos it must give the
-  // exact row's bits, at the cases' edges above all.
-  const double K = defaultSolarConstant / pi;
-  for (const double TLS : {0.0, 1e-4, 45.0, 90.0, 180.0 - 1e-4, 270.0, 359.99995}) {
-    const SunPosition sun =
-        sunPosition(0.0167, 282.9, std::sin(23.44 * degreesToRadians), TLS, degreesToRadians, K);
-    const std::vector<LatitudeCircle> circles = rowLatitudes(sun);
-    LatitudeColumns columns;
-    columns.assign(circles);
-    std::vector<double> insolation(circles.size()), dayLength(circles.size());
-    fastDailyInsolation(sun, columns, pi, angleTolerance, VectorPath::scalar, insolation.data(),
-                        dayLength.data());
-    std::vector<DayInsolation> exact(circles.size());
-    dailyInsolationRow(sun, circles, pi, angleTolerance, exact);
-    for (std::size_t i = 0; i < circles.size(); ++i) {
-      EXPECT_TRUE(testing::sameDouble(exact[i].insolation, insolation[i]))
-          << TLS << " " << circles[i].PHI;
-      EXPECT_TRUE(testing::sameDouble(exact[i].dayLength, dayLength[i]))
-          << TLS << " " << circles[i].PHI;
     }
   }
 }

@@ -125,6 +125,31 @@ void exactFormulaFloor(benchmark::State& state) {
   state.counters["threads"] = 1.0;
 }
 
+// What no exact computation of the grid goes below on one thread: the C library's scalar acos at
+// every point of the grid, on the sunsets' cosines of one Sun, with nothing else.
+void exactInverseCosineFloor(benchmark::State& state) {
+  static const Grid grid = benchmarkGrid();
+  static const std::vector<LatitudeCircle> circles = latitudeCircles(grid.request().latitudes);
+  const Request& request = grid.request();
+  const OrbitalElements orbit = request.orbit.at(request.epochs[0], OutsideRange::refused);
+  const SunPosition sun = sunPosition(orbit.eccentricity(), orbit.perihelionPlus180(),
+                                      orbit.sinObliquity(), 60.0, degreesToRadians, 1.0);
+  std::vector<double> cosines;
+  for (const LatitudeCircle& circle : circles)
+    cosines.push_back(
+        std::clamp(-(sun.sinDelta * circle.sinPhi) / (sun.cosDelta * circle.cosPhi), -1.0, 1.0));
+  std::vector<double> angles(cosines.size());
+  const std::size_t rows = request.epochs.size() * request.longitudes.size();
+  for (auto _ : state) {
+    for (std::size_t row = 0; row < rows; ++row) {
+      for (std::size_t k = 0; k < cosines.size(); ++k)
+        angles[k] = std::acos(cosines[k]);
+      benchmark::DoNotOptimize(angles.data());
+    }
+  }
+  state.counters["threads"] = 1.0;
+}
+
 const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
 
 double fastest(const std::vector<double>& times) {
@@ -152,6 +177,7 @@ BENCHMARK(computeTheGrid)->Apply([](benchmark::internal::Benchmark* b) {
 });
 BENCHMARK(plainParallelLoop)->Apply([](benchmark::internal::Benchmark* b) { timedOn(b, {1, 8}); });
 BENCHMARK(exactFormulaFloor)->Apply(timed);
+BENCHMARK(exactInverseCosineFloor)->Apply(timed);
 
 // Memory for results as numpy gets it for a new array of this size: mapped fresh from the kernel
 // and advised into huge pages, so that its first touch faults the pages in and the kernel zeroes

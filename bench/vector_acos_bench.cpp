@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "solar/vector_path.hpp"
+#include "common/vector_path.hpp"
 
 #if INSOL_BENCH_SLEEF
 #include <immintrin.h>

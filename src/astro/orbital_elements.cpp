@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "astro/longitude_reduction.hpp"
 #include "common/constants.hpp"
+#include "common/vector_path.hpp"
 
 namespace insol {
 
@@ -38,6 +40,22 @@ OrbitalElements computeOrbitalElements(const CoefficientTables& tables, double t
   return computeSeriesElements(tables, t).elements;
 }
 
+namespace {
+
+// The elements from the series' sums: S and C of the eccentricity terms, P of the precession
+// (from t times its linear rate), O of the obliquity (from its constant).
+SeriesElements elementsFromSums(double S, double C, double P, double O) noexcept {
+  const double eccentricity = std::sqrt(S * S + C * C);
+  const double seriesAngleDegrees = seriesPerihelionAngle(S, C) / degreesToRadians;
+  const double precessionAngle = (P / arcsecondsPerDegree) + precessionConstant;
+  const double unreduced = precessionAngle + seriesAngleDegrees;
+  const double x = reducePerihelionLongitude(unreduced);
+  return {OrbitalElements(Eccentricity(eccentricity), Obliquity(O), PerihelionLongitude(x)),
+          unreduced};
+}
+
+}  // namespace
+
 SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) noexcept {
   double S = 0.0;
   double C = 0.0;
@@ -46,27 +64,52 @@ SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) 
     S = S + term.amplitude * std::sin(theta);
     C = C + term.amplitude * std::cos(theta);
   }
-  const double eccentricity = std::sqrt(S * S + C * C);
-
-  const double seriesAngleDegrees = seriesPerihelionAngle(S, C) / degreesToRadians;
-
   double P = t * linearPrecessionRate;
   for (const SeriesTerm& term : tables.precessionTerms) {
     const double theta = (term.rate * t) + term.phase;
     P = P + term.amplitude * std::sin(theta);
   }
-  const double precessionAngle = (P / arcsecondsPerDegree) + precessionConstant;
-
-  const double unreduced = precessionAngle + seriesAngleDegrees;
-  const double x = reducePerihelionLongitude(unreduced);
-
   double O = obliquityConstant;
   for (const SeriesTerm& term : tables.obliquityTerms) {
     const double theta = (term.rate * t) + term.phase;
     O = O + std::cos(theta) * (term.amplitude / arcsecondsPerDegree);
   }
-  return {OrbitalElements(Eccentricity(eccentricity), Obliquity(O), PerihelionLongitude(x)),
-          unreduced};
+  return elementsFromSums(S, C, P, O);
+}
+
+void computeSeriesElements(const CoefficientTables& tables, const double* t, std::size_t n,
+                           VectorPath path, SeriesElements* out) {
+  std::vector<double> S(n, 0.0), C(n, 0.0), P(n), O(n, obliquityConstant);
+  std::vector<double> theta(n), sine(n), cosine(n);
+  const auto angles = [&](const SeriesTerm& term) {
+    for (std::size_t i = 0; i < n; ++i)
+      theta[i] = (term.rate * t[i]) + term.phase;
+  };
+  for (const SeriesTerm& term : tables.eccentricityTerms) {
+    angles(term);
+    sines(path, theta.data(), sine.data(), n);
+    cosines(path, theta.data(), cosine.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      S[i] = S[i] + term.amplitude * sine[i];
+      C[i] = C[i] + term.amplitude * cosine[i];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    P[i] = t[i] * linearPrecessionRate;
+  for (const SeriesTerm& term : tables.precessionTerms) {
+    angles(term);
+    sines(path, theta.data(), sine.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      P[i] = P[i] + term.amplitude * sine[i];
+  }
+  for (const SeriesTerm& term : tables.obliquityTerms) {
+    angles(term);
+    cosines(path, theta.data(), cosine.data(), n);
+    for (std::size_t i = 0; i < n; ++i)
+      O[i] = O[i] + cosine[i] * (term.amplitude / arcsecondsPerDegree);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = elementsFromSums(S[i], C[i], P[i], O[i]);
 }
 
 bool seriesGiveOrbits(const CoefficientTables& tables, double mostYears) noexcept {

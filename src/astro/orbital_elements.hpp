@@ -1,6 +1,9 @@
 // The Earth's orbital elements at one epoch, from the three series of the astronomical solution.
 #pragma once
 
+#include <cstddef>
+
+#include "common/vector_path.hpp"
 #include "insol/coefficients.hpp"
 #include "insol/orbit.hpp"
 
@@ -34,6 +37,13 @@ struct SeriesElements {
   double unreducedPerihelion;
 };
 SeriesElements computeSeriesElements(const CoefficientTables& tables, double t) noexcept;
+
+/// computeSeriesElements at the n epochs t[i] into out[i], the terms' sines and cosines of all the
+/// epochs taken together along `path`: with VectorPath::scalar (std::sin, std::cos) the same bits
+/// as one epoch at a time; with a vector path (the fast mode) libmvec's, each sum in the same
+/// order. Throws std::bad_alloc if its room for 7 n doubles cannot be had.
+void computeSeriesElements(const CoefficientTables& tables, const double* t, std::size_t n,
+                           VectorPath path, SeriesElements* out);
 
 /// Whether `tables` give the elements of an orbit (an eccentricity in [0, 1), an obliquity within
 /// [0, 90] degrees, a finite longitude of perihelion) at every epoch of at most `mostYears` years

@@ -13,7 +13,7 @@
 #include "common/decimal_text.hpp"
 #include "common/name_table.hpp"
 #include "insol/instantaneous.hpp"
-#include "solar/vector_path.hpp"
+#include "common/vector_path.hpp"
 
 namespace insol {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "insol/insolation.hpp"
-#include "solar/vector_path.hpp"
+#include "common/vector_path.hpp"
 
 namespace insol {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,42 @@ TEST(OrbitalElements, TheSeriesBoundsShowOrbitsOnlyForSeriesOfOrbits) {
                                           : tables.precessionTerms[0];
     term.amplitude = fault.amplitude;
     EXPECT_FALSE(seriesGiveOrbits(tables, 1e6)) << fault.table << " " << fault.amplitude;
+  }
+}
+
+}  // namespace
+}  // namespace insol
+
+namespace insol {
+namespace {
+
+TEST(OrbitalElements, ManyEpochsAtOnceGiveTheOneByOneBitsOrTheFastModesBounds) {
+  const CoefficientTables tables = defaultTables();
+  std::vector<double> years;  // the whole range, every 0.5 kyr, out of order and repeated
+  for (int k = -2000; k <= 2000; ++k)
+    years.push_back(500.0 * ((k * 7919) % 4001 - 2000));
+  years.insert(years.end(), {0.0, -0.0, 1e6, -1e6, 0.0});
+  std::vector<SeriesElements> many(years.size());
+  for (const VectorPath path : vectorPaths()) {
+    computeSeriesElements(tables, years.data(), years.size(), path, many.data());
+    double eccentricity = 0.0, obliquity = 0.0, perihelion = 0.0;
+    for (std::size_t i = 0; i < years.size(); ++i) {
+      const OrbitalElements one = computeSeriesElements(tables, years[i]).elements;
+      const OrbitalElements& lane = many[i].elements;
+      if (path == VectorPath::scalar) {
+        EXPECT_TRUE(testing::sameDouble(one.eccentricity(), lane.eccentricity())) << years[i];
+        EXPECT_TRUE(testing::sameDouble(one.obliquity(), lane.obliquity())) << years[i];
+        EXPECT_TRUE(testing::sameDouble(one.perihelionLongitude(), lane.perihelionLongitude()));
+      }
+      eccentricity = std::fmax(eccentricity, std::fabs(one.eccentricity() - lane.eccentricity()));
+      obliquity = std::fmax(obliquity, std::fabs(one.obliquity() - lane.obliquity()));
+      perihelion = std::fmax(
+          perihelion,
+          std::fabs(std::remainder(one.perihelionLongitude() - lane.perihelionLongitude(), 360.0)));
+    }
+    EXPECT_LE(eccentricity, 1e-16) << vectorPathName(path);
+    EXPECT_LE(obliquity, 1e-13) << vectorPathName(path);
+    EXPECT_LE(perihelion, 1e-10) << vectorPathName(path);  // 7.3e-12 degrees measured
   }
 }
 

@@ -1,4 +1,4 @@
-#include "solar/vector_path.hpp"
+#include "common/vector_path.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,10 @@ namespace insol {
 // has them.
 void inverseCosinesAvx2(const double* x, double* out, std::size_t n);
 void inverseCosinesAvx512(const double* x, double* out, std::size_t n);
+void sinesAvx2(const double* x, double* out, std::size_t n);
+void sinesAvx512(const double* x, double* out, std::size_t n);
+void cosinesAvx2(const double* x, double* out, std::size_t n);
+void cosinesAvx512(const double* x, double* out, std::size_t n);
 std::size_t generalDaysAvx2(const double* PHI, const double* sinPhi, const double* cosPhi,
                             std::size_t n, const double* sun, bool fastInverseCosine,
                             double* insolation, double* dayLength, std::uint32_t* specials);
@@ -74,6 +78,26 @@ void inverseCosines(VectorPath path, const double* x, double* out, std::size_t n
 #endif
   if (path != VectorPath::scalar) absent(path);
   exactInverseCosines(x, out, n);
+}
+
+void sines(VectorPath path, const double* x, double* out, std::size_t n) {
+#if INSOL_HAVE_LIBMVEC
+  if (path == VectorPath::avx2) return sinesAvx2(x, out, n);
+  if (path == VectorPath::avx512) return sinesAvx512(x, out, n);
+#endif
+  if (path != VectorPath::scalar) absent(path);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::sin(x[i]);
+}
+
+void cosines(VectorPath path, const double* x, double* out, std::size_t n) {
+#if INSOL_HAVE_LIBMVEC
+  if (path == VectorPath::avx2) return cosinesAvx2(x, out, n);
+  if (path == VectorPath::avx512) return cosinesAvx512(x, out, n);
+#endif
+  if (path != VectorPath::scalar) absent(path);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = std::cos(x[i]);
 }
 
 std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* PHI,

@@ -13,7 +13,7 @@
 // AVX-512 Sleef_acosd8_u10avx512f 4.75 us (2.7x); each within 1 ulp of std::acos there. Highway
 // was not measured: its acos is a header-only template that would be compiled into this library
 // for each target, where libmvec's is already built for them. glibc documents at most 4 ulp for
-// its vector functions; tests/solar/vector_path_test.cpp holds every path the CPU runs to that.
+// its vector functions; tests/common/vector_path_test.cpp holds every path the CPU runs to that.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,11 @@ const char* vectorPathName(VectorPath path);
 /// out[i] = acos(x[i]) for i < n along `path`, which must be one of vectorPaths(). `x` and `out`
 /// may be the same array. A NaN gives NaN, as std::acos does.
 void inverseCosines(VectorPath path, const double* x, double* out, std::size_t n);
+
+/// out[i] = sin(x[i]) and cos(x[i]) for i < n along `path`: std::sin and std::cos for scalar,
+/// libmvec's vector variants otherwise (at most 4 ulp from them, as glibc documents).
+void sines(VectorPath path, const double* x, double* out, std::size_t n);
+void cosines(VectorPath path, const double* x, double* out, std::size_t n);
 
 /// One Sun's values for generalDays, and the run's constants.
 struct GeneralDaySun {

@@ -9,6 +9,10 @@
 #include <cstdint>
 
 extern "C" __m256d _ZGVdN4v_acos(__m256d);
+extern "C" __m256d _ZGVdN4v_sin(__m256d);
+extern "C" __m256d _ZGVdN4v_cos(__m256d);
+extern "C" __m256d _ZGVdN4v_sin(__m256d);
+extern "C" __m256d _ZGVdN4v_cos(__m256d);
 
 namespace insol {
 namespace {
@@ -54,6 +58,12 @@ Vec maximum(Vec a, Vec b) {
 Vec acosLanes(Vec x) {
   return _ZGVdN4v_acos(x);
 }
+Vec sinLanes(Vec x) {
+  return _ZGVdN4v_sin(x);
+}
+Vec cosLanes(Vec x) {
+  return _ZGVdN4v_cos(x);
+}
 // -v, the sign flipped as the scalar negation flips it.
 Vec negative(Vec v) {
   return _mm256_xor_pd(v, _mm256_set1_pd(-0.0));
@@ -82,4 +92,4 @@ unsigned maskBits(Mask m) {
 }  // namespace insol
 
 #define INSOL_PATH_SUFFIX Avx2
-#include "solar/vector_path_lanes.inc"
+#include "common/vector_path_lanes.inc"

@@ -14,6 +14,10 @@
 #include <immintrin.h>
 
 extern "C" __m512d _ZGVeN8v_acos(__m512d);
+extern "C" __m512d _ZGVeN8v_sin(__m512d);
+extern "C" __m512d _ZGVeN8v_cos(__m512d);
+extern "C" __m512d _ZGVeN8v_sin(__m512d);
+extern "C" __m512d _ZGVeN8v_cos(__m512d);
 
 namespace insol {
 namespace {
@@ -59,6 +63,12 @@ Vec maximum(Vec a, Vec b) {
 Vec acosLanes(Vec x) {
   return _ZGVeN8v_acos(x);
 }
+Vec sinLanes(Vec x) {
+  return _ZGVeN8v_sin(x);
+}
+Vec cosLanes(Vec x) {
+  return _ZGVeN8v_cos(x);
+}
 // -v, the sign flipped as the scalar negation flips it.
 Vec negative(Vec v) {
   return _mm512_castsi512_pd(
@@ -88,6 +98,6 @@ unsigned maskBits(Mask m) {
 }  // namespace insol
 
 #define INSOL_PATH_SUFFIX Avx512
-#include "solar/vector_path_lanes.inc"
+#include "common/vector_path_lanes.inc"
 
 #pragma GCC diagnostic pop

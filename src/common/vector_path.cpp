@@ -106,8 +106,9 @@ std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* P
                         std::uint32_t* specials) {
 #if INSOL_HAVE_LIBMVEC
   // The Sun's values in the order the paths read them.
-  const double values[8] = {sun.sinDelta, sun.cosDelta,  sun.S,           sun.halfTurn,
-                            sun.dayHours, sun.tolerance, sun.polarCircle, sun.deltaDegrees};
+  const double values[9] = {sun.sinDelta,    sun.cosDelta,     sun.S,
+                            sun.halfTurn,    sun.dayHours,     sun.tolerance,
+                            sun.polarCircle, sun.deltaDegrees, sun.dayHours / sun.halfTurn};
   if (path == VectorPath::avx2) {
     return generalDaysAvx2(PHI, sinPhi, cosPhi, n, values, fastInverseCosine, insolation, dayLength,
                            specials);
@@ -127,7 +128,7 @@ std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* P
     const double H = std::acos(X);
     const double sinH = std::sqrt(1.0 - X * X);
     insolation[i] = ((H * A) + (B * sinH)) * sun.S;
-    dayLength[i] = (H * sun.dayHours) / sun.halfTurn;
+    dayLength[i] = (H * sun.dayHours) / sun.halfTurn;  // the exact mode's, in both modes here
     const double absPhi = std::fabs(PHI[i]);
     const double sign = PHI[i] * sun.deltaDegrees;
     if (absPhi > sun.polarCircle && sign > 0.0) {

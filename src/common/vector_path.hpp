@@ -64,7 +64,9 @@ struct GeneralDaySun {
 /// dayLength[i], and beyond the polar circle the polar night and day (|PHI| > polarCircle; the
 /// sign of PHI times deltaDegrees chooses). Every operation is the scalar formula's, lane by
 /// lane; the inverse cosine is std::acos's, or with `fastInverseCosine` the path's (std::acos
-/// for scalar), so that without it every path gives the scalar formula's bits. The indices of the
+/// for scalar), so that without it every path gives the scalar formula's bits. With it the
+/// vector paths also take the day length as H (dayHours / halfTurn), one rounding from the
+/// formula's (H dayHours) / halfTurn. The indices of the
 /// latitudes within the tolerance of the equator, whose case the caller computes, go to
 /// `specials` in increasing order; their count is returned. `specials` holds n values. The
 /// Sun must not be at an equinox (|deltaDegrees| above the tolerance), where every latitude is

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "insol/insol.hpp"
 #include "kernel/parallel.hpp"
+#include "kernel/point_tables.hpp"
 #include "support/exact.hpp"
 #include "support/timing.hpp"
 
@@ -437,6 +439,85 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
       EXPECT_EQ(RequestField::epochs, error.field());
       EXPECT_NE(std::string::npos, std::string(error.what()).find("epoch -2000 kyr"))
           << error.what();
+    }
+  }
+}
+
+// However the points are ordered, each distinct epoch's orbit (or year) and each distinct UTC
+// instant is computed once per call, on one thread or several, flat and strided: counted, the
+// computations of a call are its distinct values (500 epochs shuffled over 40,000 points, with -0
+// and 0 apart: 502; 60 instants of 20 epochs, shuffled among the places).
+TEST(Points, EachDistinctEpochAndInstantIsComputedOncePerCall) {
+  const std::size_t n = 40000;
+  std::vector<double> latitudes(n), longitudes(n), epochs(n), months(n), days(n), hours(n),
+      instantEpochs(n);
+  std::uint64_t state = 38;
+  const auto next = [&state](std::uint64_t range) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>((state >> 33) % range);
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    latitudes[i] = next(181) - 90.0;
+    longitudes[i] = next(360);
+    epochs[i] = i < 500 ? static_cast<double>(i) * 4.0 - 998.0 : next(500) * 4.0 - 998.0;
+    const double instant = i < 60 ? static_cast<double>(i) : next(60);  // 60 instants
+    months[i] = 1.0 + std::fmod(instant, 12.0);
+    days[i] = 1.0 + std::floor(instant / 12.0);
+    hours[i] = 0.5 * instant;
+    instantEpochs[i] = std::fmod(instant, 20.0) - 10.0;
+  }
+  epochs[0] = -0.0;
+  epochs[1] = 0.0;
+  std::vector<double> a(n), b(n), c(n), d(n);
+  struct Case {
+    const char* name;
+    std::function<void(unsigned threads)> call;
+    PointEvaluations expected;
+  };
+  const std::vector<Case> cases{
+      {"elements",
+       [&](unsigned threads) {
+         computePoints(PointQuantity::elements, options(threads), n, {epochs.data()},
+                       {a.data(), b.data(), c.data(), d.data()});
+       },
+       {502, 0, 0}},
+      {"daily",
+       [&](unsigned threads) {
+         computePoints(PointQuantity::daily, options(threads), n,
+                       {latitudes.data(), longitudes.data(), epochs.data()}, {a.data(), b.data()});
+       },
+       {502, 0, 0}},
+      {"daily, strided",
+       [&](unsigned threads) {
+         computePoints(PointQuantity::daily, options(threads), {n},
+                       {{latitudes.data(), {1}}, {longitudes.data(), {1}}, {epochs.data(), {1}}},
+                       {{a.data(), {1}}, {b.data(), {1}}});
+       },
+       {502, 0, 0}},
+      {"annual, strided",
+       [&](unsigned threads) {
+         computePoints(PointQuantity::annual, options(threads), {n},
+                       {{latitudes.data(), {1}}, {epochs.data(), {1}}}, {{a.data(), {1}}});
+       },
+       {502, 502, 0}},
+      {"utcInstant",
+       [&](unsigned threads) {
+         computePoints(PointQuantity::utcInstant, options(threads), n,
+                       {latitudes.data(), longitudes.data(), months.data(), days.data(),
+                        hours.data(), instantEpochs.data()},
+                       {a.data(), b.data(), c.data(), d.data()});
+       },
+       {20, 0, 60}},
+  };
+  for (const Case& each : cases) {
+    for (const unsigned threads : {1u, 5u}) {
+      SCOPED_TRACE(std::string(each.name) + ", threads " + std::to_string(threads));
+      const PointEvaluations before = pointEvaluations();
+      each.call(threads);
+      const PointEvaluations after = pointEvaluations();
+      EXPECT_EQ(each.expected.orbits, after.orbits - before.orbits);
+      EXPECT_EQ(each.expected.years, after.years - before.years);
+      EXPECT_EQ(each.expected.instants, after.instants - before.instants);
     }
   }
 }

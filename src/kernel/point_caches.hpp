@@ -3,6 +3,7 @@
 // insolation among neighbouring points.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -78,16 +79,28 @@ class UtcInstants {
   explicit UtcInstants(const Points& points) : points_(points), orbits_(points) {}
 
   // The instant of these inputs (RequestError where one breaks a rule, in utcInstantOf's order).
-  UtcInstant at(double month, double day, double utcHours, double kyr) {
-    if (const UtcInstant* instant = points_.tables.instant(month, day, utcHours, kyr))
-      return *instant;
-    return utcInstantOf(points_.options, month, day, utcHours, kyr,
-                        [&](double epoch) -> const OrbitalElements& { return orbits_.at(epoch); });
+  const UtcInstant& at(double month, double day, double utcHours, double kyr) {
+    const std::array<std::uint64_t, 4> key{bitsOf(month), bitsOf(day), bitsOf(utcHours),
+                                           bitsOf(kyr)};
+    if (found_ && key == lastKey_) return last_;
+    const UtcInstant* instant = points_.tables.instant(month, day, utcHours, kyr);
+    found_ = false;  // until the instant is found
+    last_ = instant != nullptr ? *instant
+                               : utcInstantOf(points_.options, month, day, utcHours, kyr,
+                                              [&](double epoch) -> const OrbitalElements& {
+                                                return orbits_.at(epoch);
+                                              });
+    found_ = true;
+    lastKey_ = key;
+    return last_;
   }
 
  private:
   const Points& points_;
   Orbits orbits_;
+  bool found_ = false;  // whether last_ is the instant of lastKey_
+  std::array<std::uint64_t, 4> lastKey_{};
+  UtcInstant last_;
 };
 
 // The daily insolation of rows of points that share an epoch and a true longitude, each row's

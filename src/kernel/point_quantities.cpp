@@ -182,7 +182,7 @@ void utcInstants(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
     const double east = finite(RequestField::gridLongitudes, p.in[1][i]);
-    const UtcInstant instant = instants.at(p.in[2][i], p.in[3][i], p.in[4][i], p.in[5][i]);
+    const UtcInstant& instant = instants.at(p.in[2][i], p.in[3][i], p.in[4][i], p.in[5][i]);
     const InstantInsolation at = instantInsolation(
         instant.sun, latitude, hourAngleAtUtc(instant.equationOfTime, east, p.in[4][i]));
     p.out[0][i] = at.insolation;

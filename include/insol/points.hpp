@@ -2,11 +2,12 @@
 // longitude, date, interval or hour, as numpy's ufuncs take them. The Python module's functions
 // are these, one for one.
 //
-// Each part of a formula is computed once per distinct input among neighbouring points: the orbit
-// once per epoch, the Sun's part of the daily insolation once per epoch and longitude, the
-// latitude's part once per latitude, the orbit's year once per epoch. Points in which only the
-// latitude varies, one after the other, go through the daily formula together. The results are,
-// to the bit, those of the single-point functions for the same inputs.
+// Each part of a formula is computed once per distinct input: the orbit (or the orbit's year) once
+// per distinct epoch of a call and the Sun once per distinct UTC instant of a call, however the
+// points are ordered; the Sun's part of the daily insolation once per epoch and longitude and the
+// latitude's part once per latitude among neighbouring points. Points in which only the latitude
+// varies, one after the other, go through the daily formula together. The results are, to the
+// bit, those of the single-point functions for the same inputs.
 #pragma once
 
 #include "insol/cxx17.hpp"
@@ -89,9 +90,13 @@ struct PointOptions : ComputationSettings {
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
 /// pointQuantityInfo, in order; months and days as whole numbers), and outputs[k] receives
 /// `count` x width values of output k (point after point). The points are spread over
-/// options.threads threads. Neighbouring points of one epoch share its orbit; the orbits of
-/// epochs that jump back and forth from point to point (random points) are found first in the
-/// order of their values, which gives the same values.
+/// options.threads threads. Before them, on the same threads, each distinct epoch's orbit (or
+/// year) is computed once, in the order of the epochs' values, and for utcInstant each distinct
+/// (month, day, UTC hour, epoch)'s Sun, into tables that the points share; options.monitor is
+/// told 0 done meanwhile. Memory: a table holds an entry per distinct value (at most one a
+/// point) and takes at most 64 MiB (about 930,000 orbits, 320,000 years or 760,000 instants);
+/// the points of further distinct values compute their own, once among neighbouring points, with
+/// the same results.
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
 /// [-90, 90], dates of the 365-day calendar (of every year of options.calendar, at a UTC instant),

@@ -69,18 +69,35 @@ class DistinctTable {
   // The keys kept.
   std::size_t size() const { return keys_.size(); }
 
+  // The steps from the slot of each key's hash to its own, over all keys: what finding every
+  // key once takes beyond one look each (a few tenths of the keys, the slots being at most half
+  // full, when the hash spreads them).
+  std::size_t steps() const {
+    std::size_t steps = 0;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+      if (slots_[slot] != none)
+        steps += (slot - homeSlot(keys_[slots_[slot]])) & (slots_.size() - 1);
+    }
+    return steps;
+  }
+
  private:
   static constexpr std::uint32_t none = ~std::uint32_t{0};
   static constexpr std::size_t noSlot = ~std::size_t{0};
 
-  // From the slot of the key's hash (its top bits: the low bits of round numbers are zeros, as
-  // slotOf says), the first slot that is empty or holds `key`, cyclically.
-  std::size_t firstSlot(const Key& key) const {
+  // The slot of the key's hash: its top bits (the low bits of round numbers are zeros, as slotOf
+  // says).
+  std::size_t homeSlot(const Key& key) const {
     std::uint64_t mixed = 0;
     for (const std::uint64_t part : key)
       mixed = (mixed ^ part) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed >> shift_);
+  }
+
+  // From the slot of the key's hash, the first slot that is empty or holds `key`, cyclically.
+  std::size_t firstSlot(const Key& key) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(mixed >> shift_);
+    std::size_t slot = homeSlot(key);
     while (slots_[slot] != none && keys_[slots_[slot]] != key)
       slot = (slot + 1) & mask;
     return slot;

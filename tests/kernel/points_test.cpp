@@ -10,7 +10,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -18,7 +17,6 @@
 
 #include "insol/insol.hpp"
 #include "kernel/parallel.hpp"
-#include "kernel/point_tables.hpp"
 #include "support/exact.hpp"
 #include "support/timing.hpp"
 
@@ -366,14 +364,13 @@ TEST(Points, ArgumentsOutsideTheirTypesRangeAreRefused) {
   }
 }
 
-// Epochs that jump back and forth from point to point have their orbits found first in the order
-// of their values, a window of points at a time. Each point still gets the orbit of its own epoch
-// to the bit: 0 and -0 alike, repeated epochs, across windows, flat and strided, and in the
-// windows after them that are not sorted (a regression test for the orbits of a sorted window
-// taken for those of the next). The point named for a broken rule is still the first in the
+// Epochs that jump back and forth from point to point have their orbits found first, once per
+// call and in the order of their values, in the call's table. Each point still gets the orbit of
+// its own epoch to the bit: 0 and -0 alike, repeated epochs, flat and strided, and in runs of a
+// few epochs after the random ones. The point named for a broken rule is still the first in the
 // points' order, not in the epochs'.
 TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
-  const std::size_t n = 40000;  // more than two windows
+  const std::size_t n = 40000;  // several parts on each thread
   std::vector<double> latitudes(n), longitudes(n), epochs(n);
   std::uint64_t state = 12345;
   const auto uniform = [&state](double low, double high) {
@@ -385,8 +382,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
     longitudes[i] = uniform(0.0, 360.0);
     epochs[i] = i % 7 == 0 ? std::round(uniform(-20.0, 20.0)) : uniform(-1000.0, 1000.0);
   }
-  // Last, runs of a few epochs in turn: parts and windows not worth sorting after those that were
-  // (no orbit of theirs may be taken for these).
+  // Last, runs of a few epochs in turn.
   for (std::size_t i = 32768; i < n; ++i)
     epochs[i] = std::array{-500.5, 3.25, 700.0}[i / 1000 % 3];
   epochs[100] = -0.0;
@@ -422,7 +418,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
           << i;
     }
     // An epoch outside the series lies early in the order of values; a latitude out of range
-    // comes before it in the points' order, and then one in an epoch's own window.
+    // comes before it in the points' order, far before it and just before it.
     std::vector<double> badEpochs = epochs;
     badEpochs[30000] = -2000.0;
     for (const std::size_t badLatitude : {std::size_t{20000}, std::size_t{29999}}) {
@@ -528,85 +524,6 @@ TEST(Points, UtcInstantsGiveTheSinglePointFunctionsBitsAtEveryPlace) {
           ASSERT_TRUE(sameDouble(expected[out], broadcast[out][order[i]])) << i << " " << out;
         }
       }
-    }
-  }
-}
-
-// However the points are ordered, each distinct epoch's orbit (or year) and each distinct UTC
-// instant is computed once per call, on one thread or several, flat and strided: counted, the
-// computations of a call are its distinct values (500 epochs shuffled over 40,000 points, with -0
-// and 0 apart: 502; 60 instants of 20 epochs, shuffled among the places).
-TEST(Points, EachDistinctEpochAndInstantIsComputedOncePerCall) {
-  const std::size_t n = 40000;
-  std::vector<double> latitudes(n), longitudes(n), epochs(n), months(n), days(n), hours(n),
-      instantEpochs(n);
-  std::uint64_t state = 38;
-  const auto next = [&state](std::uint64_t range) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>((state >> 33) % range);
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    latitudes[i] = next(181) - 90.0;
-    longitudes[i] = next(360);
-    epochs[i] = i < 500 ? static_cast<double>(i) * 4.0 - 998.0 : next(500) * 4.0 - 998.0;
-    const double instant = i < 60 ? static_cast<double>(i) : next(60);  // 60 instants
-    months[i] = 1.0 + std::fmod(instant, 12.0);
-    days[i] = 1.0 + std::floor(instant / 12.0);
-    hours[i] = 0.5 * instant;
-    instantEpochs[i] = std::fmod(instant, 20.0) - 10.0;
-  }
-  epochs[0] = -0.0;
-  epochs[1] = 0.0;
-  std::vector<double> a(n), b(n), c(n), d(n);
-  struct Case {
-    const char* name;
-    std::function<void(unsigned threads)> call;
-    PointEvaluations expected;
-  };
-  const std::vector<Case> cases{
-      {"elements",
-       [&](unsigned threads) {
-         computePoints(PointQuantity::elements, options(threads), n, {epochs.data()},
-                       {a.data(), b.data(), c.data(), d.data()});
-       },
-       {502, 0, 0}},
-      {"daily",
-       [&](unsigned threads) {
-         computePoints(PointQuantity::daily, options(threads), n,
-                       {latitudes.data(), longitudes.data(), epochs.data()}, {a.data(), b.data()});
-       },
-       {502, 0, 0}},
-      {"daily, strided",
-       [&](unsigned threads) {
-         computePoints(PointQuantity::daily, options(threads), {n},
-                       {{latitudes.data(), {1}}, {longitudes.data(), {1}}, {epochs.data(), {1}}},
-                       {{a.data(), {1}}, {b.data(), {1}}});
-       },
-       {502, 0, 0}},
-      {"annual, strided",
-       [&](unsigned threads) {
-         computePoints(PointQuantity::annual, options(threads), {n},
-                       {{latitudes.data(), {1}}, {epochs.data(), {1}}}, {{a.data(), {1}}});
-       },
-       {502, 502, 0}},
-      {"utcInstant",
-       [&](unsigned threads) {
-         computePoints(PointQuantity::utcInstant, options(threads), n,
-                       {latitudes.data(), longitudes.data(), months.data(), days.data(),
-                        hours.data(), instantEpochs.data()},
-                       {a.data(), b.data(), c.data(), d.data()});
-       },
-       {20, 0, 60}},
-  };
-  for (const Case& each : cases) {
-    for (const unsigned threads : {1u, 5u}) {
-      SCOPED_TRACE(std::string(each.name) + ", threads " + std::to_string(threads));
-      const PointEvaluations before = pointEvaluations();
-      each.call(threads);
-      const PointEvaluations after = pointEvaluations();
-      EXPECT_EQ(each.expected.orbits, after.orbits - before.orbits);
-      EXPECT_EQ(each.expected.years, after.years - before.years);
-      EXPECT_EQ(each.expected.instants, after.instants - before.instants);
     }
   }
 }

@@ -94,7 +94,7 @@ struct PointOptions : ComputationSettings {
 /// year) is computed once, in the order of the epochs' values, and for utcInstant each distinct
 /// (month, day, UTC hour, epoch)'s Sun, into tables that the points share; options.monitor is
 /// told 0 done meanwhile. Memory: a table holds an entry per distinct value (at most one a
-/// point) and takes at most 64 MiB (about 930,000 orbits, 320,000 years or 760,000 instants);
+/// point) and takes at most 64 MiB (about 520,000 orbits, 250,000 years or 280,000 instants);
 /// the points of further distinct values compute their own, once among neighbouring points, with
 /// the same results.
 ///

@@ -7,7 +7,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "kernel/parallel.hpp"
@@ -15,116 +18,224 @@
 
 namespace insol {
 
+// The hash of a key of K integers; its top bits spread round numbers too (the low bits of their
+// bits are zeros, as slotOf says).
+template <std::size_t K>
+std::uint64_t keyHash(const std::array<std::uint64_t, K>& key) {
+  std::uint64_t mixed = 0;
+  for (const std::uint64_t part : key)
+    mixed = (mixed ^ part) * 0x9E3779B97F4A7C15ull;
+  return mixed;
+}
+
+// A set of keys of K integers, each with its index, in an open-addressing table at most half
+// full: one of `sets` sets, among which a key's set is chosen by the top 32 bits of its hash
+// brought to the count (setOf), and its first slot in the set by what that leaves of them (the
+// fraction), then the lower bits.
+template <std::size_t K>
+class KeySet {
+ public:
+  using Key = std::array<std::uint64_t, K>;
+  static constexpr std::size_t none = ~std::size_t{0};
+
+  explicit KeySet(unsigned sets = 1) : sets_(sets) {}
+
+  // The set among `sets` of the key of hash `hash`.
+  static std::size_t setOf(std::uint64_t hash, unsigned sets) {
+    return static_cast<std::size_t>(((hash >> 32) * sets) >> 32);
+  }
+
+  // The index of `key`, whose hash is `hash` (keyHash), or none.
+  std::size_t find(const Key& key, std::uint64_t hash) const {
+    if (slots_.empty()) return none;
+    const std::uint32_t k = slots_[slotFor(key, hash)].index;
+    return k == empty ? none : k;
+  }
+
+  // `key`, whose hash is `hash`, kept when new, if fewer than `most` are.
+  void add(const Key& key, std::uint64_t hash, std::size_t most) {
+    if (keys_.size() >= most || find(key, hash) != none) return;
+    if (2 * (keys_.size() + 1) > slots_.size()) grow();
+    keys_.push_back(key);
+    slots_[slotFor(key, hash)] = {key, static_cast<std::uint32_t>(keys_.size() - 1)};
+  }
+
+  // The keys sorted (as integers, the first part first), each index then its place among them.
+  void sort() {
+    std::sort(keys_.begin(), keys_.end());
+    place();
+  }
+
+  const std::vector<Key>& keys() const { return keys_; }
+
+  // The steps from the slot of each key's hash to its own, over all keys: what finding every
+  // key once takes beyond one look each (a few tenths of the keys when the hash spreads them).
+  std::size_t steps() const {
+    std::size_t steps = 0;
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
+      if (slots_[slot].index != empty) {
+        const std::size_t home = homeSlot(keyHash(slots_[slot].key));
+        steps += (slot - home) & (slots_.size() - 1);
+      }
+    }
+    return steps;
+  }
+
+ private:
+  static constexpr std::uint32_t empty = ~std::uint32_t{0};
+
+  std::size_t homeSlot(std::uint64_t hash) const {
+    const std::uint64_t fraction = ((hash >> 32) * sets_) << 32;
+    return static_cast<std::size_t>((fraction | (hash & 0xFFFFFFFFull)) >> shift_);
+  }
+
+  // From the slot of the key's hash, the first that is empty or holds `key`, cyclically.
+  std::size_t slotFor(const Key& key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = homeSlot(hash);
+    while (slots_[slot].index != empty && slots_[slot].key != key)
+      slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  void place() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    for (std::size_t k = 0; k < keys_.size(); ++k)
+      slots_[slotFor(keys_[k], keyHash(keys_[k]))] = {keys_[k], static_cast<std::uint32_t>(k)};
+  }
+
+  void grow() {
+    slots_.resize(std::max<std::size_t>(64, 2 * slots_.size()));
+    shift_ = 64 - std::countr_zero(slots_.size());
+    place();
+  }
+
+  unsigned sets_;
+  int shift_ = 64;  // 64 - log2 of the slots
+  std::vector<Key> keys_;
+  // A key and its index in keys_, or an empty slot.
+  struct Slot {
+    Key key{};
+    std::uint32_t index = empty;
+  };
+  std::vector<Slot> slots_;
+};
+
 // The distinct keys of a call (K integers a point, such as the orderedBits of some of its
-// inputs: equal keys, equal bits), each with the value computed
-// from it once, or none where the key breaks a rule (its points compute it again, and throw).
-// At most `most` keys are kept: the points of the others find nothing, and compute their own.
-// Made in three steps: add() every point's key, compute() the values, then find() from any
-// number of threads (the table no longer changes).
+// inputs: equal keys, equal bits), each with the value computed from it once, or none where the
+// key breaks a rule (its points compute it again, and throw). At most `most` keys are kept: the
+// points of the others find nothing, and compute their own. Made in two steps on the call's
+// threads, collect() and compute(); then find() from any number of threads (the table no longer
+// changes).
+//
+// The keys of many points are held in as many sets as the threads (by the top bits of their
+// hash), each found by one thread going through every point and then sorted: no set is written
+// by two threads, and the points are read once per thread, a small part of what their
+// computation costs. Those of fewer points, in one set found by one thread.
 template <std::size_t K, typename Value>
 class DistinctTable {
+  static_assert(std::is_trivially_destructible_v<Value>);
+
  public:
   using Key = std::array<std::uint64_t, K>;
 
-  explicit DistinctTable(std::size_t most = 0) : most_(most) {}
-
-  // The key of a point: kept when new (the key of the point before is found at once).
-  void add(const Key& key) {
-    if (!keys_.empty() && key == lastAdded_) return;
-    lastAdded_ = key;
-    if (keys_.size() >= most_ || slotOf(key) != noSlot) return;
-    if (2 * (keys_.size() + 1) > slots_.size()) grow();
-    keys_.push_back(key);
-    place(keys_.size() - 1);
+  // The distinct keys of the `points` points that `forEachKey(add)` gives to `add`, at most
+  // `most`, on up to `threads` threads.
+  template <typename ForEachKey>
+  void collect(std::size_t most, std::size_t points, unsigned threads, const Monitor& monitor,
+               ForEachKey forEachKey) {
+    const unsigned count = points < pointsPerSet ? 1u : std::clamp(threads, 1u, maxSets);
+    sets_.assign(count, KeySet<K>(count));
+    parallelFor(
+        count, threads, 1,
+        [&](std::size_t first, std::size_t last) {
+          for (std::size_t s = first; s < last; ++s) {
+            bool any = false;
+            Key before{};  // the point before's: found at once
+            forEachKey([&](const Key& key) {
+              if (any && key == before) return;
+              any = true;
+              before = key;
+              const std::uint64_t hash = keyHash(key);
+              if (setOf(hash) == s) sets_[s].add(key, hash, most / count);
+            });
+            sets_[s].sort();
+          }
+        },
+        monitor);
+    firsts_.clear();
+    size_ = 0;
+    for (const KeySet<K>& set : sets_) {
+      firsts_.push_back(size_);
+      size_ += set.keys().size();
+    }
   }
 
   // The value of each key, computed by `compute(key)` (a std::optional<Value>, empty where the
-  // key breaks a rule) in the order of the keys (as integers, the first part first: of the
-  // inputs' values, for keys of orderedBits), in parts of `grain` keys on up to `threads`
-  // threads. A part writes the values of its own keys.
+  // key breaks a rule), set by set in the order of the keys (as integers, the first part first:
+  // of the inputs' values, for keys of orderedBits), in parts of `grain` keys on up to
+  // `threads` threads. A part writes the values of its own keys, side by side.
   template <typename Compute>
   void compute(unsigned threads, std::size_t grain, const Monitor& monitor, Compute compute) {
-    std::sort(keys_.begin(), keys_.end());
-    std::fill(slots_.begin(), slots_.end(), none);
-    for (std::size_t k = 0; k < keys_.size(); ++k)
-      place(k);
-    values_.assign(keys_.size(), std::nullopt);
+    values_.reset(new Entry[size_]);  // left unwritten here: written by the parts
     parallelFor(
-        keys_.size(), threads, grain,
+        size_, threads, grain,
         [&](std::size_t first, std::size_t last) {
-          for (std::size_t k = first; k < last; ++k)
-            values_[k] = compute(keys_[k]);
+          std::size_t s = 0;
+          for (std::size_t j = first; j < last; ++j) {
+            while (j >= firsts_[s] + sets_[s].keys().size())
+              ++s;
+            Entry& entry = values_[j];
+            const std::optional<Value> value = compute(sets_[s].keys()[j - firsts_[s]]);
+            entry.found = value.has_value();
+            if (value) new (entry.storage) Value(*value);
+          }
         },
         monitor);
   }
 
   // The value of `key`, or null: a key not kept, or one that breaks a rule.
   const Value* find(const Key& key) const {
-    const std::size_t slot = slotOf(key);
-    if (slot == noSlot) return nullptr;
-    const std::optional<Value>& value = values_[slots_[slot]];
-    return value ? &*value : nullptr;
+    if (sets_.empty()) return nullptr;
+    const std::uint64_t hash = keyHash(key);
+    const std::size_t s = setOf(hash);
+    const std::size_t k = sets_[s].find(key, hash);
+    if (k == KeySet<K>::none) return nullptr;
+    const Entry& entry = values_[firsts_[s] + k];
+    return entry.found ? std::launder(reinterpret_cast<const Value*>(entry.storage)) : nullptr;
   }
 
   // The keys kept.
-  std::size_t size() const { return keys_.size(); }
+  std::size_t size() const { return size_; }
 
-  // The steps from the slot of each key's hash to its own, over all keys: what finding every
-  // key once takes beyond one look each (a few tenths of the keys, the slots being at most half
-  // full, when the hash spreads them).
+  // The steps from the slot of each key's hash to its own (KeySet::steps), over all keys.
   std::size_t steps() const {
     std::size_t steps = 0;
-    for (std::size_t slot = 0; slot < slots_.size(); ++slot) {
-      if (slots_[slot] != none)
-        steps += (slot - homeSlot(keys_[slots_[slot]])) & (slots_.size() - 1);
-    }
+    for (const KeySet<K>& set : sets_)
+      steps += set.steps();
     return steps;
   }
 
  private:
-  static constexpr std::uint32_t none = ~std::uint32_t{0};
-  static constexpr std::size_t noSlot = ~std::size_t{0};
+  static constexpr unsigned maxSets = 64;
+  // The fewest points whose keys are found by several threads: below, starting the threads
+  // costs more than it saves.
+  static constexpr std::size_t pointsPerSet = 65536;
 
-  // The slot of the key's hash: its top bits (the low bits of round numbers are zeros, as slotOf
-  // says).
-  std::size_t homeSlot(const Key& key) const {
-    std::uint64_t mixed = 0;
-    for (const std::uint64_t part : key)
-      mixed = (mixed ^ part) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed >> shift_);
+  // A key's value, or none: written in place by the part that computes it.
+  struct Entry {
+    alignas(Value) unsigned char storage[sizeof(Value)];
+    bool found;
+  };
+
+  std::size_t setOf(std::uint64_t hash) const {
+    return sets_.size() == 1 ? 0 : KeySet<K>::setOf(hash, static_cast<unsigned>(sets_.size()));
   }
 
-  // From the slot of the key's hash, the first slot that is empty or holds `key`, cyclically.
-  std::size_t firstSlot(const Key& key) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = homeSlot(key);
-    while (slots_[slot] != none && keys_[slots_[slot]] != key)
-      slot = (slot + 1) & mask;
-    return slot;
-  }
-
-  // The slot that holds `key`, or noSlot.
-  std::size_t slotOf(const Key& key) const {
-    if (slots_.empty()) return noSlot;
-    const std::size_t slot = firstSlot(key);
-    return slots_[slot] == none ? noSlot : slot;
-  }
-
-  void place(std::size_t k) { slots_[firstSlot(keys_[k])] = static_cast<std::uint32_t>(k); }
-
-  void grow() {
-    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), none);
-    shift_ = 64 - std::countr_zero(slots_.size());
-    for (std::size_t k = 0; k < keys_.size(); ++k)
-      place(k);
-  }
-
-  std::size_t most_;
-  Key lastAdded_{};
-  std::vector<Key> keys_;
-  std::vector<std::uint32_t> slots_;  // the index in keys_ of the key of each slot, or none
-  int shift_ = 64;                    // 64 - log2 of the slots
-  std::vector<std::optional<Value>> values_;
+  std::vector<KeySet<K>> sets_;
+  std::vector<std::size_t> firsts_;  // the index of the first value of each set
+  std::size_t size_ = 0;
+  std::unique_ptr<Entry[]> values_;
 };
 
 }  // namespace insol

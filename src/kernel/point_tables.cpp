@@ -21,53 +21,72 @@ std::atomic<std::uint64_t> instantsComputed{0};
 // The keys of a table computed in parts of this many (each some 2 to 5 microseconds).
 constexpr std::size_t tableGrain = 256;
 
-// The most keys of a table of `Value` for `K` inputs: its keys, values and slots within
-// tableBytes.
+// The most keys of a table of `Value` for `K` inputs: its keys, values and slots (up to four a key,
+// as a set of keys grows) within tableBytes.
 template <std::size_t K, typename Value>
 constexpr std::size_t mostKeys() {
-  return tableBytes / (sizeof(std::array<std::uint64_t, K>) + sizeof(std::optional<Value>) +
-                       2 * sizeof(std::uint32_t));
+  using Key = std::array<std::uint64_t, K>;
+  constexpr std::size_t slot = sizeof(Key) + alignof(Key);  // a key and its index
+  return tableBytes / (sizeof(Key) + sizeof(Value) + alignof(Value) + 4 * slot);
 }
 
-// Each point's key of the inputs `inputs` (their orderedBits, in this order) given to `add`: the
-// points of the dimensions along which one of them varies, the others left out (their keys
+// The keys of the inputs `inputs` of a call's points (their orderedBits, in this order): those
+// of the points of the dimensions along which one of them varies, the others left out (their keys
 // repeat).
-template <std::size_t K, typename Add>
-void forEachKey(const PointInputs& points, const std::array<std::size_t, K>& inputs, Add add) {
-  std::vector<std::size_t> shape;
-  std::array<std::vector<std::ptrdiff_t>, K> strides;
-  for (std::size_t d = 0; d < points.shape.size(); ++d) {
-    if (points.shape[d] == 0) return;  // no points
-    bool varies = false;
-    for (const std::size_t input : inputs)
-      varies |= points.inputs[input].strides[d] != 0;
-    if (!varies || points.shape[d] == 1) continue;
-    shape.push_back(points.shape[d]);
-    for (std::size_t k = 0; k < K; ++k)
-      strides[k].push_back(points.inputs[inputs[k]].strides[d]);
-  }
-  std::vector<std::size_t> order(shape.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::vector<const std::vector<std::ptrdiff_t>*> pointers;
-  for (const std::vector<std::ptrdiff_t>& each : strides)
-    pointers.push_back(&each);
-  std::size_t count = 1;
-  for (const std::size_t length : shape)
-    count *= length;
-  StridedWalk walk(shape, order, pointers, 0);
-  std::array<std::uint64_t, K> key{};
-  for (std::size_t i = 0; i < count;) {
-    const std::size_t n = walk.run(count - i);
-    for (std::size_t j = 0; j < n; ++j) {
+template <std::size_t K>
+class KeyWalk {
+ public:
+  KeyWalk(const PointInputs& points, const std::array<std::size_t, K>& inputs)
+      : points_(points), inputs_(inputs) {
+    for (std::size_t d = 0; d < points.shape.size(); ++d) {
+      if (points.shape[d] == 0) count_ = 0;  // no points
+      bool varies = false;
+      for (const std::size_t input : inputs)
+        varies |= points.inputs[input].strides[d] != 0;
+      if (!varies || points.shape[d] < 2) continue;
+      shape_.push_back(points.shape[d]);
+      count_ *= points.shape[d];
       for (std::size_t k = 0; k < K; ++k)
-        key[k] =
-            orderedBits(Strided{points.inputs[inputs[k]].data + walk.offset(k), walk.stride(k)}[j]);
-      add(key);
+        strides_[k].push_back(points.inputs[inputs[k]].strides[d]);
     }
-    walk.advance(n);
-    i += n;
+    order_.resize(shape_.size());
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    for (const std::vector<std::ptrdiff_t>& each : strides_)
+      pointers_.push_back(&each);
   }
-}
+
+  // Each point's key given to `add`.
+  template <typename Add>
+  void forEach(Add add) const {
+    StridedWalk walk(shape_, order_, pointers_, 0);
+    std::array<std::uint64_t, K> key{};
+    for (std::size_t i = 0; i < count_;) {
+      const std::size_t n = walk.run(count_ - i);
+      for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t k = 0; k < K; ++k)
+          key[k] = orderedBits(
+              Strided{points_.inputs[inputs_[k]].data + walk.offset(k), walk.stride(k)}[j]);
+        add(key);
+      }
+      walk.advance(n);
+      i += n;
+    }
+  }
+
+  // The keys of the points kept in `table`, at most `most` (DistinctTable::collect).
+  template <typename Table>
+  void collect(Table& table, std::size_t most, unsigned threads, const Monitor& monitor) const {
+    table.collect(most, count_, threads, monitor, [this](auto add) { forEach(add); });
+  }
+
+ private:
+  const PointInputs& points_;
+  std::array<std::size_t, K> inputs_;
+  std::vector<std::size_t> shape_, order_;
+  std::array<std::vector<std::ptrdiff_t>, K> strides_;
+  std::vector<const std::vector<std::ptrdiff_t>*> pointers_;
+  std::size_t count_ = 1;
+};
 
 // `compute()`, or nothing where it breaks a rule.
 template <typename Compute>
@@ -129,8 +148,8 @@ PointTables::PointTables(SharedPerCall shared, const PointOptions& options, Outs
 
 void PointTables::findOrbits(const PointOptions& options, OutsideRange outside,
                              const PointInputs& points, unsigned threads, const Monitor& monitor) {
-  orbits_ = DistinctTable<1, OrbitalElements>(mostKeys<1, OrbitalElements>());
-  forEachKey<1>(points, {points.inputs.size() - 1}, [&](const auto& key) { orbits_.add(key); });
+  KeyWalk<1>(points, {points.inputs.size() - 1})
+      .collect(orbits_, mostKeys<1, OrbitalElements>(), threads, monitor);
   orbits_.compute(threads, tableGrain, monitor, [&](const auto& key) {
     return unlessRefused([&] { return orbitOf(options, outside, fromOrderedBits(key[0])); });
   });
@@ -138,8 +157,8 @@ void PointTables::findOrbits(const PointOptions& options, OutsideRange outside,
 
 void PointTables::findYears(const PointOptions& options, OutsideRange outside,
                             const PointInputs& points, unsigned threads, const Monitor& monitor) {
-  years_ = DistinctTable<1, OrbitYear>(mostKeys<1, OrbitYear>());
-  forEachKey<1>(points, {points.inputs.size() - 1}, [&](const auto& key) { years_.add(key); });
+  KeyWalk<1>(points, {points.inputs.size() - 1})
+      .collect(years_, mostKeys<1, OrbitYear>(), threads, monitor);
   years_.compute(threads, tableGrain, monitor, [&](const auto& key) {
     return unlessRefused([&] {
       return yearOf(orbitOf(options, outside, fromOrderedBits(key[0])), options.solarConstant);
@@ -151,8 +170,7 @@ void PointTables::findYears(const PointOptions& options, OutsideRange outside,
 void PointTables::findInstants(const PointOptions& options, OutsideRange outside,
                                const PointInputs& points, unsigned threads,
                                const Monitor& monitor) {
-  instants_ = DistinctTable<4, UtcInstant>(mostKeys<4, UtcInstant>());
-  forEachKey<4>(points, {5, 2, 3, 4}, [&](const auto& key) { instants_.add(key); });
+  KeyWalk<4>(points, {5, 2, 3, 4}).collect(instants_, mostKeys<4, UtcInstant>(), threads, monitor);
   instants_.compute(threads, tableGrain, monitor, [&](const auto& key) {
     return unlessRefused([&] {
       std::optional<OrbitalElements> own;  // an orbit not in the table

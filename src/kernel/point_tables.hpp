@@ -38,8 +38,8 @@ struct UtcInstant {
   InstantSun sun;
 };
 
-// The most memory each table of a call takes, and so its most entries: about 930,000 orbits,
-// 320,000 years or 760,000 instants. The points of further distinct values compute their own
+// The most memory each table of a call takes, and so its most entries: about 520,000 orbits,
+// 250,000 years or 280,000 instants. The points of further distinct values compute their own
 // (once among neighbouring points, as Orbits and Years keep them).
 inline constexpr std::size_t tableBytes = std::size_t{64} << 20;
 

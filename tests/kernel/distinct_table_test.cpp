@@ -21,44 +21,53 @@ using Key = std::array<std::uint64_t, 2>;
 // each is found with its own value, a key that breaks a rule with none, a key never added with
 // none, and those beyond the most kept with none.
 TEST(DistinctTable, EachKeyIsComputedOnceInTheKeysOrderAndFoundWithItsOwnValue) {
-  const std::uint64_t distinct = 3000;
-  std::vector<Key> points;
-  for (std::uint64_t i = 0; i < 20 * distinct; ++i) {
-    const std::uint64_t k = (i * 7919) % distinct;  // each key 20 times, scrambled
-    points.push_back({orderedBits(static_cast<double>(k % 1000) - 500.0), k / 1000});
-  }
-  for (const unsigned threads : {1u, 4u}) {
-    for (const std::size_t most : {std::size_t{100000}, std::size_t{1000}}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, most " + std::to_string(most));
-      DistinctTable<2, double> table(most);
-      for (const Key& key : points)
-        table.add(key);
-      ASSERT_EQ(std::min<std::size_t>(most, distinct), table.size());
-      EXPECT_LT(table.steps(), table.size()) << "the keys crowd in a few slots";
-      std::atomic<std::size_t> computed{0};
-      std::vector<Key> order(table.size());
-      table.compute(threads, 64, {}, [&](const Key& key) -> std::optional<double> {
-        order[computed++] = key;  // in order on one thread
-        if (key[0] == orderedBits(13.0) && key[1] == 1) return std::nullopt;  // breaks a rule
-        return fromOrderedBits(key[0]) + 1000.0 * static_cast<double>(key[1]);
-      });
-      EXPECT_EQ(table.size(), computed.load());
-      if (threads == 1) {
-        EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-      }
-      std::size_t found = 0;
-      for (std::uint64_t k = 0; k < distinct; ++k) {
-        const double value = static_cast<double>(k % 1000) - 500.0;
-        const double* got = table.find({orderedBits(value), k / 1000});
-        if (value == 13.0 && k / 1000 == 1) {
-          EXPECT_EQ(nullptr, got);
-        } else if (got != nullptr) {
-          EXPECT_EQ(value + 1000.0 * static_cast<double>(k / 1000), *got) << k;
-          ++found;
+  // Few keys and many: sorted together, and set by set on several threads.
+  for (const auto& [distinct, repeats] : {std::pair{3000u, 25u}, {70000u, 2u}}) {
+    std::vector<Key> points;
+    for (std::uint64_t i = 0; i < repeats * distinct; ++i) {
+      const std::uint64_t k = (i * 7919) % distinct;  // each key `repeats` times, scrambled
+      points.push_back({orderedBits(static_cast<double>(k % 1000) - 500.0), k / 1000});
+    }
+    for (const unsigned threads : {1u, 4u}) {
+      for (const std::size_t most : {std::size_t{100000}, std::size_t{1000}}) {
+        SCOPED_TRACE(std::to_string(distinct) + " keys, " + std::to_string(threads) +
+                     " threads, most " + std::to_string(most));
+        DistinctTable<2, double> table;
+        table.collect(most, points.size(), threads, {}, [&](auto add) {
+          for (const Key& key : points)
+            add(key);
+        });
+        ASSERT_EQ(std::min<std::size_t>(most, distinct), table.size());
+        EXPECT_LT(table.steps(), table.size()) << "the keys crowd in a few slots";
+        std::atomic<std::size_t> computed{0};
+        std::atomic<bool> refusedKept{false};
+        std::vector<Key> order(table.size());
+        table.compute(threads, 64, {}, [&](const Key& key) -> std::optional<double> {
+          order[computed++] = key;  // in order on one thread
+          if (key[0] == orderedBits(13.0) && key[1] == 1) {
+            refusedKept = true;
+            return std::nullopt;  // breaks a rule
+          }
+          return fromOrderedBits(key[0]) + 1000.0 * static_cast<double>(key[1]);
+        });
+        EXPECT_EQ(table.size(), computed.load());
+        if (threads == 1) {
+          EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
         }
+        std::size_t found = 0;
+        for (std::uint64_t k = 0; k < distinct; ++k) {
+          const double value = static_cast<double>(k % 1000) - 500.0;
+          const double* got = table.find({orderedBits(value), k / 1000});
+          if (value == 13.0 && k / 1000 == 1) {
+            EXPECT_EQ(nullptr, got);
+          } else if (got != nullptr) {
+            EXPECT_EQ(value + 1000.0 * static_cast<double>(k / 1000), *got) << k;
+            ++found;
+          }
+        }
+        EXPECT_EQ(table.size() - (refusedKept ? 1 : 0), found);
+        EXPECT_EQ(nullptr, table.find({orderedBits(0.25), 0}));
       }
-      EXPECT_EQ(std::min<std::size_t>(most, distinct) - (most > distinct ? 1 : 0), found);
-      EXPECT_EQ(nullptr, table.find({orderedBits(0.25), 0}));
     }
   }
 }

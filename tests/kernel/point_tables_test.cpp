@@ -31,10 +31,10 @@ PointOptions options(unsigned threads) {
 
 // However the points are ordered, each distinct epoch's orbit (or year) and each distinct UTC
 // instant is computed once per call, on one thread or several, flat and strided: counted, the
-// computations of a call are its distinct values (500 epochs shuffled over 40,000 points, with -0
+// computations of a call are its distinct values (500 epochs shuffled over 70,000 points, with -0
 // and 0 apart: 502; 60 instants of 20 epochs, shuffled among the places).
 TEST(PointTables, EachDistinctEpochAndInstantIsComputedOncePerCall) {
-  const std::size_t n = 40000;
+  const std::size_t n = 70000;  // on several threads, a set of keys each
   std::vector<double> latitudes(n), longitudes(n), epochs(n), months(n), days(n), hours(n),
       instantEpochs(n);
   std::uint64_t state = 38;

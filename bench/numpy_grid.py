@@ -11,7 +11,6 @@ import os
 import sys
 import time
 
-import netCDF4
 import numpy as np
 
 PI = 3.14159265358979
@@ -88,6 +87,8 @@ def insolation_at(e, x, obliquity, tls, phi, solar=1367.0):
 
 
 def write(path, epochs, lat, tls, el, w, h):
+    import netCDF4  # here, not at the top: the scripts that take these formulas need no netCDF4
+
     with netCDF4.Dataset(path, "w", format="NETCDF4") as ds:
         ds.createDimension("epoch", len(epochs))
         ds.createDimension("latitude", len(lat))
@@ -108,6 +109,8 @@ def write(path, epochs, lat, tls, el, w, h):
 
 
 def main():
+    import netCDF4  # before the clock starts, as when it was imported at the top
+
     start = time.perf_counter()
     epochs = np.arange(-1000, 1001)
     lat = np.arange(-90.0, 90.0 + 0.5, 1.0)

@@ -121,7 +121,7 @@ using AnyDoubles = py::array_t<double>;
 // width, last), written in place by the computing threads.
 py::list points(const std::string& name, const insol::OrbitSource& source,
                 const std::vector<std::size_t>& shape, const std::vector<AnyDoubles>& inputs,
-                double solarConstant, bool allowOutsideRange, const py::int_& threads,
+                double solarConstant, bool allowOutsideRange, bool fast, const py::int_& threads,
                 const std::string& calendar, const py::object& progress) {
   const insol::PointQuantityInfo& info = pointQuantityNamed(name);
   std::vector<insol::StridedInput> in;
@@ -160,6 +160,7 @@ py::list points(const std::string& name, const insol::OrbitSource& source,
   options.orbit = source;
   options.solarConstant = solarConstant;
   options.allowOutsideRange = allowOutsideRange;
+  options.fast = fast;
   options.threads = threadCount(threads);
   options.calendar.kind = calendarKindNamed(calendar);
   options.monitor = pythonMonitor(progress);
@@ -712,6 +713,7 @@ void defineRequestSettings(RequestClass& request) {
   request.def_readwrite("orbit", &Request::orbit)
       .def_readwrite("solarConstant", &Request::solarConstant)
       .def_readwrite("allowOutsideRange", &Request::allowOutsideRange)
+      .def_readwrite("fast", &Request::fast)
       .def_readwrite("wrapTrueLongitude", &Request::wrapTrueLongitude);
 }
 
@@ -748,6 +750,7 @@ void defineComputations(py::module_& module) {
         py::make_tuple(result.units, result.longName, result.standardName);
   }
   module.attr("result_attributes") = results;
+  module.def("fast_mode_path", &insol::fastModePath);
   // The library's one reader of dates and equinoxes written as text.
   module.def(
       "read_date",
@@ -765,7 +768,7 @@ void defineComputations(py::module_& module) {
       py::arg("text"));
   module.def("points", &points, py::arg("quantity"), py::arg("source"), py::arg("shape"),
              py::arg("inputs"), py::arg("solar_constant"), py::arg("allow_outside_range"),
-             py::arg("threads"), py::arg("calendar"), py::arg("progress"));
+             py::arg("fast"), py::arg("threads"), py::arg("calendar"), py::arg("progress"));
   module.def(
       "grid",
       [](const insol::Request& request, const py::int_& threads, const std::string& coefficientFile,

@@ -121,7 +121,23 @@ struct ComputationSettings {
   /// Series evaluated at epochs outside their range instead of refused (OutsideRange::allowed).
   bool allowOutsideRange = false;
   ModelCalendar calendar;  ///< the calendar of the dates and model years
+  /// The fast mode: the daily insolation's and day length's inverse cosines computed by the C
+  /// library's vector functions (fastModePath() says which), everything else as in the exact
+  /// mode. Off by default: the exact mode gives every value to the bit as the single-point
+  /// functions and the classic program. Its largest differences from the exact mode, measured
+  /// over latitudes -90 to 90, true longitudes 0 to 360 and epochs -1000 to 1000 kyr and at the
+  /// edges of the special cases, are 2.3e-13 W/m^2 in the daily insolation and 7.1e-15 h in the
+  /// day length, on the AVX-512 and AVX2 paths alike; the tests hold each path within
+  /// max(1e-12 of the value, 1e-10 W/m^2) and 1e-12 h (tests/solar/vector_path_test.cpp). The
+  /// other quantities (annual and interval means, caloric half-years, energy above a threshold,
+  /// instantaneous insolation, the elements) are computed as in the exact mode, to the bit.
+  bool fast = false;
 };
+
+/// What the fast mode runs on this CPU: "avx512" or "avx2" (libmvec's 8- and 4-wide inverse
+/// cosines), or "scalar" where neither is available (WebAssembly, other processors, older CPUs),
+/// which gives the exact mode's values.
+const char* fastModePath();
 
 /// Checks `settings` for `years` model years (at least one): a source of orbital elements, a
 /// solar constant within checkSolarConstant's bounds (unless `takesSolarConstant` is false) and

@@ -53,7 +53,7 @@ __all__ = [
     "day_true_longitude", "default_coefficient_places", "equation_of_time", "grid",
     "insolation_above", "insolation_at_utc", "instantaneous_insolation", "interval_insolation",
     "load_coefficients", "load_orbit_table", "monthly_insolation", "orbital_duration",
-    "orbital_elements", "true_longitude",
+    "orbital_elements", "true_longitude", "fast_mode_path",
 ]
 __version__ = _insol.version
 
@@ -65,6 +65,15 @@ SERIES_LAST_KYR = _insol.series_last_kyr
 # The length of the year that the date rule implies, days: 360 degrees over the Sun's mean motion
 # of 360/365.25 degrees a day. Durations, time means and energies are measured in its days.
 YEAR_LENGTH_DAYS = _insol.year_length_days
+
+
+def fast_mode_path():
+    """What fast=True runs on this CPU: "avx512" or "avx2" (the C library's vector inverse
+    cosines), or "scalar", which gives the exact values.
+
+        >>> insol.fast_mode_path() in ("avx512", "avx2", "scalar")
+        True"""
+    return _insol.fast_mode_path()
 
 
 def default_coefficient_places():
@@ -110,8 +119,9 @@ def load_orbit_table(path, interpolation="linear"):
 # Every function over points below also takes, as keywords: coefficients= (a coefficient file
 # or loaded series), orbit_table= (an orbit table, with interpolation=) or orbit= (fixed
 # elements (eccentricity, obliquity, perihelion) in degrees), threads=, allow_outside_range=
-# (the series beyond their range) and progress= (True for a bar, or a function of the share
-# done).
+# (the series beyond their range), fast= (True: daily_insolation's inverse cosines by the C
+# library's vector functions, within 1e-12 of the exact values or 1e-10 W m-2; see
+# fast_mode_path()) and progress= (True for a bar, or a function of the share done).
 
 
 @_points.points("elements", returns="dict")
@@ -289,7 +299,7 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
          solar_constant=DEFAULT_SOLAR_CONSTANT, time_axis="epoch", calendar="noleap",
          equinox=None, reference_year=1, coefficients=None, orbit_table=None, orbit=None,
          interpolation=None, threads=1, allow_outside_range=False, wrap_true_longitude=False,
-         progress=False, chunks=None):
+         fast=False, progress=False, chunks=None):
     """The grid that insol-grid writes as NetCDF, as an xarray.Dataset with the same dimensions,
     variables, coordinates and attributes: the insolation (W m-2) and day length (hours) over
     time x latitude x true longitude (or x date, with dates= as "MM-DD" strings or (month, day)
@@ -312,7 +322,8 @@ def grid(latitude=None, true_longitude=None, epoch_kyr=0, *, dates=None, element
 
     orbit_table= (with interpolation=) takes the elements from an orbit table, and orbit= fixed
     elements (eccentricity, obliquity, perihelion), instead of the series; the attributes then
-    name them. progress=True shows the progress (through tqdm when it is installed), or calls a
+    name them. fast=True computes the daily insolation in the fast mode (as daily_insolation's
+    fast=; the attribute fast_mode says so). progress=True shows the progress (through tqdm when it is installed), or calls a
     function with the share done.
 
     chunks={"time": n, "latitude": m} gives a Dataset backed by dask arrays, computed lazily

@@ -16,7 +16,7 @@ from ._sources import source
 # The arguments of grid() that _request takes as its options.
 _OPTIONS = ("months", "seasons", "between", "days", "threshold", "hours", "hour_angles",
             "utc_hours", "grid_longitudes", "cos_zenith", "solar_constant", "allow_outside_range",
-            "wrap_true_longitude", "time_axis", "calendar", "equinox", "reference_year")
+            "fast", "wrap_true_longitude", "time_axis", "calendar", "equinox", "reference_year")
 
 
 def computed_grid(given, values="all"):
@@ -121,6 +121,7 @@ def _set_options(request, options):
     request.cosZenith = flag("cos_zenith", options["cos_zenith"])
     request.solarConstant = solar_constant(options["solar_constant"])
     request.allowOutsideRange = flag("allow_outside_range", options["allow_outside_range"])
+    request.fast = flag("fast", options["fast"])
     request.wrapTrueLongitude = flag("wrap_true_longitude", options["wrap_true_longitude"])
 
 

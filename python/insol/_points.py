@@ -22,7 +22,8 @@ QUANTITIES = {name: (inputs, outputs, width, solar)
 COMMON = [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
           for name, default in [("coefficients", None), ("orbit_table", None), ("orbit", None),
                                 ("interpolation", None), ("threads", 1),
-                                ("allow_outside_range", False), ("progress", False)]]
+                                ("allow_outside_range", False), ("fast", False),
+                                ("progress", False)]]
 
 
 def points(quantity, returns="tuple", choices=None):
@@ -96,7 +97,7 @@ def _compute(name, orbit_source, spelled, outputs, width, given, *values):
         computed = _insol.points(
             name, orbit_source, list(shape), arrays,
             solar_constant(given.get("solar_constant", _insol.default_solar_constant)),
-            flag("allow_outside_range", given["allow_outside_range"]),
+            flag("allow_outside_range", given["allow_outside_range"]), flag("fast", given["fast"]),
             whole("threads", given["threads"]), str(given.get("calendar", "noleap")),
             progress.callback)
     progress.finish()

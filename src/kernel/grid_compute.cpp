@@ -94,7 +94,8 @@ void computeDaily(const Grid& grid, const std::vector<LatitudeCircle>& latitudes
     const SunPosition sun =
         sunPosition(piece.orbit.eccentricity(), piece.orbit.perihelionPlus180(),
                     piece.orbit.sinObliquity(), TLS, degreesToRadians, solarConstantOverPi);
-    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days);
+    dailyInsolationRow(sun, circles, pi, angleTolerance, piece.days,
+                       grid.request().fast ? fastVectorPath() : VectorPath::scalar);
     for (std::size_t row = 0; row < piece.rows; ++row) {
       piece.values[0][row * piece.columns + column] = piece.days[row].insolation;
       piece.values[1][row * piece.columns + column] = piece.days[row].dayLength;

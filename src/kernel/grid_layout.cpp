@@ -389,6 +389,19 @@ std::string timeWords(const Grid& grid) {
   return words;
 }
 
+// What a file of the fast mode says of its values.
+std::string fastModeWords(const Grid& grid) {
+  if (grid.quantity() != Quantity::daily) {
+    return "asked for; this quantity is computed as in the exact mode, to the bit";
+  }
+  return std::string(
+             "the inverse cosines of the daily insolation and day length computed by "
+             "the C library's vector functions (") +
+         fastModePath() +
+         "): insolation within 1e-12 of the exact mode's or 1e-10 W m-2, whichever is larger, "
+         "day length within 1e-12 h";
+}
+
 std::string comment(const Grid& grid, const LayoutOptions& options) {
   const bool series = grid.request().orbit.kind() == OrbitSource::Kind::series;
   std::string words =
@@ -441,6 +454,7 @@ void addGlobals(const Grid& grid, const LayoutOptions& options, GridLayout& layo
     layout.globals.push_back({"orbit_obliquity", fixed->obliquity()});
     layout.globals.push_back({"orbit_perihelion_longitude", fixed->perihelionLongitude()});
   }
+  if (grid.request().fast) layout.globals.push_back(text("fast_mode", fastModeWords(grid)));
   layout.globals.push_back({"solar_constant", grid.request().solarConstant});
   layout.globals.push_back(text("solar_constant_units", "W m-2"));
   layout.globals.push_back({"year_length", yearLengthDays});

@@ -30,11 +30,31 @@ void DailyRows::row(const double* lat, std::ptrdiff_t latStride, std::size_t n, 
   }
   rowLatitudes_ = lat;
   rowStride_ = latStride;
+  if (path_ != VectorPath::scalar) {
+    if (!sameRow) columns_.assign(circles_);
+    return fastRow(sun, n, insolation, insolationStride, dayLength, dayLengthStride);
+  }
   days_.resize(n);
   dailyInsolationRow(sun, circles_, pi, angleTolerance, days_);
   for (std::size_t k = 0; k < n; ++k) {
     insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = days_[k].insolation;
     dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = days_[k].dayLength;
+  }
+}
+
+void DailyRows::fastRow(const SunPosition& sun, std::size_t n, double* insolation,
+                        std::ptrdiff_t insolationStride, double* dayLength,
+                        std::ptrdiff_t dayLengthStride) {
+  if (insolationStride == 1 && dayLengthStride == 1) {
+    return fastDailyInsolation(sun, columns_, pi, angleTolerance, path_, insolation, dayLength);
+  }
+  fastInsolation_.resize(n);
+  fastDayLength_.resize(n);
+  fastDailyInsolation(sun, columns_, pi, angleTolerance, path_, fastInsolation_.data(),
+                      fastDayLength_.data());
+  for (std::size_t k = 0; k < n; ++k) {
+    insolation[static_cast<std::ptrdiff_t>(k) * insolationStride] = fastInsolation_[k];
+    dayLength[static_cast<std::ptrdiff_t>(k) * dayLengthStride] = fastDayLength_[k];
   }
 }
 

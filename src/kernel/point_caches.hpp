@@ -110,7 +110,9 @@ class UtcInstants {
 class DailyRows {
  public:
   explicit DailyRows(const Points& points)
-      : K_(points.options.solarConstant / pi), orbits_(points) {}
+      : K_(points.options.solarConstant / pi),
+        path_(points.options.fast ? fastVectorPath() : VectorPath::scalar),
+        orbits_(points) {}
 
   // The row of `n` points whose epoch is `kyr`.
   void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
@@ -118,7 +120,12 @@ class DailyRows {
            std::ptrdiff_t dayLengthStride);
 
  private:
+  // The row of the fast mode, whose latitudes are columns_.
+  void fastRow(const SunPosition& sun, std::size_t n, double* insolation,
+               std::ptrdiff_t insolationStride, double* dayLength, std::ptrdiff_t dayLengthStride);
+
   double K_;
+  VectorPath path_;  // of the inverse cosines: scalar in the exact mode
   Orbits orbits_;
   Cache<SunPosition, 8192> suns_;
   Cache<LatitudeCircle, 2048> circleCache_;
@@ -126,6 +133,8 @@ class DailyRows {
   const double* rowLatitudes_ = nullptr;  // the latitudes of the row before, circles_.size()
   std::ptrdiff_t rowStride_ = 0;
   std::vector<DayInsolation> days_;
+  LatitudeColumns columns_;  // the fast mode's circles_
+  std::vector<double> fastInsolation_, fastDayLength_;
 };
 
 // `n` points of the daily insolation: consecutive points of the same epoch and longitude (the

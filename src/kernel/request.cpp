@@ -13,6 +13,7 @@
 #include "common/decimal_text.hpp"
 #include "common/name_table.hpp"
 #include "insol/instantaneous.hpp"
+#include "solar/vector_path.hpp"
 
 namespace insol {
 namespace {
@@ -179,6 +180,10 @@ void checkEnumerators(const Request& request) {
 }
 
 }  // namespace
+
+const char* fastModePath() {
+  return vectorPathName(fastVectorPath());
+}
 
 void checkSettings(const ComputationSettings& settings, std::size_t years,
                    bool takesSolarConstant) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
@@ -108,10 +109,12 @@ DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& la
   return insolationPart(sun, latitude, halfTurnRadians, tol);
 }
 
-void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-                        double halfTurnRadians, double tol, std::span<DayInsolation> out) {
-  // Up to this many general cases at a time: their cosines, then their inverse cosines, then
-  // their results, each a run of independent operations.
+namespace {
+
+// The exact mode's row: up to this many general cases at a time, their cosines, then their
+// inverse cosines, then their results, each a run of independent operations.
+void exactRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+              double halfTurnRadians, double tol, std::span<DayInsolation> out) {
   constexpr std::size_t batch = 64;
   std::size_t general[batch];
   double cosines[batch];
@@ -136,6 +139,74 @@ void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> 
       out[general[j]] = generalCase(sun.irradiance, A, B, cosines[j], angles[j], halfTurnRadians);
     }
   }
+}
+
+}  // namespace
+
+void LatitudeColumns::assign(std::span<const LatitudeCircle> circles) {
+  PHI.resize(circles.size());
+  sinPhi.resize(circles.size());
+  cosPhi.resize(circles.size());
+  for (std::size_t k = 0; k < circles.size(); ++k) {
+    PHI[k] = circles[k].PHI;
+    sinPhi[k] = circles[k].sinPhi;
+    cosPhi[k] = circles[k].cosPhi;
+  }
+}
+
+void fastDailyInsolation(const SunPosition& sun, const LatitudeColumns& latitudes,
+                         double halfTurnRadians, double tol, VectorPath path, double* insolation,
+                         double* dayLength) {
+  const std::size_t n = latitudes.PHI.size();
+  const auto circle = [&](std::size_t k) {
+    return LatitudeCircle{latitudes.PHI[k], 0.0, latitudes.sinPhi[k], latitudes.cosPhi[k]};
+  };
+  const double absDelta = std::fabs(sun.deltaDegrees);
+  if (absDelta <= tol) {
+    // At an equinox every latitude is a special case.
+    for (std::size_t k = 0; k < n; ++k) {
+      const DayInsolation day = dailyInsolationAt(sun, circle(k), halfTurnRadians, tol);
+      insolation[k] = day.insolation;
+      dayLength[k] = day.dayLength;
+    }
+    return;
+  }
+  const GeneralDaySun daySun{sun.sinDelta, sun.cosDelta, sun.irradiance,         halfTurnRadians,
+                             fullDayHours, tol,          quarterTurn - absDelta, sun.deltaDegrees};
+  latitudes.specials.resize(n);
+  const std::size_t count =
+      generalDays(path, latitudes.PHI.data(), latitudes.sinPhi.data(), latitudes.cosPhi.data(), n,
+                  daySun, insolation, dayLength, latitudes.specials.data());
+  // The equator's case in its place.
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t k = latitudes.specials[j];
+    const DayInsolation day = dailyInsolationAt(sun, circle(k), halfTurnRadians, tol);
+    insolation[k] = day.insolation;
+    dayLength[k] = day.dayLength;
+  }
+}
+
+namespace {
+
+// The fast mode's row through fastDailyInsolation, for callers of rows of circles.
+void fastRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+             double halfTurnRadians, double tol, std::span<DayInsolation> out, VectorPath path) {
+  LatitudeColumns columns;
+  columns.assign(latitudes);
+  std::vector<double> insolation(latitudes.size()), dayLength(latitudes.size());
+  fastDailyInsolation(sun, columns, halfTurnRadians, tol, path, insolation.data(),
+                      dayLength.data());
+  for (std::size_t k = 0; k < latitudes.size(); ++k)
+    out[k] = {insolation[k], dayLength[k]};
+}
+
+}  // namespace
+
+void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+                        double halfTurnRadians, double tol, std::span<DayInsolation> out,
+                        VectorPath path) {
+  if (path == VectorPath::scalar) return exactRow(sun, latitudes, halfTurnRadians, tol, out);
+  fastRow(sun, latitudes, halfTurnRadians, tol, out, path);
 }
 
 DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, double sinObliquity,

@@ -1,9 +1,12 @@
 // Daily mean insolation at the top of the atmosphere, and the length of the day.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <vector>
 
 #include "insol/insolation.hpp"
+#include "solar/vector_path.hpp"
 
 namespace insol {
 
@@ -63,7 +66,28 @@ DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& la
 /// identical to the bit to dailyInsolationAt(sun, latitudes[i], pi, angleTolerance). The general
 /// cases are gathered so that their divisions, roots and inverse cosines, independent of each
 /// other, follow one another. `out` has as many elements as `latitudes`.
+///
+/// Along `path` the inverse cosines of the general cases are those of inverseCosines (the fast
+/// mode: libmvec's, within a few ulp of std::acos); every other operation is the same, so the
+/// special cases are the exact mode's to the bit. VectorPath::scalar is the exact mode.
 void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-                        double pi, double angleTolerance, std::span<DayInsolation> out);
+                        double pi, double angleTolerance, std::span<DayInsolation> out,
+                        VectorPath path = VectorPath::scalar);
+
+/// The latitudes of many rows, as columns: the fast mode's layout.
+struct LatitudeColumns {
+  std::vector<double> PHI;                      ///< degrees
+  std::vector<double> sinPhi;                   ///< sine of the latitude
+  std::vector<double> cosPhi;                   ///< its cosine
+  mutable std::vector<std::uint32_t> specials;  ///< room for fastDailyInsolation
+  void assign(std::span<const LatitudeCircle> circles);
+};
+
+/// The fast mode's dailyInsolationRow, into two arrays of latitudes.PHI.size() values: the general
+/// case at every latitude along `path` (generalDays), then the special cases in place where they
+/// hold, as dailyInsolationAt gives them.
+void fastDailyInsolation(const SunPosition& sun, const LatitudeColumns& latitudes, double pi,
+                         double angleTolerance, VectorPath path, double* insolation,
+                         double* dayLength);
 
 }  // namespace insol

@@ -947,3 +947,38 @@ def test_the_module_shows_only_its_own_names():
     private = {name for name in dir(insol) if name.startswith("_") and not name.startswith("__")}
     assert private and all(getattr(getattr(insol, name), "__name__", "") == f"insol.{name}"
                            for name in private), sorted(private)
+
+
+def within_fast_bounds(fast, exact):
+    """The fast mode's promise: insolation within 1e-12 of the exact value or 1e-10 W m-2."""
+    return bool(np.all(np.abs(fast - exact) <= np.maximum(1e-12 * np.abs(exact), 1e-10)))
+
+
+def test_fast_mode_keeps_its_bounds_says_so_and_leaves_the_exact_mode_alone(tmp_path):
+    lat = np.linspace(-90.0, 90.0, 721)[None, None, :]
+    tls = np.arange(0.0, 360.0, 2.5)[None, :, None]
+    epochs = np.array([-1000.0, -617.3, -6.0, 0.0, 1000.0])[:, None, None]
+    exact_w, exact_h = insol.daily_insolation(lat, tls, epochs, coefficients=COEFFICIENTS)
+    fast_w, fast_h = insol.daily_insolation(lat, tls, epochs, coefficients=COEFFICIENTS,
+                                            fast=True)
+    assert within_fast_bounds(fast_w, exact_w)
+    assert np.all(np.abs(fast_h - exact_h) <= 1e-12)
+    default_w, _ = insol.daily_insolation(lat, tls, epochs, coefficients=COEFFICIENTS, fast=False)
+    assert same_bits(default_w, exact_w)
+    # The quantities that the fast mode leaves exact are exact in it.
+    annual = [insol.annual_mean_insolation(lat, epochs, coefficients=COEFFICIENTS, fast=fast)
+              for fast in (True, False)]
+    assert same_bits(*annual)
+    # The grids say so, from Python and from insol-grid, whose file keeps the bounds too.
+    arguments = dict(latitude=[-65.0, 0.0, 65.0], true_longitude=[90.0, 270.0],
+                     epoch_kyr=[-6.0, 0.0], coefficients=COEFFICIENTS)
+    assert insol.fast_mode_path() in insol.grid(fast=True, **arguments).attrs["fast_mode"]
+    assert "fast_mode" not in insol.grid(**arguments).attrs
+    grid = ["--epochs", "-6:0:6", "--latitudes", "-65:65:65", "--longitudes", "90,270"]
+    (tmp_path / "fast").mkdir()
+    (tmp_path / "exact").mkdir()
+    fast_file = run_grid(tmp_path / "fast", *grid, "--fast")
+    exact_file = run_grid(tmp_path / "exact", *grid)
+    assert insol.fast_mode_path() in fast_file.attrs["fast_mode"]
+    assert "fast_mode" not in exact_file.attrs
+    assert within_fast_bounds(fast_file.insolation.values, exact_file.insolation.values)

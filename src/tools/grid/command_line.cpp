@@ -73,7 +73,8 @@ constexpr const char* flags[] = {"--elements",
                                  "--wrap-true-longitude",
                                  "--allow-outside-range",
                                  "--allow-long-run",
-                                 "--cos-zenith"};
+                                 "--cos-zenith",
+                                 "--fast"};
 
 // FIRST:LAST without a step takes one hour.
 std::string withHourStep(const std::string& text) {
@@ -214,6 +215,11 @@ void addOrbitOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
                "evaluate the series at epochs beyond " + significantText(seriesFirstKyr, 6) +
                    " to " + significantText(seriesLastKyr, 6) +
                    " thousand years, which they\ndo not describe (refused otherwise)");
+  app.add_flag("--fast", line.request.fast,
+               "the daily insolation's inverse cosines by the C library's vector functions\n"
+               "(AVX-512 or AVX2, as the CPU has them): within 1e-12 of the exact values or\n"
+               "1e-10 W/m2, day lengths within 1e-12 h; NetCDF files say so (attribute\n"
+               "fast_mode). Other quantities are computed exactly all the same");
   app.add_option("--solar-constant", o.solarConstant,
                  "the solar constant in W/m2 (default " + significantText(defaultSolarConstant, 6) +
                      ", as insol). Example: --solar-constant 1361");

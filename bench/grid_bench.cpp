@@ -240,8 +240,8 @@ BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
 
 // The orbits of 200,000 random points on one thread: 200,000 random epochs in the points' order
 // (0) and sorted (1), and 2,001 whole epochs shuffled (2) and sorted (3). The kernel finds each
-// distinct epoch's orbit once per call, in the order of their values, so 0 costs what 1 does and
-// 2 what 3 does, plus the table of the distinct epochs.
+// distinct epoch's orbit once per call, in runs in the order of their values, so 0 costs what 1
+// does and 2 what 3 does, plus the table of the distinct epochs.
 void orbitsOfRandomPoints(benchmark::State& state) {
   constexpr std::size_t count = 200000;
   std::mt19937_64 generator(1);

@@ -121,8 +121,8 @@ echo "the broadcast points (no output), fastest of five, into kept arrays | into
             printf "  %2d threads %6.1f ms  per thread %.2f | %6.1f ms  per thread %.2f (target >= 0.7)\n",
                    n, ms[n, 0], ms[1, 0] / ms[n, 0] / n, ms[n, 1], ms[1, 1] / ms[n, 1] / n }' | sort -n
 
-# The orbits of 200,000 random points, each distinct epoch's once per call in the order of their
-# values.
+# The orbits of 200,000 random points, each distinct epoch's once per call, in runs in the order
+# of their values.
 echo "the orbits of 200,000 random points, one thread, fastest of five:"
 "$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
   --benchmark_filter='orbitsOfRandomPoints' 2>/dev/null |

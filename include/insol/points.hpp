@@ -90,15 +90,16 @@ struct PointOptions : ComputationSettings {
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
 /// pointQuantityInfo, in order; months and days as whole numbers), and outputs[k] receives
 /// `count` x width values of output k (point after point). The points are spread over
-/// options.threads threads. Before them, on the same threads, each distinct epoch's orbit (or
-/// year) is computed once, in the order of the epochs' values (on several threads, among the
-/// share of each), and for utcInstant each distinct
-/// (month, day, UTC hour, epoch)'s Sun, into tables that the points share; options.monitor is
-/// told 0 done meanwhile, and a stop then waits for each thread's pass over the points' inputs
-/// (a few milliseconds a million points). Memory: a table holds an entry per distinct value (at
-/// most one a point) and takes at most 64 MiB (about 520,000 orbits, 250,000 years or 280,000
-/// instants); the points of further distinct values compute their own, once among neighbouring
-/// points, with the same results.
+/// options.threads threads. Before them, on the same threads, the distinct epochs are found (and
+/// for utcInstant the distinct (month, day, UTC hour, epoch)); each one's orbit or year (or Sun)
+/// is then computed once, when a point first needs it, with the rest of its run of 32 in the
+/// order of their values (of each thread's share, when several threads found them), and the
+/// points share it.
+/// options.monitor is told 0 done while they are found, and a stop then waits for each thread's
+/// pass over the points' inputs (a few milliseconds a million points). Memory: a table holds an
+/// entry per distinct value (at most one a point) and takes at most 64 MiB (about 520,000 orbits,
+/// 250,000 years or 280,000 instants); the points of further distinct values compute their own,
+/// once among neighbouring points, with the same results.
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
 /// [-90, 90], dates of the 365-day calendar (of every year of options.calendar, at a UTC instant),

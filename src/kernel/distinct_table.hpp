@@ -4,13 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
+#include <thread>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "kernel/parallel.hpp"
@@ -124,9 +128,9 @@ class KeySet {
 // The distinct keys of a call (K integers a point, such as the orderedBits of some of its
 // inputs: equal keys, equal bits), each with the value computed from it once, or none where the
 // key breaks a rule (its points compute it again, and throw). At most `most` keys are kept: the
-// points of the others find nothing, and compute their own. Made in two steps on the call's
-// threads, collect() and compute(); then find() from any number of threads (the table no longer
-// changes).
+// points of the others find nothing, and compute their own. Made in two steps, collect() on the
+// call's threads and computeBy(); then find() from any number of threads, which computes each
+// run of values once.
 //
 // The keys of many points are held in as many sets as the threads (by the top bits of their
 // hash), each found by one thread going through every point and then sorted: no set is written
@@ -171,39 +175,32 @@ class DistinctTable {
     }
   }
 
-  // The value of each key, computed by `compute(key)` (a std::optional<Value>, empty where the
-  // key breaks a rule), set by set in the order of the keys (as integers, the first part first:
-  // of the inputs' values, for keys of orderedBits), in parts of `grain` keys on up to
-  // `threads` threads. A part writes the values of its own keys, side by side.
-  template <typename Compute>
-  void compute(unsigned threads, std::size_t grain, const Monitor& monitor, Compute compute) {
-    values_.reset(new Entry[size_]);  // left unwritten here: written by the parts
-    parallelFor(
-        size_, threads, grain,
-        [&](std::size_t first, std::size_t last) {
-          std::size_t s = 0;
-          for (std::size_t j = first; j < last; ++j) {
-            while (j >= firsts_[s] + sets_[s].keys().size())
-              ++s;
-            Entry& entry = values_[j];
-            const std::optional<Value> value = compute(sets_[s].keys()[j - firsts_[s]]);
-            entry.found = value.has_value();
-            if (value) new (entry.storage) Value(*value);
-          }
-        },
-        monitor);
+  // The value of each key, from now on computed by `compute(key)` (a std::optional<Value>,
+  // empty where the key breaks a rule) when a point first finds it: the run of `run` keys about
+  // it at once, in the order of the keys (as integers, the first part first: of the inputs'
+  // values, for keys of orderedBits), by the first thread that finds one of them, while any other
+  // waits for it.
+  void computeBy(std::function<std::optional<Value>(const Key&)> compute) {
+    compute_ = std::move(compute);
+    values_.reset(new Entry[size_]);  // left unwritten here: written by the runs
+    runs_ = std::make_unique<std::atomic<std::uint8_t>[]>((size_ + run - 1) / run);
   }
 
   // The value of `key`, or null: a key not kept, or one that breaks a rule.
   const Value* find(const Key& key) const {
-    if (sets_.empty()) return nullptr;
+    if (sets_.empty() || !runs_) return nullptr;
     const std::uint64_t hash = keyHash(key);
     const std::size_t s = setOf(hash);
     const std::size_t k = sets_[s].find(key, hash);
     if (k == KeySet<K>::none) return nullptr;
-    const Entry& entry = values_[firsts_[s] + k];
+    const std::size_t j = firsts_[s] + k;
+    computed(j / run);
+    const Entry& entry = values_[j];
     return entry.found ? std::launder(reinterpret_cast<const Value*>(entry.storage)) : nullptr;
   }
+
+  // The keys computed at once.
+  static constexpr std::size_t run = 32;
 
   // The keys kept.
   std::size_t size() const { return size_; }
@@ -218,6 +215,7 @@ class DistinctTable {
 
  private:
   static constexpr unsigned maxSets = 64;
+  static constexpr std::uint8_t notBegun = 0, begun = 1, done = 2;
   // The fewest points whose keys are found by several threads: below, starting the threads
   // costs more than it saves.
   static constexpr std::size_t pointsPerSet = 65536;
@@ -228,6 +226,41 @@ class DistinctTable {
     bool found;
   };
 
+  // Run r of the keys computed, by this thread if no other has begun it, else by the other: a
+  // run that throws (no memory) is left to the next thread that finds one of its keys.
+  void computed(std::size_t r) const {
+    std::atomic<std::uint8_t>& state = runs_[r];
+    while (state.load(std::memory_order_acquire) != done) {
+      std::uint8_t expected = notBegun;
+      if (!state.compare_exchange_strong(expected, begun, std::memory_order_acquire)) {
+        std::this_thread::yield();  // another thread computes it
+        continue;
+      }
+      try {
+        computeRun(r);
+      } catch (...) {
+        state.store(notBegun, std::memory_order_release);
+        throw;
+      }
+      state.store(done, std::memory_order_release);
+    }
+  }
+
+  // The values of the keys of run r, in order.
+  void computeRun(std::size_t r) const {
+    const std::size_t first = r * run, last = std::min(size_, first + run);
+    std::size_t s = static_cast<std::size_t>(
+        std::upper_bound(firsts_.begin(), firsts_.end(), first) - firsts_.begin() - 1);
+    for (std::size_t j = first; j < last; ++j) {
+      while (j >= firsts_[s] + sets_[s].keys().size())
+        ++s;
+      const std::optional<Value> value = compute_(sets_[s].keys()[j - firsts_[s]]);
+      Entry& entry = values_[j];
+      entry.found = value.has_value();
+      if (value) new (entry.storage) Value(*value);
+    }
+  }
+
   std::size_t setOf(std::uint64_t hash) const {
     return sets_.size() == 1 ? 0 : KeySet<K>::setOf(hash, static_cast<unsigned>(sets_.size()));
   }
@@ -235,7 +268,10 @@ class DistinctTable {
   std::vector<KeySet<K>> sets_;
   std::vector<std::size_t> firsts_;  // the index of the first value of each set
   std::size_t size_ = 0;
+  std::function<std::optional<Value>(const Key&)> compute_;
+  // The values, and the state of each run of them: written by the run's thread alone, once.
   std::unique_ptr<Entry[]> values_;
+  std::unique_ptr<std::atomic<std::uint8_t>[]> runs_;
 };
 
 }  // namespace insol

@@ -18,9 +18,6 @@ std::atomic<std::uint64_t> orbitsComputed{0};
 std::atomic<std::uint64_t> yearsComputed{0};
 std::atomic<std::uint64_t> instantsComputed{0};
 
-// The keys of a table computed in parts of this many (each some 2 to 5 microseconds).
-constexpr std::size_t tableGrain = 256;
-
 // The most keys of a table of `Value` for `K` inputs: its keys, values and slots (up to four a key,
 // as a set of keys grows) within tableBytes.
 template <std::size_t K, typename Value>
@@ -150,8 +147,8 @@ void PointTables::findOrbits(const PointOptions& options, OutsideRange outside,
                              const PointInputs& points, unsigned threads, const Monitor& monitor) {
   KeyWalk<1>(points, {points.inputs.size() - 1})
       .collect(orbits_, mostKeys<1, OrbitalElements>(), threads, monitor);
-  orbits_.compute(threads, tableGrain, monitor, [&](const auto& key) {
-    return unlessRefused([&] { return orbitOf(options, outside, fromOrderedBits(key[0])); });
+  orbits_.computeBy([o = &options, outside](const auto& key) {
+    return unlessRefused([&] { return orbitOf(*o, outside, fromOrderedBits(key[0])); });
   });
 }
 
@@ -159,10 +156,9 @@ void PointTables::findYears(const PointOptions& options, OutsideRange outside,
                             const PointInputs& points, unsigned threads, const Monitor& monitor) {
   KeyWalk<1>(points, {points.inputs.size() - 1})
       .collect(years_, mostKeys<1, OrbitYear>(), threads, monitor);
-  years_.compute(threads, tableGrain, monitor, [&](const auto& key) {
-    return unlessRefused([&] {
-      return yearOf(orbitOf(options, outside, fromOrderedBits(key[0])), options.solarConstant);
-    });
+  years_.computeBy([o = &options, outside](const auto& key) {
+    return unlessRefused(
+        [&] { return yearOf(orbitOf(*o, outside, fromOrderedBits(key[0])), o->solarConstant); });
   });
 }
 
@@ -171,14 +167,14 @@ void PointTables::findInstants(const PointOptions& options, OutsideRange outside
                                const PointInputs& points, unsigned threads,
                                const Monitor& monitor) {
   KeyWalk<4>(points, {5, 2, 3, 4}).collect(instants_, mostKeys<4, UtcInstant>(), threads, monitor);
-  instants_.compute(threads, tableGrain, monitor, [&](const auto& key) {
+  instants_.computeBy([this, o = &options, outside](const auto& key) {
     return unlessRefused([&] {
       std::optional<OrbitalElements> own;  // an orbit not in the table
-      return utcInstantOf(options, fromOrderedBits(key[1]), fromOrderedBits(key[2]),
+      return utcInstantOf(*o, fromOrderedBits(key[1]), fromOrderedBits(key[2]),
                           fromOrderedBits(key[3]), fromOrderedBits(key[0]),
                           [&](double kyr) -> const OrbitalElements& {
                             if (const OrbitalElements* orbit = this->orbit(kyr)) return *orbit;
-                            return own.emplace(orbitOf(options, outside, kyr));
+                            return own.emplace(orbitOf(*o, outside, kyr));
                           });
     });
   });

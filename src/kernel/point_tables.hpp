@@ -1,6 +1,6 @@
-// What the points of one call of computePoints share, computed once per call before them: the
-// orbit (or the year) of each distinct epoch, and the Sun of each distinct UTC instant, however
-// the points are ordered.
+// What the points of one call of computePoints share, computed once per call: the orbit (or the
+// year) of each distinct epoch, and the Sun of each distinct UTC instant, however the points are
+// ordered.
 #pragma once
 
 #include <cstddef>
@@ -43,17 +43,18 @@ struct UtcInstant {
 // (once among neighbouring points, as Orbits and Years keep them).
 inline constexpr std::size_t tableBytes = std::size_t{64} << 20;
 
-// The tables of a call: built before its points are computed, on the call's threads; read by
-// any number of threads afterwards (they no longer change).
+// The tables of a call: their keys found before its points are computed, on the call's threads;
+// each value computed once, when a point first asks for it (DistinctTable::computeBy), whatever
+// the thread.
 class PointTables {
  public:
   // No table: each point computes its own.
   PointTables() = default;
 
-  // The table that the points of `points` share (`shared`), from their distinct values (the
-  // epochs are every quantity's last input), each computed once; those that break a rule are
-  // left out (their points throw in their turn). A stop asked by options.monitor (called with
-  // 0 done) throws Interrupted.
+  // The table that the points of `points` share (`shared`), of their distinct values (the
+  // epochs are every quantity's last input), each computed once; those that break a rule have
+  // none (their points throw in their turn). A stop asked by options.monitor (called with 0
+  // done) while the keys are found throws Interrupted.
   PointTables(SharedPerCall shared, const PointOptions& options, OutsideRange outside,
               const PointInputs& points, unsigned threads);
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace insol {
@@ -17,9 +18,9 @@ using Key = std::array<std::uint64_t, 2>;
 // Keys in a scrambled order, many times each, of round values whose low bits are zeros (whole
 // epochs: a hash of the middle bits put them all in one run of slots, which showed the fault,
 // shuffled points as slow as without a table, and is held by the steps that finding them takes):
-// each key is computed once, in the keys' order, on one thread or several;
-// each is found with its own value, a key that breaks a rule with none, a key never added with
-// none, and those beyond the most kept with none.
+// each key is computed once, a run of them at a time in the keys' order, found by one thread or
+// several at once; each is found with its own value, a key that breaks a rule with none, a key
+// never added with none, and those beyond the most kept with none.
 TEST(DistinctTable, EachKeyIsComputedOnceInTheKeysOrderAndFoundWithItsOwnValue) {
   // Few keys and many: sorted together, and set by set on several threads.
   for (const auto& [distinct, repeats] : {std::pair{3000u, 25u}, {70000u, 2u}}) {
@@ -42,30 +43,43 @@ TEST(DistinctTable, EachKeyIsComputedOnceInTheKeysOrderAndFoundWithItsOwnValue) 
         std::atomic<std::size_t> computed{0};
         std::atomic<bool> refusedKept{false};
         std::vector<Key> order(table.size());
-        table.compute(threads, 64, {}, [&](const Key& key) -> std::optional<double> {
-          order[computed++] = key;  // in order on one thread
+        table.computeBy([&](const Key& key) -> std::optional<double> {
+          order[computed++] = key;
           if (key[0] == orderedBits(13.0) && key[1] == 1) {
             refusedKept = true;
             return std::nullopt;  // breaks a rule
           }
           return fromOrderedBits(key[0]) + 1000.0 * static_cast<double>(key[1]);
         });
+        // Every key found by each of `threads` threads, each from its own start.
+        std::atomic<std::size_t> found{0};
+        const auto findAll = [&](std::uint64_t start) {
+          for (std::uint64_t i = 0; i < distinct; ++i) {
+            const std::uint64_t k = (start + i) % distinct;
+            const double value = static_cast<double>(k % 1000) - 500.0;
+            const double* got = table.find({orderedBits(value), k / 1000});
+            if (value == 13.0 && k / 1000 == 1) {
+              EXPECT_EQ(nullptr, got);
+            } else if (got != nullptr) {
+              EXPECT_EQ(value + 1000.0 * static_cast<double>(k / 1000), *got) << k;
+              ++found;
+            }
+          }
+        };
+        std::vector<std::thread> finders;
+        for (unsigned t = 0; t < threads; ++t)
+          finders.emplace_back(findAll, t * distinct / threads);
+        for (std::thread& finder : finders)
+          finder.join();
         EXPECT_EQ(table.size(), computed.load());
-        if (threads == 1) {
-          EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
-        }
-        std::size_t found = 0;
-        for (std::uint64_t k = 0; k < distinct; ++k) {
-          const double value = static_cast<double>(k % 1000) - 500.0;
-          const double* got = table.find({orderedBits(value), k / 1000});
-          if (value == 13.0 && k / 1000 == 1) {
-            EXPECT_EQ(nullptr, got);
-          } else if (got != nullptr) {
-            EXPECT_EQ(value + 1000.0 * static_cast<double>(k / 1000), *got) << k;
-            ++found;
+        EXPECT_EQ(threads * (table.size() - (refusedKept ? 1 : 0)), found.load());
+        if (threads == 1) {  // a run at a time, each in the keys' order
+          for (std::size_t k = 0; k < order.size(); k += table.run) {
+            const auto end =
+                order.begin() + static_cast<std::ptrdiff_t>(std::min(order.size(), k + table.run));
+            EXPECT_TRUE(std::is_sorted(order.begin() + static_cast<std::ptrdiff_t>(k), end)) << k;
           }
         }
-        EXPECT_EQ(table.size() - (refusedKept ? 1 : 0), found);
         EXPECT_EQ(nullptr, table.find({orderedBits(0.25), 0}));
       }
     }

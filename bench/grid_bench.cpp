@@ -264,26 +264,18 @@ BENCHMARK(computeBroadcastPoints)->Apply([](benchmark::internal::Benchmark* b) {
   timed(b);
 });
 
-// The orbits of 200,000 random epochs on one thread, each point's its own: in the points' order
-// (0), with the epochs sorted beforehand within windows of 16,384 points (1, the order in which
-// the kernel finds them), and all sorted (2). The kernel finds the orbits of random epochs window
-// by window in the order of their values, so 0 costs what 1 does, plus sorting the windows and
-// giving each point its orbit.
+// The orbits of 200,000 random points on one thread: 200,000 random epochs in the points' order
+// (0) and sorted (1), and 2,001 whole epochs shuffled (2) and sorted (3). The kernel finds each
+// distinct epoch's orbit once per call, in runs in the order of their values, so 0 costs what 1
+// does and 2 what 3 does, plus the table of the distinct epochs.
 void orbitsOfRandomPoints(benchmark::State& state) {
   constexpr std::size_t count = 200000;
-  constexpr std::size_t window = 16384;
   std::mt19937_64 generator(1);
   std::uniform_real_distribution<double> uniform(-1000.0, 1000.0);
   std::vector<double> kyr(count);
   for (double& epoch : kyr)
-    epoch = uniform(generator);
-  if (state.range(0) == 1) {
-    for (std::size_t i = 0; i < count; i += window)
-      std::sort(kyr.begin() + static_cast<std::ptrdiff_t>(i),
-                kyr.begin() + static_cast<std::ptrdiff_t>(std::min(count, i + window)));
-  } else if (state.range(0) == 2) {
-    std::sort(kyr.begin(), kyr.end());
-  }
+    epoch = state.range(0) < 2 ? uniform(generator) : std::round(uniform(generator));
+  if (state.range(0) % 2 == 1) std::sort(kyr.begin(), kyr.end());
   PointOptions options;
   options.orbit = OrbitSource(loadCoefficientFile(INSOL_DEFAULT_COEFFICIENTS));
   options.threads = 1;
@@ -297,7 +289,7 @@ void orbitsOfRandomPoints(benchmark::State& state) {
 }
 
 BENCHMARK(orbitsOfRandomPoints)->Apply([](benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(1)->Arg(2);
+  b->Arg(0)->Arg(1)->Arg(2)->Arg(3);
   timed(b);
 });
 

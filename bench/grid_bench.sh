@@ -121,13 +121,14 @@ echo "the broadcast points (no output), fastest of five, into kept arrays | into
             printf "  %2d threads %6.1f ms  per thread %.2f | %6.1f ms  per thread %.2f (target >= 0.7)\n",
                    n, ms[n, 0], ms[1, 0] / ms[n, 0] / n, ms[n, 1], ms[1, 1] / ms[n, 1] / n }' | sort -n
 
-# The orbits of 200,000 random epochs, found window by window in the order of their values.
-echo "the orbits of 200,000 random epochs, one thread, fastest of five:"
+# The orbits of 200,000 random points, each distinct epoch's once per call, in runs in the order
+# of their values.
+echo "the orbits of 200,000 random points, one thread, fastest of five:"
 "$build/bench/insol_grid_bench" --benchmark_report_aggregates_only=true \
   --benchmark_filter='orbitsOfRandomPoints' 2>/dev/null |
   sed 's/\x1b\[[0-9;]*m//g' | awk '/_min/ { split($1, name, "/"); ms[name[2]] = $2 }
-    END { printf "  in their order %.0f ms, sorted within windows %.0f ms, all sorted %.0f ms\n",
-                 ms[0], ms[1], ms[2] }'
+    END { printf "  200,000 epochs in their order %.0f ms, sorted %.0f ms; 2,001 epochs shuffled %.0f ms, sorted %.0f ms\n",
+                 ms[0], ms[1], ms[2], ms[3] }'
 
 # Peak resident memory of a large grid (five epochs of 1001 x 1000 points, 290 MB of CSV to
 # /dev/null) on one thread and on every core: the pieces in flight are bounded in bytes, so it

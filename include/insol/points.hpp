@@ -2,11 +2,12 @@
 // longitude, date, interval or hour, as numpy's ufuncs take them. The Python module's functions
 // are these, one for one.
 //
-// Each part of a formula is computed once per distinct input among neighbouring points: the orbit
-// once per epoch, the Sun's part of the daily insolation once per epoch and longitude, the
-// latitude's part once per latitude, the orbit's year once per epoch. Points in which only the
-// latitude varies, one after the other, go through the daily formula together. The results are,
-// to the bit, those of the single-point functions for the same inputs.
+// Each part of a formula is computed once per distinct input: the orbit (or the orbit's year) once
+// per distinct epoch of a call and the Sun once per distinct UTC instant of a call, however the
+// points are ordered; the Sun's part of the daily insolation once per epoch and longitude and the
+// latitude's part once per latitude among neighbouring points. Points in which only the latitude
+// varies, one after the other, go through the daily formula together. The results are, to the
+// bit, those of the single-point functions for the same inputs.
 #pragma once
 
 #include "insol/cxx17.hpp"
@@ -89,9 +90,16 @@ struct PointOptions : ComputationSettings {
 /// Computes `quantity` at `count` points: inputs[k][i] is input k of point i (the inputs of
 /// pointQuantityInfo, in order; months and days as whole numbers), and outputs[k] receives
 /// `count` x width values of output k (point after point). The points are spread over
-/// options.threads threads. Neighbouring points of one epoch share its orbit; the orbits of
-/// epochs that jump back and forth from point to point (random points) are found first in the
-/// order of their values, which gives the same values.
+/// options.threads threads. Before them, on the same threads, the distinct epochs are found (and
+/// for utcInstant the distinct (month, day, UTC hour, epoch)); each one's orbit or year (or Sun)
+/// is then computed once, when a point first needs it, with the rest of its run of 32 in the
+/// order of their values (of each thread's share, when several threads found them), and the
+/// points share it.
+/// options.monitor is told 0 done while they are found, and a stop then waits for each thread's
+/// pass over the points' inputs (a few milliseconds a million points). Memory: a table holds an
+/// entry per distinct value (at most one a point) and takes at most 64 MiB (about 520,000 orbits,
+/// 250,000 years or 280,000 instants); the points of further distinct values compute their own,
+/// once among neighbouring points, with the same results.
 ///
 /// Every input is checked, with the rules of a Request: finite numbers, latitudes within
 /// [-90, 90], dates of the 365-day calendar (of every year of options.calendar, at a UTC instant),

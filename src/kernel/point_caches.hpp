@@ -1,25 +1,23 @@
-// The values that neighbouring points share, found once: the orbit and the year of each epoch,
-// and the Sun's and the latitudes' parts of the daily insolation.
+// The values that points share, found once: the orbit and the year of each epoch and the Sun at
+// each UTC instant (from the call's tables), and the Sun's and the latitudes' parts of the daily
+// insolation among neighbouring points.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "common/constants.hpp"
 #include "insol/insolation_integrals.hpp"
 #include "insol/orbit_source.hpp"
 #include "insol/points.hpp"
+#include "kernel/point_tables.hpp"
 #include "kernel/strided_walk.hpp"
 #include "kernel/value_cache.hpp"
 #include "solar/daily_insolation.hpp"
 
 namespace insol {
-
-// `value`, when finite; else RequestError naming `field`.
-double finite(RequestField field, double value);
 
 // What every computation of a part of the points takes.
 struct Points {
@@ -28,89 +26,81 @@ struct Points {
   const std::vector<const double*>& in;
   const std::vector<double*>& out;
   std::size_t width;
+  const PointTables& tables;  // the call's
 };
 
-// The orbit of each epoch, once per distinct epoch among neighbouring points.
-//
-// Epochs that jump back and forth from point to point (random points, or the epochs of a grid's
-// innermost dimension) have their orbits found first, a window of points at a time, once per
-// distinct epoch and in the order of their values: the angles of the series' terms then change
-// little from one orbit to the next, and the C library's sines and cosines take the same branches
-// as the time before, which makes them about 1.3 times as fast. The values are the same in any
-// order: each orbit is the same function of its epoch.
+// The orbit of each epoch: the call's table's (PointTables), else found once among neighbouring
+// points.
 class Orbits {
  public:
   explicit Orbits(const Points& points) : points_(points) {}
 
-  // The orbit at `kyr`, found once for repeated epochs.
+  // The orbit at `kyr` (RequestError where the epoch breaks a rule).
   const OrbitalElements& at(double kyr) {
-    return cache_.get(bitsOf(kyr), 0, [&] {
-      return points_.options.orbit.at(Epoch::fromKyr(finite(RequestField::epochs, kyr)),
-                                      points_.outside);
-    });
-  }
-
-  // The orbit of point i of `epochs`, the points from i to `last` coming next in this order.
-  const OrbitalElements& atPoint(const double* epochs, std::size_t i, std::size_t last) {
-    window({epochs, 1}, i, last);
-    return inWindow(i, epochs[i]);
-  }
-
-  // Before point i of `epochs`, the points from i to `last` coming next in this order: at the
-  // start of each window of points, its orbits found in order (windowFrom).
-  void window(Strided epochs, std::size_t i, std::size_t last) {
-    if (i >= windowEnd_) windowEnd_ = windowFrom(epochs, i, last);
-  }
-
-  // The orbits of the window of points of `epochs` that starts at point i (at most windowPoints,
-  // up to `last`), found in order (findInOrder); the end of the window.
-  std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last);
-
-  // The orbit of point i of the window opened last, whose epoch is `kyr`: the one found in order
-  // for it, if any, else at(kyr) (which throws where the epoch does).
-  const OrbitalElements& inWindow(std::size_t i, double kyr) {
-    const std::size_t k = i - windowStart_;  // beyond the window when i is before it
-    if (k < pointOrbit_.size() && pointOrbit_[k] != notFound) return orbits_[pointOrbit_[k]];
-    return at(kyr);
+    const std::uint64_t bits = bitsOf(kyr);
+    if (last_ != nullptr && bits == lastBits_) return *last_;
+    const OrbitalElements* orbit = points_.tables.orbit(kyr);
+    if (orbit == nullptr) {
+      orbit = &cache_.get(bits, 0, [&] { return orbitOf(points_.options, points_.outside, kyr); });
+    }
+    last_ = orbit;
+    lastBits_ = bits;
+    return *orbit;
   }
 
  private:
-  // The most points of a window: its orbits take at most about a megabyte.
-  static constexpr std::size_t windowPoints = 16384;
-  static constexpr std::uint32_t notFound = ~std::uint32_t{0};
-
-  // The orbits of the epochs of `n` points, in the order of their values, when they jump back and
-  // forth (else nothing), and the orbit of each point; the orbits found before are forgotten.
-  void findInOrder(Strided epochs, std::size_t n);
-
   const Points& points_;
   Cache<OrbitalElements, 256> cache_;
-  std::size_t windowStart_ = 0;
-  std::size_t windowEnd_ = 0;
-  std::vector<double> epochs_;  // the epochs kept to weigh how they travel
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> byEpoch_;  // (orderedBits, point)
-  std::vector<OrbitalElements> orbits_;                           // in the order of the epochs
-  std::vector<std::uint32_t> pointOrbit_;      // each point's orbit in orbits_, or notFound
-  std::array<std::uint64_t, 1 << 10> seen_{};  // the bits of epochs seen lately, by slotOf<10>
+  const OrbitalElements* last_ = nullptr;  // the orbit found last, of the epoch of lastBits_
+  std::uint64_t lastBits_ = 0;
 };
 
 // The year of each epoch, likewise.
 class Years {
  public:
   explicit Years(const Points& points) : points_(points), orbits_(points) {}
-  // The year of point i of `epochs`, as Orbits::atPoint.
-  const OrbitYear& atPoint(const double* epochs, std::size_t i, std::size_t last) {
-    orbits_.window({epochs, 1}, i, last);
-    const double kyr = epochs[i];
-    return cache_.get(bitsOf(kyr), 0, [&] {
-      return OrbitYear(orbits_.inWindow(i, kyr), points_.options.solarConstant);
-    });
+
+  // The year at `kyr`, as Orbits::at.
+  const OrbitYear& at(double kyr) {
+    if (const OrbitYear* year = points_.tables.year(kyr)) return *year;
+    return cache_.get(bitsOf(kyr), 0,
+                      [&] { return yearOf(orbits_.at(kyr), points_.options.solarConstant); });
   }
 
  private:
   const Points& points_;
   Orbits orbits_;
   Cache<OrbitYear, 256> cache_;
+};
+
+// The Sun at each UTC instant: the call's table's, else computed at its point.
+class UtcInstants {
+ public:
+  explicit UtcInstants(const Points& points) : points_(points), orbits_(points) {}
+
+  // The instant of these inputs (RequestError where one breaks a rule, in utcInstantOf's order).
+  const UtcInstant& at(double month, double day, double utcHours, double kyr) {
+    const std::array<std::uint64_t, 4> key{bitsOf(month), bitsOf(day), bitsOf(utcHours),
+                                           bitsOf(kyr)};
+    if (found_ && key == lastKey_) return last_;
+    const UtcInstant* instant = points_.tables.instant(month, day, utcHours, kyr);
+    found_ = false;  // until the instant is found
+    last_ = instant != nullptr ? *instant
+                               : utcInstantOf(points_.options, month, day, utcHours, kyr,
+                                              [&](double epoch) -> const OrbitalElements& {
+                                                return orbits_.at(epoch);
+                                              });
+    found_ = true;
+    lastKey_ = key;
+    return last_;
+  }
+
+ private:
+  const Points& points_;
+  Orbits orbits_;
+  bool found_ = false;  // whether last_ is the instant of lastKey_
+  std::array<std::uint64_t, 4> lastKey_{};
+  UtcInstant last_;
 };
 
 // The daily insolation of rows of points that share an epoch and a true longitude, each row's
@@ -125,14 +115,9 @@ class DailyRows {
         fast_(points.options.fast),
         orbits_(points) {}
 
-  std::size_t windowFrom(Strided epochs, std::size_t i, std::size_t last) {
-    return orbits_.windowFrom(epochs, i, last);
-  }
-
-  // The row of `n` points from point i of the window opened last (windowFrom), whose epoch is
-  // `kyr`.
-  void row(std::size_t i, const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls,
-           double kyr, double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
+  // The row of `n` points whose epoch is `kyr`.
+  void row(const double* lat, std::ptrdiff_t latStride, std::size_t n, double tls, double kyr,
+           double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
            std::ptrdiff_t dayLengthStride);
 
  private:

@@ -16,6 +16,7 @@
 #include "insol/instantaneous.hpp"
 #include "insol/model_calendar.hpp"
 #include "insol/request.hpp"
+#include "solar/instantaneous.hpp"
 
 namespace insol {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 void elements(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
-    const OrbitalElements& orbit = orbits.atPoint(p.in[0], i, last);
+    const OrbitalElements& orbit = orbits.at(p.in[0][i]);
     p.out[0][i] = orbit.eccentricity();
     p.out[1][i] = orbit.perihelionLongitude();
     p.out[2][i] = orbit.precessionParameter();
@@ -43,15 +44,14 @@ void trueLongitudes(const Points& p, std::size_t first, std::size_t last) {
     const std::int32_t month = wholeNumberOf(p.in[0][i], RequestField::month);
     const std::int32_t day = wholeNumberOf(p.in[1][i], RequestField::day);
     checkCalendarDate(month, day, RequestField::month);
-    p.out[0][i] =
-        trueLongitude(orbits.atPoint(p.in[2], i, last), CalendarDate{month, day}).degrees();
+    p.out[0][i] = trueLongitude(orbits.at(p.in[2][i]), CalendarDate{month, day}).degrees();
   }
 }
 
 void annual(const Points& p, std::size_t first, std::size_t last) {
   Years years(p);
   for (std::size_t i = first; i < last; ++i)
-    p.out[0][i] = years.atPoint(p.in[1], i, last).annualMean(Latitude(p.in[0][i]));
+    p.out[0][i] = years.at(p.in[1][i]).annualMean(Latitude(p.in[0][i]));
 }
 
 // An interval of true longitude, from start to end: forwards and at most a year (as the grid's
@@ -74,8 +74,7 @@ void interval(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
     const auto [start, end] = intervalOf(p.in[1][i], p.in[2][i]);
-    const IntervalInsolation result =
-        years.atPoint(p.in[3], i, last).interval(latitude, start, end);
+    const IntervalInsolation result = years.at(p.in[3][i]).interval(latitude, start, end);
     p.out[0][i] = result.meanInsolation;
     p.out[1][i] = result.durationDays;
     p.out[2][i] = result.energy;
@@ -86,7 +85,7 @@ template <PointQuantity kind>
 void intervalsOfYear(const Points& p, std::size_t first, std::size_t last) {
   Years years(p);
   for (std::size_t i = first; i < last; ++i) {
-    const OrbitYear& year = years.atPoint(p.in[1], i, last);
+    const OrbitYear& year = years.at(p.in[1][i]);
     const Latitude latitude(p.in[0][i]);
     auto put = [&](const auto& intervals) {
       for (std::size_t k = 0; k < intervals.size(); ++k) {
@@ -117,7 +116,7 @@ void levelRuns(const Points& p, std::size_t first, std::size_t last, std::size_t
     std::size_t end = i + 1;
     while (end < last && same(end, i))
       ++end;
-    const OrbitYear& year = years.atPoint(p.in[epochInput], i, last);
+    const OrbitYear& year = years.at(p.in[epochInput][i]);
     latitudes.clear();
     for (std::size_t k = i; k < end; ++k)
       latitudes.emplace_back(p.in[0][k]);
@@ -161,7 +160,7 @@ void instantaneous(const Points& p, std::size_t first, std::size_t last) {
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[1][i]));
     const HourAngle hour(finite(RequestField::hourAngles, p.in[2][i]));
     const InstantInsolation instant = instantaneousInsolation(
-        orbits.atPoint(p.in[3], i, last), latitude, longitude, hour, p.options.solarConstant);
+        orbits.at(p.in[3][i]), latitude, longitude, hour, p.options.solarConstant);
     p.out[0][i] = instant.insolation;
     p.out[1][i] = instant.cosZenith;
   }
@@ -171,32 +170,25 @@ void durations(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
     const auto [start, end] = intervalOf(p.in[0][i], p.in[1][i]);
-    p.out[0][i] = orbitalDurationDays(orbits.atPoint(p.in[2], i, last), start, end);
+    p.out[0][i] = orbitalDurationDays(orbits.at(p.in[2][i]), start, end);
   }
 }
 
 // At a geographic longitude and a universal time of a date: the true longitude of that instant of
-// the calendar's first year, and the hour angle from the equation of time.
+// the calendar's first year, and the hour angle from the equation of time; the instant's part
+// once per call (UtcInstants).
 void utcInstants(const Points& p, std::size_t first, std::size_t last) {
-  Orbits orbits(p);
-  const ModelCalendar& calendar = p.options.calendar;
+  UtcInstants instants(p);
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
     const double east = finite(RequestField::gridLongitudes, p.in[1][i]);
-    const std::int32_t month = wholeNumberOf(p.in[2][i], RequestField::month);
-    const std::int32_t day = wholeNumberOf(p.in[3][i], RequestField::day);
-    checkCalendarDate(month, day, RequestField::month, calendar);
-    const double utc = finite(RequestField::utcHours, p.in[4][i]);
-    const OrbitalElements& orbit = orbits.atPoint(p.in[5], i, last);
-    const double lambda =
-        trueLongitudeAt(orbit, calendar, calendar.firstYear, {month, day}, utc / 24.0);
-    const InstantInsolation instant = instantaneousInsolation(
-        orbit, latitude, TrueLongitude(lambda),
-        hourAngleAtUtc(orbit, TrueLongitude(lambda), east, utc), p.options.solarConstant);
-    p.out[0][i] = instant.insolation;
-    p.out[1][i] = instant.cosZenith;
-    p.out[2][i] = instant.azimuth;
-    p.out[3][i] = lambda;
+    const UtcInstant& instant = instants.at(p.in[2][i], p.in[3][i], p.in[4][i], p.in[5][i]);
+    const InstantInsolation at = instantInsolation(
+        instant.sun, latitude, hourAngleAtUtc(instant.equationOfTime, east, p.in[4][i]));
+    p.out[0][i] = at.insolation;
+    p.out[1][i] = at.cosZenith;
+    p.out[2][i] = at.azimuth;
+    p.out[3][i] = instant.longitude;
   }
 }
 
@@ -204,7 +196,7 @@ void equationsOfTime(const Points& p, std::size_t first, std::size_t last) {
   Orbits orbits(p);
   for (std::size_t i = first; i < last; ++i) {
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[0][i]));
-    p.out[0][i] = equationOfTimeMinutes(orbits.atPoint(p.in[1], i, last), longitude);
+    p.out[0][i] = equationOfTimeMinutes(orbits.at(p.in[1][i]), longitude);
   }
 }
 
@@ -213,7 +205,7 @@ void dailyCosZenith(const Points& p, std::size_t first, std::size_t last) {
   for (std::size_t i = first; i < last; ++i) {
     const Latitude latitude(p.in[0][i]);
     const TrueLongitude longitude(finite(RequestField::longitudes, p.in[1][i]));
-    p.out[0][i] = dailyMeanCosZenith(orbits.atPoint(p.in[2], i, last), latitude, longitude);
+    p.out[0][i] = dailyMeanCosZenith(orbits.at(p.in[2][i]), latitude, longitude);
   }
 }
 
@@ -235,8 +227,7 @@ void dayLongitudes(const Points& p, std::size_t first, std::size_t last) {
     }
     const double whole = std::floor(value);
     const CalendarDate date = dateOfDay(calendar, year, static_cast<std::int64_t>(whole));
-    p.out[0][i] =
-        trueLongitudeAt(orbits.atPoint(p.in[1], i, last), calendar, year, date, value - whole);
+    p.out[0][i] = trueLongitudeAt(orbits.at(p.in[1][i]), calendar, year, date, value - whole);
   }
 }
 
@@ -368,6 +359,23 @@ std::size_t grainOf(PointQuantity quantity) {
       return 512;
     default:
       return 4096;
+  }
+}
+
+SharedPerCall sharedPerCall(PointQuantity quantity) {
+  switch (quantity) {
+    case PointQuantity::annual:
+    case PointQuantity::interval:
+    case PointQuantity::calendarMonths:
+    case PointQuantity::celestialMonths:
+    case PointQuantity::seasons:
+    case PointQuantity::caloric:
+    case PointQuantity::threshold:
+      return SharedPerCall::years;
+    case PointQuantity::utcInstant:
+      return SharedPerCall::utcInstants;
+    default:
+      return SharedPerCall::orbits;
   }
 }
 

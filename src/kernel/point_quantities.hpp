@@ -21,6 +21,9 @@ PointCompute pointCompute(PointQuantity quantity);
 // and a stop waits for one part at most (a caloric point takes some 12 to 20 microseconds).
 std::size_t grainOf(PointQuantity quantity);
 
+// What the points of `quantity` share per call (PointTables).
+SharedPerCall sharedPerCall(PointQuantity quantity);
+
 // The checks and the computation that both forms of computePoints share.
 struct PointWork {
   const PointQuantityInfo& info;

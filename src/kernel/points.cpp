@@ -1,7 +1,7 @@
 // The computations over arrays of points, each part computed once per distinct input: the two
 // forms of computePoints and the checks they share. The quantities' computations are in
-// point_quantities.cpp, the values their points share in point_caches.cpp, the strided form's
-// parts in strided_points.cpp.
+// point_quantities.cpp, the values a call's points share in point_tables.cpp, those neighbouring
+// points share in point_caches.cpp, the strided form's parts in strided_points.cpp.
 #include "insol/points.hpp"
 
 #include <cstdint>
@@ -37,9 +37,16 @@ PointWork pointWork(PointQuantity quantity, const PointOptions& options, std::si
 void computePoints(PointQuantity quantity, const PointOptions& options, std::size_t count,
                    const std::vector<const double*>& inputs, const std::vector<double*>& outputs) {
   const PointWork work = pointWork(quantity, options, inputs.size(), outputs.size());
-  const Points points{options, work.outside, inputs, outputs, work.info.width};
+  const unsigned threads = computingThreads(options.threads);
+  const std::vector<std::size_t> shape{count};
+  std::vector<StridedInput> strided;
+  for (const double* input : inputs)
+    strided.push_back({input, {1}});
+  const PointTables tables(sharedPerCall(quantity), options, work.outside, {shape, strided},
+                           threads);
+  const Points points{options, work.outside, inputs, outputs, work.info.width, tables};
   parallelFor(
-      count, computingThreads(options.threads), grainOf(quantity),
+      count, threads, grainOf(quantity),
       [&](std::size_t first, std::size_t last) { work.compute(points, first, last); },
       options.monitor);
 }
@@ -73,10 +80,12 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
     call.strides.push_back(&input.strides);
   for (const StridedOutput& output : outputs)
     call.strides.push_back(&output.strides);
+  const PointTables tables(sharedPerCall(quantity), options, work.outside, {shape, inputs},
+                           call.threads);
   if (quantity == PointQuantity::daily) {
-    computeDailyInPlace(call, options, work);
+    computeDailyInPlace(call, options, work, tables);
   } else {
-    computeGathered(call, quantity, options, work);
+    computeGathered(call, quantity, options, work, tables);
   }
 }
 

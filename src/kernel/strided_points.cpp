@@ -80,10 +80,10 @@ struct GatheredBlock {
 }  // namespace
 
 void computeDailyInPlace(const StridedCall& call, const PointOptions& options,
-                         const PointWork& work) {
+                         const PointWork& work, const PointTables& tables) {
   const std::vector<const double*> none;
   const std::vector<double*> noOutputs;
-  const Points points{options, work.outside, none, noOutputs, work.info.width};
+  const Points points{options, work.outside, none, noOutputs, work.info.width, tables};
   StatePool<DailyRows> pool([&] { return std::make_unique<DailyRows>(points); });
   // The parts are whole blocks of the innermost dimensions (those of a part's points that share
   // an epoch, say), as many as make up about a grain: a block cut between two threads would
@@ -114,7 +114,7 @@ void computeDailyInPlace(const StridedCall& call, const PointOptions& options,
 }
 
 void computeGathered(const StridedCall& call, PointQuantity quantity, const PointOptions& options,
-                     const PointWork& work) {
+                     const PointWork& work, const PointTables& tables) {
   const std::size_t width = work.info.width;
   StatePool<GatheredBlock> pool([&] {
     return std::make_unique<GatheredBlock>(call.inputs.size(), call.outputs.size(), width);
@@ -124,7 +124,7 @@ void computeGathered(const StridedCall& call, PointQuantity quantity, const Poin
       [&](std::size_t first, std::size_t last) {
         const auto leased = pool.lease();
         GatheredBlock& b = *leased;
-        const Points points{options, work.outside, b.inPointers, b.outPointers, width};
+        const Points points{options, work.outside, b.inPointers, b.outPointers, width, tables};
         StridedWalk walk(call.shape, call.order, call.strides, first);
         for (std::size_t start = first; start < last; start += GatheredBlock::size) {
           const std::size_t n = std::min(GatheredBlock::size, last - start);

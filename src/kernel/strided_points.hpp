@@ -7,6 +7,7 @@
 
 #include "insol/points.hpp"
 #include "kernel/point_quantities.hpp"
+#include "kernel/point_tables.hpp"
 
 namespace insol {
 
@@ -25,10 +26,10 @@ struct StridedCall {
 // The daily insolation, read and written in place, run by run; each computing thread keeps its
 // rows from part to part.
 void computeDailyInPlace(const StridedCall& call, const PointOptions& options,
-                         const PointWork& work);
+                         const PointWork& work, const PointTables& tables);
 
 // Any other quantity: gathered, computed and scattered in blocks.
 void computeGathered(const StridedCall& call, PointQuantity quantity, const PointOptions& options,
-                     const PointWork& work);
+                     const PointWork& work, const PointTables& tables);
 
 }  // namespace insol

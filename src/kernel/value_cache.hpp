@@ -20,6 +20,23 @@ inline std::uint64_t bitsOf(double value) {
   return bits;
 }
 
+// The bits of a number that is not NaN, as an integer in the order of the numbers' values (-0
+// just before 0).
+inline std::uint64_t orderedBits(double value) {
+  const std::uint64_t bits = bitsOf(value);
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  return (bits & sign) != 0 ? ~bits : bits | sign;
+}
+
+// The number of orderedBits `ordered`.
+inline double fromOrderedBits(std::uint64_t ordered) {
+  constexpr std::uint64_t sign = std::uint64_t{1} << 63;
+  const std::uint64_t bits = (ordered & sign) != 0 ? ordered & ~sign : ~ordered;
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
 // The slot of `key` among 2^bits: the top bits of its Fibonacci hash. The low bits of round
 // numbers (whole epochs, degrees) are zeros, and a slot taken from the middle of the product put
 // 0 and 1 kyr in the same one, so that points alternating between such values found nothing

@@ -1,4 +1,4 @@
-#include "insol/instantaneous.hpp"
+#include "solar/instantaneous.hpp"
 
 #include "insol/insolation.hpp"
 
@@ -27,26 +27,36 @@ Declination declinationAt(const OrbitalElements& orbit, double lambdaDegrees) {
 
 }  // namespace
 
-InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude latitude,
-                                          TrueLongitude longitude, HourAngle hourAngle,
-                                          double solarConstantWm2) {
+InstantSun instantSun(const OrbitalElements& orbit, TrueLongitude longitude,
+                      double solarConstantWm2) {
   checkSolarConstant(solarConstantWm2);
   const double e = orbit.eccentricity();
   const double lambda = longitude.degrees();
   // The distance and the declination as the daily formula forms them.
   const double rho =
       (1.0 - e * e) / (e * std::cos((lambda - orbit.perihelionPlus180()) * degreesToRadians) + 1.0);
-  const double flux = (solarConstantWm2 / rho) / rho;
   const Declination delta = declinationAt(orbit, lambda);
+  return {(solarConstantWm2 / rho) / rho, delta.sine, delta.cosine};
+}
+
+InstantInsolation instantInsolation(const InstantSun& sun, Latitude latitude,
+                                    HourAngle hourAngle) noexcept {
   const double phi = latitude.degrees() * degreesToRadians;
   const double h = hourAngle.degrees() * degreesToRadians;
-  const double cosZenith = std::sin(phi) * delta.sine + std::cos(phi) * delta.cosine * std::cos(h);
+  const double cosZenith =
+      std::sin(phi) * sun.sinDelta + std::cos(phi) * sun.cosDelta * std::cos(h);
   double azimuth =
-      std::atan2(-delta.cosine * std::sin(h),
-                 delta.sine * std::cos(phi) - delta.cosine * std::sin(phi) * std::cos(h)) /
+      std::atan2(-sun.cosDelta * std::sin(h),
+                 sun.sinDelta * std::cos(phi) - sun.cosDelta * std::sin(phi) * std::cos(h)) /
       degreesToRadians;
   if (azimuth < 0.0) azimuth += fullTurn;
-  return {flux * std::fmax(cosZenith, 0.0), cosZenith, azimuth};
+  return {sun.flux * std::fmax(cosZenith, 0.0), cosZenith, azimuth};
+}
+
+InstantInsolation instantaneousInsolation(const OrbitalElements& orbit, Latitude latitude,
+                                          TrueLongitude longitude, HourAngle hourAngle,
+                                          double solarConstantWm2) {
+  return instantInsolation(instantSun(orbit, longitude, solarConstantWm2), latitude, hourAngle);
 }
 
 double equationOfTimeMinutes(const OrbitalElements& orbit, TrueLongitude longitude) noexcept {
@@ -62,11 +72,15 @@ double equationOfTimeMinutes(const OrbitalElements& orbit, TrueLongitude longitu
   return minutesPerDegree * (difference / degreesToRadians);
 }
 
+HourAngle hourAngleAtUtc(double equationOfTime, double longitudeEast, double utcHours) noexcept {
+  const double meanSolarTime = utcHours + longitudeEast / degreesPerHour;
+  const double apparent = meanSolarTime + equationOfTime / 60.0;
+  return HourAngle::atSolarTime(apparent);
+}
+
 HourAngle hourAngleAtUtc(const OrbitalElements& orbit, TrueLongitude longitude,
                          double longitudeEast, double utcHours) noexcept {
-  const double meanSolarTime = utcHours + longitudeEast / degreesPerHour;
-  const double apparent = meanSolarTime + equationOfTimeMinutes(orbit, longitude) / 60.0;
-  return HourAngle::atSolarTime(apparent);
+  return hourAngleAtUtc(equationOfTimeMinutes(orbit, longitude), longitudeEast, utcHours);
 }
 
 double dailyMeanCosZenith(const OrbitalElements& orbit, Latitude latitude,

@@ -210,6 +210,12 @@ TEST(Points, TheFirstPointThatBreaksARuleIsNamedOnAnyThreadCount) {
       {PointQuantity::interval, {65.0, 10.0, 5.0, 0.0}, RequestField::end},
       {PointQuantity::interval, {65.0, 0.0, 360.5, 0.0}, RequestField::end},
       {PointQuantity::duration, {10.0, 5.0, 0.0}, RequestField::end},
+      // A UTC instant's inputs are checked in their order, the place's first, whatever its Sun's.
+      {PointQuantity::utcInstant, {91.0, 10.0, 2.0, 30.0, 12.0, 0.0}, RequestField::latitudes},
+      {PointQuantity::utcInstant, {45.0, nan, 2.0, 30.0, 12.0, 0.0}, RequestField::gridLongitudes},
+      {PointQuantity::utcInstant, {45.0, 10.0, 2.0, 30.0, nan, 0.0}, RequestField::month},
+      {PointQuantity::utcInstant, {45.0, 10.0, 2.0, 28.0, nan, -1001.0}, RequestField::utcHours},
+      {PointQuantity::utcInstant, {45.0, 10.0, 2.0, 28.0, 12.0, -1001.0}, RequestField::epochs},
   };
   for (const auto& row : rows) {
     std::vector<const double*> inputs;
@@ -358,14 +364,13 @@ TEST(Points, ArgumentsOutsideTheirTypesRangeAreRefused) {
   }
 }
 
-// Epochs that jump back and forth from point to point have their orbits found first in the order
-// of their values, a window of points at a time. Each point still gets the orbit of its own epoch
-// to the bit: 0 and -0 alike, repeated epochs, across windows, flat and strided, and in the
-// windows after them that are not sorted (a regression test for the orbits of a sorted window
-// taken for those of the next). The point named for a broken rule is still the first in the
+// Epochs that jump back and forth from point to point have their orbits found first, once per
+// call and in the order of their values, in the call's table. Each point still gets the orbit of
+// its own epoch to the bit: 0 and -0 alike, repeated epochs, flat and strided, and in runs of a
+// few epochs after the random ones. The point named for a broken rule is still the first in the
 // points' order, not in the epochs'.
 TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
-  const std::size_t n = 40000;  // more than two windows
+  const std::size_t n = 40000;  // several parts on each thread
   std::vector<double> latitudes(n), longitudes(n), epochs(n);
   std::uint64_t state = 12345;
   const auto uniform = [&state](double low, double high) {
@@ -377,8 +382,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
     longitudes[i] = uniform(0.0, 360.0);
     epochs[i] = i % 7 == 0 ? std::round(uniform(-20.0, 20.0)) : uniform(-1000.0, 1000.0);
   }
-  // Last, runs of a few epochs in turn: parts and windows not worth sorting after those that were
-  // (no orbit of theirs may be taken for these).
+  // Last, runs of a few epochs in turn.
   for (std::size_t i = 32768; i < n; ++i)
     epochs[i] = std::array{-500.5, 3.25, 700.0}[i / 1000 % 3];
   epochs[100] = -0.0;
@@ -414,7 +418,7 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
           << i;
     }
     // An epoch outside the series lies early in the order of values; a latitude out of range
-    // comes before it in the points' order, and then one in an epoch's own window.
+    // comes before it in the points' order, far before it and just before it.
     std::vector<double> badEpochs = epochs;
     badEpochs[30000] = -2000.0;
     for (const std::size_t badLatitude : {std::size_t{20000}, std::size_t{29999}}) {
@@ -437,6 +441,89 @@ TEST(Points, EpochsFoundOutOfTheirOrderGiveEachPointItsOwnOrbitAndItsOwnError) {
       EXPECT_EQ(RequestField::epochs, error.field());
       EXPECT_NE(std::string::npos, std::string(error.what()).find("epoch -2000 kyr"))
           << error.what();
+    }
+  }
+}
+
+// UTC instants broadcast over places, as the Python module passes them, and the same points
+// flat and shuffled: the single-point functions' bits at each point, each instant's Sun found
+// once for all its places, in the calendars of both rules (the date rule's noleap, Kepler's
+// equation from the equinox for the Gregorian).
+TEST(Points, UtcInstantsGiveTheSinglePointFunctionsBitsAtEveryPlace) {
+  const std::size_t instants = 50, places = 300, n = instants * places;
+  std::vector<double> months(instants), days(instants), hours(instants), kyr(instants),
+      latitudes(places), longitudes(places);
+  std::uint64_t state = 2027;
+  const auto uniform = [&state](double low, double high) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return low + (high - low) * static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  for (std::size_t t = 0; t < instants; ++t) {
+    months[t] = std::floor(uniform(1.0, 13.0));
+    days[t] = std::floor(uniform(1.0, 29.0));
+    hours[t] = uniform(0.0, 24.0);
+    kyr[t] = std::round(uniform(-300.0, 300.0));
+  }
+  for (std::size_t k = 0; k < places; ++k) {
+    latitudes[k] = uniform(-90.0, 90.0);
+    longitudes[k] = uniform(-180.0, 360.0);
+  }
+  // The flat points in a shuffled order: point i is instant order[i] / places at place
+  // order[i] % places.
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i)
+    order[i] = i;
+  for (std::size_t i = n; i-- > 1;)
+    std::swap(order[i], order[static_cast<std::size_t>(uniform(0.0, static_cast<double>(i + 1)))]);
+  std::vector<std::vector<double>> flatIn(6, std::vector<double>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t t = order[i] / places, k = order[i] % places;
+    for (const auto& [input, value] : {std::pair{0, latitudes[k]},
+                                       {1, longitudes[k]},
+                                       {2, months[t]},
+                                       {3, days[t]},
+                                       {4, hours[t]},
+                                       {5, kyr[t]}})
+      flatIn[static_cast<std::size_t>(input)][i] = value;
+  }
+  for (const CalendarKind kind : {CalendarKind::noleap, CalendarKind::gregorian}) {
+    for (const unsigned threads : {1u, 5u}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ", threads " + std::to_string(threads));
+      PointOptions dated = options(threads);
+      dated.calendar.kind = kind;
+      std::vector<std::vector<double>> broadcast(4, std::vector<double>(n)),
+          flat(4, std::vector<double>(n));
+      computePoints(PointQuantity::utcInstant, dated, {instants, places},
+                    {{latitudes.data(), {0, 1}},
+                     {longitudes.data(), {0, 1}},
+                     {months.data(), {1, 0}},
+                     {days.data(), {1, 0}},
+                     {hours.data(), {1, 0}},
+                     {kyr.data(), {1, 0}}},
+                    {{broadcast[0].data(), {static_cast<std::ptrdiff_t>(places), 1}},
+                     {broadcast[1].data(), {static_cast<std::ptrdiff_t>(places), 1}},
+                     {broadcast[2].data(), {static_cast<std::ptrdiff_t>(places), 1}},
+                     {broadcast[3].data(), {static_cast<std::ptrdiff_t>(places), 1}}});
+      computePoints(PointQuantity::utcInstant, dated, n,
+                    {flatIn[0].data(), flatIn[1].data(), flatIn[2].data(), flatIn[3].data(),
+                     flatIn[4].data(), flatIn[5].data()},
+                    {flat[0].data(), flat[1].data(), flat[2].data(), flat[3].data()});
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t t = order[i] / places, k = order[i] % places;
+        const OrbitalElements orbit = series().at(Epoch::fromKyr(kyr[t]));
+        const CalendarDate date{static_cast<std::int32_t>(months[t]),
+                                static_cast<std::int32_t>(days[t])};
+        const TrueLongitude lambda(
+            trueLongitudeAt(orbit, dated.calendar, 1, date, hours[t] / 24.0));
+        const InstantInsolation at =
+            instantaneousInsolation(orbit, Latitude(latitudes[k]), lambda,
+                                    hourAngleAtUtc(orbit, lambda, longitudes[k], hours[t]), 1361.0);
+        const double expected[] = {at.insolation, at.cosZenith, at.azimuth, lambda.degrees()};
+        for (std::size_t out = 0; out < 4; ++out) {
+          ASSERT_TRUE(sameDouble(expected[out], flat[out][i])) << i << " " << out;
+          ASSERT_TRUE(sameDouble(expected[out], broadcast[out][order[i]])) << i << " " << out;
+        }
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include "astro/longitude_reduction.hpp"
 #include "astro/orbital_elements.hpp"
+#include "astro/series_orbits.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
 #include "insol/constants.hpp"
@@ -140,6 +141,35 @@ Epoch OrbitSource::lastEpoch() const noexcept {
   if (const OrbitTable* rows = table()) return rows->lastEpoch();
   if (fixed() != nullptr) return Epoch::fromKyr(std::numeric_limits<double>::infinity());
   return Epoch::fromKyr(seriesLastKyr);
+}
+
+std::vector<std::optional<OrbitalElements>> orbitsAt(const OrbitSource& source,
+                                                     std::span<const double> kyr,
+                                                     OutsideRange outside, VectorPath path) {
+  std::vector<std::optional<OrbitalElements>> orbits(kyr.size());
+  const CoefficientTables* series = source.series();
+  std::vector<double> years;  // of the epochs the series are evaluated at
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < kyr.size(); ++i) {
+    const Epoch epoch = Epoch::fromKyr(kyr[i]);
+    if (series == nullptr) {
+      try {
+        orbits[i] = source.at(epoch, outside);
+      } catch (const RequestError&) {
+      }
+    } else if (!std::isnan(kyr[i]) && (source.covers(epoch) || outside == OutsideRange::allowed)) {
+      years.push_back(epoch.years());
+      at.push_back(i);
+    }
+  }
+  std::vector<SeriesElements> computed(years.size());
+  if (series != nullptr)
+    computeSeriesElements(*series, years.data(), years.size(), path, computed.data());
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    if (describesAnOrbit(computed[k].elements) && resolvesATurn(computed[k].unreducedPerihelion))
+      orbits[at[k]] = computed[k].elements;
+  }
+  return orbits;
 }
 
 }  // namespace insol

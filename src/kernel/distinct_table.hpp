@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -186,6 +187,16 @@ class DistinctTable {
     runs_ = std::make_unique<std::atomic<std::uint8_t>[]>((size_ + run - 1) / run);
   }
 
+  // The values of each run of keys, from now on computed together by `compute(keys, values)`
+  // (keys in the order computeBy takes them, up to `run` of them; values of as many, each empty
+  // where its key breaks a rule), in place of computeBy's one by one.
+  void computeRunsBy(
+      std::function<void(std::span<const Key>, std::span<std::optional<Value>>)> compute) {
+    computeRun_ = std::move(compute);
+    values_.reset(new Entry[size_]);
+    runs_ = std::make_unique<std::atomic<std::uint8_t>[]>((size_ + run - 1) / run);
+  }
+
   // The value of `key`, or null: a key not kept, or one that breaks a rule.
   const Value* find(const Key& key) const {
     if (sets_.empty() || !runs_) return nullptr;
@@ -251,13 +262,24 @@ class DistinctTable {
     const std::size_t first = r * run, last = std::min(size_, first + run);
     std::size_t s = static_cast<std::size_t>(
         std::upper_bound(firsts_.begin(), firsts_.end(), first) - firsts_.begin() - 1);
+    std::array<Key, run> keys;
     for (std::size_t j = first; j < last; ++j) {
       while (j >= firsts_[s] + sets_[s].keys().size())
         ++s;
-      const std::optional<Value> value = compute_(sets_[s].keys()[j - firsts_[s]]);
+      keys[j - first] = sets_[s].keys()[j - firsts_[s]];
+    }
+    std::array<std::optional<Value>, run> values;
+    if (computeRun_) {
+      computeRun_(std::span<const Key>(keys.data(), last - first),
+                  std::span<std::optional<Value>>(values.data(), last - first));
+    } else {
+      for (std::size_t j = first; j < last; ++j)
+        values[j - first] = compute_(keys[j - first]);
+    }
+    for (std::size_t j = first; j < last; ++j) {
       Entry& entry = values_[j];
-      entry.found = value.has_value();
-      if (value) new (entry.storage) Value(*value);
+      entry.found = values[j - first].has_value();
+      if (entry.found) new (entry.storage) Value(*values[j - first]);
     }
   }
 
@@ -269,6 +291,7 @@ class DistinctTable {
   std::vector<std::size_t> firsts_;  // the index of the first value of each set
   std::size_t size_ = 0;
   std::function<std::optional<Value>(const Key&)> compute_;
+  std::function<void(std::span<const Key>, std::span<std::optional<Value>>)> computeRun_;
   // The values, and the state of each run of them: written by the run's thread alone, once.
   std::unique_ptr<Entry[]> values_;
   std::unique_ptr<std::atomic<std::uint8_t>[]> runs_;

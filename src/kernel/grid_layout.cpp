@@ -399,7 +399,7 @@ std::string fastModeWords(const Grid& grid) {
              "the C library's vector functions (") +
          fastModePath() +
          "): insolation within 1e-12 of the exact mode's or 1e-10 W m-2, whichever is larger, "
-         "day length within 1e-12 h";
+         "day length within 1e-12 h";  // a grid's orbits are exact
 }
 
 std::string comment(const Grid& grid, const LayoutOptions& options) {

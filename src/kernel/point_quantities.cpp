@@ -362,7 +362,8 @@ std::size_t grainOf(PointQuantity quantity) {
   }
 }
 
-SharedPerCall sharedPerCall(PointQuantity quantity) {
+SharedPerCall sharedPerCall(PointQuantity quantity, bool fast) {
+  if (fast && quantity == PointQuantity::daily) return SharedPerCall::vectorOrbits;
   switch (quantity) {
     case PointQuantity::annual:
     case PointQuantity::interval:

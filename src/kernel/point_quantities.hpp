@@ -22,7 +22,7 @@ PointCompute pointCompute(PointQuantity quantity);
 std::size_t grainOf(PointQuantity quantity);
 
 // What the points of `quantity` share per call (PointTables).
-SharedPerCall sharedPerCall(PointQuantity quantity);
+SharedPerCall sharedPerCall(PointQuantity quantity, bool fast);
 
 // The checks and the computation that both forms of computePoints share.
 struct PointWork {

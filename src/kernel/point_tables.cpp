@@ -1,13 +1,16 @@
 // What the points of one call share, computed once per call.
 #include "kernel/point_tables.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <numeric>
 #include <string>
 
+#include "astro/series_orbits.hpp"
 #include "common/decimal_text.hpp"
+#include "common/vector_path.hpp"
 #include "insol/error.hpp"
 #include "kernel/strided_walk.hpp"
 
@@ -140,6 +143,10 @@ PointTables::PointTables(SharedPerCall shared, const PointOptions& options, Outs
       findOrbits(options, outside, points, threads, monitor);
       findInstants(options, outside, points, threads, monitor);
       break;
+    case SharedPerCall::vectorOrbits:
+      findOrbits(options, outside, points, threads, monitor);
+      if (options.orbit.series() != nullptr) computeVectorOrbits(options, outside);
+      break;
   }
 }
 
@@ -149,6 +156,20 @@ void PointTables::findOrbits(const PointOptions& options, OutsideRange outside,
       .collect(orbits_, mostKeys<1, OrbitalElements>(), threads, monitor);
   orbits_.computeBy([o = &options, outside](const auto& key) {
     return unlessRefused([&] { return orbitOf(*o, outside, fromOrderedBits(key[0])); });
+  });
+}
+
+void PointTables::computeVectorOrbits(const PointOptions& options, OutsideRange outside) {
+  using Key = DistinctTable<1, OrbitalElements>::Key;
+  orbits_.computeRunsBy([o = &options, outside](std::span<const Key> keys,
+                                                std::span<std::optional<OrbitalElements>> out) {
+    std::vector<double> kyr;
+    for (const Key& key : keys)
+      kyr.push_back(fromOrderedBits(key[0]));
+    orbitsComputed.fetch_add(keys.size(), std::memory_order_relaxed);
+    const std::vector<std::optional<OrbitalElements>> orbits =
+        orbitsAt(o->orbit, kyr, outside, widestVectorPath());
+    std::copy(orbits.begin(), orbits.end(), out.begin());
   });
 }
 

@@ -21,8 +21,10 @@ namespace insol {
 double finite(RequestField field, double value);
 
 // What the points of a quantity share per call: the orbit of each epoch, its year, or the Sun
-// at each UTC instant (with the orbits it takes).
-enum class SharedPerCall { orbits, years, utcInstants };
+// at each UTC instant (with the orbits it takes); or, for the fast mode's daily insolation, the
+// orbits of the series computed a run of epochs at a time with the C library's vector sines and
+// cosines (orbitsAt along the CPU's widest path).
+enum class SharedPerCall { orbits, years, utcInstants, vectorOrbits };
 
 // The inputs of a call's points: each input's first value and its strides along each dimension
 // of `shape` (the flat form's: one dimension of its count, each stride 1).
@@ -71,6 +73,8 @@ class PointTables {
  private:
   void findOrbits(const PointOptions& options, OutsideRange outside, const PointInputs& points,
                   unsigned threads, const Monitor& monitor);
+  // The orbits of the table's series computed a run at a time along the widest vector path.
+  void computeVectorOrbits(const PointOptions& options, OutsideRange outside);
   void findYears(const PointOptions& options, OutsideRange outside, const PointInputs& points,
                  unsigned threads, const Monitor& monitor);
   void findInstants(const PointOptions& options, OutsideRange outside, const PointInputs& points,

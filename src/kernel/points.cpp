@@ -42,7 +42,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options, std::siz
   std::vector<StridedInput> strided;
   for (const double* input : inputs)
     strided.push_back({input, {1}});
-  const PointTables tables(sharedPerCall(quantity), options, work.outside, {shape, strided},
+  const PointTables tables(sharedPerCall(quantity, options.fast), options, work.outside, {shape, strided},
                            threads);
   const Points points{options, work.outside, inputs, outputs, work.info.width, tables};
   parallelFor(
@@ -80,7 +80,7 @@ void computePoints(PointQuantity quantity, const PointOptions& options,
     call.strides.push_back(&input.strides);
   for (const StridedOutput& output : outputs)
     call.strides.push_back(&output.strides);
-  const PointTables tables(sharedPerCall(quantity), options, work.outside, {shape, inputs},
+  const PointTables tables(sharedPerCall(quantity, options.fast), options, work.outside, {shape, inputs},
                            call.threads);
   if (quantity == PointQuantity::daily) {
     computeDailyInPlace(call, options, work, tables);

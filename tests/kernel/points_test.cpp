@@ -622,3 +622,45 @@ TEST(Parallel, AStopAskedWhileTheWorkRunsEndsItWithinAPart) {
 
 }  // namespace
 }  // namespace insol
+
+namespace insol {
+namespace {
+
+TEST(Points, TheFastModeKeepsItsBoundsAndRefusesWhatTheExactModeRefuses) {
+  // Random points of many epochs (their orbits found a run at a time with vector sines), those
+  // of an epoch beyond the range among them.
+  const std::size_t n = 30000;
+  std::vector<double> latitudes(n), longitudes(n), epochs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    latitudes[i] = -90.0 + 180.0 * static_cast<double>((i * 7919) % n) / n;
+    longitudes[i] = static_cast<double>((i * 104729) % 3600) / 10.0;
+    epochs[i] = -1000.0 + static_cast<double>((i * 31337) % 20001) / 10.0;
+  }
+  PointOptions fast = options(3);
+  fast.fast = true;
+  std::vector<double> w(n), h(n), fw(n), fh(n);
+  computePoints(PointQuantity::daily, options(3), n,
+                {latitudes.data(), longitudes.data(), epochs.data()}, {w.data(), h.data()});
+  computePoints(PointQuantity::daily, fast, n, {latitudes.data(), longitudes.data(), epochs.data()},
+                {fw.data(), fh.data()});
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_LE(std::fabs(fw[i] - w[i]), std::fmax(1e-12 * std::fabs(w[i]), 1e-10)) << i;
+    // 1e-12 h away from the polar circles, where the day length is ill-conditioned (the Python
+    // tests hold both sides of that line).
+    ASSERT_LE(std::fabs(fh[i] - h[i]), 1e-7) << i;
+  }
+  epochs[20000] = 1000.5;
+  for (const PointOptions& settings : {options(3), fast}) {
+    try {
+      computePoints(PointQuantity::daily, settings, n,
+                    {latitudes.data(), longitudes.data(), epochs.data()}, {w.data(), h.data()});
+      ADD_FAILURE() << "an epoch beyond the range was taken";
+    } catch (const RequestError& error) {
+      EXPECT_EQ(RequestField::epochs, error.field());
+      EXPECT_NE(std::string::npos, std::string(error.what()).find("1000.5")) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace insol

@@ -82,8 +82,9 @@ class Outputs {
   void writeOtherVariables(const GridPiece& piece) { netcdfWriter_->write(piece); }
   void startFields(const std::string& path) {
     netcdfWriter_->close();
-    fieldWriter_.emplace(fieldStorage_, storage_, file_->libraryPath(), fields_, fieldLengths_,
-                         path, fieldStorage_ == FieldStorage::raw && gathersBlocks(grid_));
+    fieldWriter_.emplace(grid_, fieldStorage_, storage_, file_->libraryPath(), fields_,
+                         fieldLengths_, path,
+                         fieldStorage_ == FieldStorage::raw && gathersBlocks(grid_));
   }
 
   // On a computing thread: the piece's text, or its fields compressed or written.

@@ -346,7 +346,9 @@ FieldWriter::FieldWriter(const Grid& grid, FieldStorage storage, const NetcdfSto
 
 FieldWriter::~FieldWriter() {
   // The HDF5 file is not closed after a failure, as after a failed write of the NetCDF library:
-  // it is left to the process's end.
+  // it is left to the process's end. The writing thread stops before its file is closed.
+  gatherer_.reset();
+  queue_.reset();
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -403,6 +405,7 @@ void FieldWriter::close() {
   errno = 0;
   if (descriptor_ >= 0) {
     if (gatherer_) gatherer_->finish();
+    queue_->finish();
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) fail(path_, "the file cannot be closed");

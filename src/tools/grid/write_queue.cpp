@@ -28,36 +28,21 @@ std::string writeAt(int descriptor, const char* bytes, std::size_t size,
 }  // namespace
 
 WriteQueue::WriteQueue(int descriptor, std::string path)
-    : descriptor_(descriptor), path_(std::move(path)) {}
+    : descriptor_(descriptor), path_(std::move(path)), writer_([this] { drain(); }) {}
+
+WriteQueue::~WriteQueue() {
+  if (!writer_.joinable()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queuedOrStopped_.notify_one();
+  writer_.join();
+}
 
 void WriteQueue::failIfFailed() const {
   if (!failure_.empty()) throw OutputError(path_, failure_);
-}
-
-void WriteQueue::write(const char* bytes, std::size_t size, unsigned long long offset) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    failIfFailed();
-    if (!writing_) break;
-    if (queued_ + size <= queueBytes) {
-      queue_.push_back({copy(bytes, size), offset});
-      queued_ += size;
-      return;
-    }
-    room_.wait(lock);
-  }
-  writing_ = true;
-  lock.unlock();
-  std::string failure = writeAt(descriptor_, bytes, size, offset);
-  lock.lock();
-  if (failure.empty()) {
-    drain(lock);
-    return;
-  }
-  failure_ = failure;
-  writing_ = false;
-  room_.notify_one();
-  failIfFailed();
 }
 
 std::vector<char> WriteQueue::copy(const char* bytes, std::size_t size) {
@@ -70,20 +55,48 @@ std::vector<char> WriteQueue::copy(const char* bytes, std::size_t size) {
   return room;
 }
 
-void WriteQueue::drain(std::unique_lock<std::mutex>& lock) {
-  while (!queue_.empty() && failure_.empty()) {
+void WriteQueue::write(const char* bytes, std::size_t size, unsigned long long offset) {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock,
+             [&] { return !failure_.empty() || queued_ == 0 || queued_ + size <= queueBytes; });
+  failIfFailed();
+  queue_.push_back({copy(bytes, size), offset});
+  queued_ += size;
+  lock.unlock();
+  queuedOrStopped_.notify_one();
+}
+
+void WriteQueue::drain() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    queuedOrStopped_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, every write made
     Queued next = std::move(queue_.front());
     queue_.pop_front();
+    const bool failed = !failure_.empty();  // then what is left is dropped
     lock.unlock();
-    std::string failure = writeAt(descriptor_, next.bytes.data(), next.bytes.size(), next.offset);
+    std::string failure =
+        failed ? std::string()
+               : writeAt(descriptor_, next.bytes.data(), next.bytes.size(), next.offset);
     lock.lock();
     queued_ -= next.bytes.size();
     spare_.push_back(std::move(next.bytes));
-    if (!failure.empty()) failure_ = failure;
-    room_.notify_one();
+    if (failure.empty()) {
+      room_.notify_one();
+    } else {
+      failure_ = std::move(failure);
+      room_.notify_all();
+    }
   }
-  writing_ = false;
-  room_.notify_one();
+}
+
+void WriteQueue::finish() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  queuedOrStopped_.notify_one();
+  writer_.join();
   failIfFailed();
 }
 

@@ -21,10 +21,10 @@ char byteAt(std::size_t offset) {
   return static_cast<char>('a' + (offset * 7 + offset / 4096) % 26);
 }
 
-// Every byte in its place, from 15 threads that start together: writes of one byte to more than
-// the queue holds, so that threads queue, wait for room and take turns at the file, each
-// thread's from its last to its first; a writer that made one queued write only, leaving the
-// rest, showed the fault.
+// Every byte in its place once the queue is finished, from 15 threads that start together:
+// writes of one byte to more than the queue holds, so that threads queue and wait for room, each
+// thread's from its last to its first; a queue whose writer made its first write only (and one
+// that finished without the writes still queued) showed the fault.
 TEST(WriteQueue, EveryByteOfManyThreadsLandsInItsPlace) {
   const testing::Sandbox sandbox;
   const std::string path = (sandbox.work() / "queued.bin").string();
@@ -56,23 +56,33 @@ TEST(WriteQueue, EveryByteOfManyThreadsLandsInItsPlace) {
     }
     for (std::thread& writer : writers)
       writer.join();
+    queue.finish();
   }
   ASSERT_EQ(0, ::close(descriptor));
   EXPECT_TRUE(testing::Sandbox::readPath(path) == std::string(bytes.begin(), bytes.end()));
 }
 
-// A failed write is reported, with the system's cause, and so is every write after it.
+// A failed write is reported once the queue is finished, with the system's cause, and so is
+// every write after it.
 TEST(WriteQueue, AFailureIsReportedAndEveryWriteAfterIt) {
   const int descriptor = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(descriptor, 0);
-  WriteQueue queue(descriptor, "full.nc");
   const std::string bytes(100, 'x');
-  for (int write = 0; write < 2; ++write) {
+  const std::string said = "cannot write full.nc: No space left on device";
+  {
+    WriteQueue queue(descriptor, "full.nc");
+    queue.write(bytes.data(), bytes.size(), 0);
+    try {
+      queue.finish();
+      ADD_FAILURE() << "the failed write was not reported";
+    } catch (const OutputError& error) {
+      EXPECT_EQ(said, error.what());
+    }
     try {
       queue.write(bytes.data(), bytes.size(), 0);
-      ADD_FAILURE() << "write " << write << " succeeded";
+      ADD_FAILURE() << "a write after the failure was taken";
     } catch (const OutputError& error) {
-      EXPECT_STREQ("cannot write full.nc: No space left on device", error.what());
+      EXPECT_EQ(said, error.what());
     }
   }
   ::close(descriptor);

@@ -14,7 +14,7 @@
 #include "insol/grid_values.hpp"
 #include "tools/grid/chunk_encoder.hpp"
 #include "tools/grid/piece_room.hpp"
-#include "tools/grid/write_queue.hpp"
+#include "tools/grid/write_gate.hpp"
 
 namespace insol::grid {
 namespace {
@@ -118,6 +118,20 @@ class PieceChunks {
   throw NetcdfFailure(path, cause != 0 ? std::strerror(cause) : what);
 }
 
+// Writes all of `size` bytes at `offset`, among at most WriteGate::writers threads at once.
+void writeBytesAt(int descriptor, const char* bytes, std::size_t size, unsigned long long offset,
+                  const std::string& path, WriteGate& gate) {
+  const WriteGate::Pass pass(gate);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw OutputError(path, std::strerror(written < 0 ? errno : ENOSPC));
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += static_cast<unsigned long long>(written);
+  }
+}
+
 // The largest divisor of `length` no larger than `most` (at least 1).
 std::size_t largestDivisor(std::size_t length, std::size_t most) {
   for (std::size_t d = std::min(length, most); d > 1; --d) {
@@ -179,8 +193,8 @@ class BlockGatherer {
   static constexpr unsigned long long blockBytes = 256 * 1024;
 
   BlockGatherer(std::vector<std::pair<unsigned long long, unsigned long long>> ranges,
-                const std::string& path, WriteQueue& queue)
-      : ranges_(std::move(ranges)), path_(path), queue_(queue) {}
+                int descriptor, const std::string& path, WriteGate& gate)
+      : ranges_(std::move(ranges)), descriptor_(descriptor), path_(path), gate_(gate) {}
 
   // From any computing thread: `count` doubles at `offset`.
   void write(const double* values, std::size_t count, unsigned long long offset) {
@@ -249,14 +263,16 @@ class BlockGatherer {
     for (const auto& [from, to] : ranges_) {
       const auto [low, high] = within(index, from, to);
       if (high > low) {
-        queue_.write(bytes + (low - index * blockBytes), high - low, low);
+        writeBytesAt(descriptor_, bytes + (low - index * blockBytes), high - low, low, path_,
+                     gate_);
       }
     }
   }
 
   std::vector<std::pair<unsigned long long, unsigned long long>> ranges_;
+  int descriptor_;
   std::string path_;
-  WriteQueue& queue_;
+  WriteGate& gate_;
   std::mutex mutex_;
   std::unordered_map<unsigned long long, Block> blocks_;
 };
@@ -332,7 +348,7 @@ FieldWriter::FieldWriter(const Grid& grid, FieldStorage storage, const NetcdfSto
   file_ = -1;
   descriptor_ = ::open(libraryPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor_ < 0) fail(path_, "the file cannot be opened again to store its fields");
-  queue_ = std::make_unique<WriteQueue>(descriptor_, path_);
+  gate_ = std::make_unique<WriteGate>();
   if (!gather) return;
   std::vector<std::pair<unsigned long long, unsigned long long>> ranges;
   for (std::size_t f = 0; f < fields_.size(); ++f) {
@@ -341,14 +357,12 @@ FieldWriter::FieldWriter(const Grid& grid, FieldStorage storage, const NetcdfSto
       bytes *= n;
     ranges.emplace_back(offsets_[f], offsets_[f] + bytes);
   }
-  gatherer_ = std::make_unique<BlockGatherer>(std::move(ranges), path_, *queue_);
+  gatherer_ = std::make_unique<BlockGatherer>(std::move(ranges), descriptor_, path_, *gate_);
 }
 
 FieldWriter::~FieldWriter() {
   // The HDF5 file is not closed after a failure, as after a failed write of the NetCDF library:
-  // it is left to the process's end. The writing thread stops before its file is closed.
-  gatherer_.reset();
-  queue_.reset();
+  // it is left to the process's end.
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -367,7 +381,8 @@ void FieldWriter::prepare(const Grid& grid, GridPiece& piece) const {
     if (gatherer_) {
       gatherer_->write(values, count, offset);
     } else {
-      queue_->write(reinterpret_cast<const char*>(values), count * sizeof(double), offset);
+      writeBytesAt(descriptor_, reinterpret_cast<const char*>(values), count * sizeof(double),
+                   offset, path_, *gate_);
     }
   };
   for (std::size_t f = 0; f < fields_.size(); ++f) {
@@ -405,7 +420,6 @@ void FieldWriter::close() {
   errno = 0;
   if (descriptor_ >= 0) {
     if (gatherer_) gatherer_->finish();
-    queue_->finish();
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) fail(path_, "the file cannot be closed");

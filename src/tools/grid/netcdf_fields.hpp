@@ -1,8 +1,9 @@
 // The grid's fields stored under the NetCDF-4 file by the program itself, once the NetCDF library
 // has written everything else: compressed chunks that the computing threads shuffle and deflate,
 // stored as they are by HDF5's direct chunk write; or, for uncompressed doubles, the bytes of each
-// piece written by its computing thread straight to their place in the file. Either way the work
-// the library would do on the writing thread alone runs on every core.
+// piece written by its computing thread straight to their place in the file, a few threads at
+// once (WriteGate). Either way the work the library would do on the writing thread
+// alone runs on every core.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include "insol/grid.hpp"
 #include "insol/grid_layout.hpp"
 #include "tools/grid/netcdf_writer.hpp"
-#include "tools/grid/write_queue.hpp"
+#include "tools/grid/write_gate.hpp"
 
 namespace insol::grid {
 
@@ -61,7 +62,7 @@ class FieldWriter {
   FieldWriter& operator=(const FieldWriter&) = delete;
 
   /// On a computing thread: the piece's fields compressed into its room (PieceRoom), or
-  /// written to the file (raw) through one WriteQueue.
+  /// written to the file (raw), by at most WriteGate::writers threads at once.
   void prepare(const Grid& grid, GridPiece& piece) const;
 
   /// On the writing thread, in order: the piece's compressed chunks stored (chunks); nothing
@@ -82,7 +83,7 @@ class FieldWriter {
   std::vector<long long> datasets_;          // and its fields
   int descriptor_ = -1;                      // raw: the file, for positioned writes
   std::vector<unsigned long long> offsets_;  // and where each field starts in it
-  std::unique_ptr<WriteQueue> queue_;        // raw: the writes, one at a time
+  std::unique_ptr<WriteGate> gate_;          // raw: the threads that write at once
   std::unique_ptr<BlockGatherer> gatherer_;  // raw, gathered: the blocks being filled
 };
 

@@ -192,7 +192,7 @@ bytes=$(stat -c %s reference-year.nc)
 awk -v b="$bytes" -v c="$compressed_bytes" -v f="${fastest_year[float64]}" \
     -v z="${fastest_year[--float32 --deflate 4]}" -v d="${fastest_year[dd]}" 'BEGIN {
   printf "  float64                %7.0f MB in %5.2f s; / dd with fsync %.2f (target <= 1.3)\n", b / 1e6, f / 1000, f / d
-  printf "  float32, deflate 4     %7.0f MB in %5.2f s; / float64 %.2f (target <= 1.5)\n", c / 1e6, z / 1000, z / f
+  printf "  float32, deflate 4     %7.0f MB in %5.2f s; / float64 %.2f (target <= 1.2)\n", c / 1e6, z / 1000, z / f
   printf "  dd of the float64 file %7.0f MB in %5.2f s\n", b / 1e6, d / 1000 }'
 rm -f out.nc copy.nc reference-year.nc
 

@@ -91,6 +91,13 @@ class Outputs {
   void prepare(GridPiece& piece) const {
     if (fieldWriter_) {
       fieldWriter_->prepare(grid_, piece);
+      // Compressed, the piece's values are let go unless the picture needs them: the pieces in
+      // flight, some four for each thread, then hold only their chunks (52 MB at most on 15
+      // threads for the year of days at every degree, instead of 66).
+      if (fieldStorage_ == FieldStorage::chunks && !picture_) {
+        for (std::vector<double>& values : piece.values)
+          std::vector<double>().swap(values);
+      }
       return;
     }
     if (!csv_) return;

@@ -393,3 +393,14 @@ def test_fields_gathered_into_blocks_hold_every_double_in_its_place(folder, thre
     for column, name in ((3, "insolation"), (4, "day_length"), (5, "cos_zenith")):
         stored = grid[name].transpose("time", "latitude", "solar_longitude").values.ravel()
         assert np.array_equal(stored, table[:, column]), name
+
+
+def test_the_picture_of_a_compressed_file_is_that_of_its_values(folder):
+    # The computing threads let go of a piece's values once they have compressed them, but not
+    # when a picture is drawn from them as well: the same picture as beside a CSV file.
+    axes = ["--epochs", "-100:0", "--latitudes", "65", "--days", "172"]
+    insol_grid(folder, *axes, "--output", "plain.csv", "--plot", "plain.svg")
+    insol_grid(folder, *axes, "--deflate", "1", "--output", "packed.nc", "--plot", "packed.svg")
+    with open(os.path.join(folder, "plain.svg")) as plain, \
+            open(os.path.join(folder, "packed.svg")) as packed:
+        assert plain.read() == packed.read()

@@ -141,6 +141,25 @@ for threads in 1 "$cores"; do
     'BEGIN { printf "  %2d threads %6.1f MB (target < 512 MB)\n", t, kb / 1024 }'
 done
 
+# Peak resident memory of compressed files on one thread and on every core: the computing threads
+# each hold one chunk of at most 1 MiB while they compress it, whatever the pieces, so the memory
+# grows little with the thread count.
+echo "peak memory, compressed NetCDF:"
+compressed=("year of days, --float32 --deflate 4"
+            "--epochs -1000:1000 --latitudes -90:90:1 --days 1:365 --float32 --deflate 4"
+            "forcing field of 2 years, --float32 --deflate 1"
+            "--epochs -0.1:0:0.1 --latitudes -90:90:1 --days 1:365 --time-axis calendar --grid-longitudes 0:359:1 --float32 --deflate 1")
+for ((i = 0; i < ${#compressed[@]}; i += 2)); do
+  for threads in 1 "$cores"; do
+    # shellcheck disable=SC2086 # the grid's options are separate words
+    /usr/bin/time -f "%M" -o memory "$build/insol-grid" ${compressed[i + 1]} --format netcdf \
+      --output packed.nc --threads "$threads"
+    awk -v what="${compressed[i]}" -v t="$threads" -v kb="$(cat memory)" \
+      'BEGIN { printf "  %s: %2d threads %6.1f MB\n", what, t, kb / 1024 }'
+  done
+done
+rm -f packed.nc
+
 # The year of days at every degree of latitude over two million years (2001 x 181 x 365, 1.06 GB
 # of float64), as written by default, as float32 with shuffle and deflate level 4, and the same
 # bytes as the float64 file written by dd with fsync (the write floor): interleaved, fastest of
@@ -174,7 +193,7 @@ bytes=$(stat -c %s reference-year.nc)
 awk -v b="$bytes" -v c="$compressed_bytes" -v f="${fastest_year[float64]}" \
     -v z="${fastest_year[--float32 --deflate 4]}" -v d="${fastest_year[dd]}" 'BEGIN {
   printf "  float64                %7.0f MB in %5.2f s; / dd with fsync %.2f (target <= 1.3)\n", b / 1e6, f / 1000, f / d
-  printf "  float32, deflate 4     %7.0f MB in %5.2f s; / float64 %.2f (target <= 1.5)\n", c / 1e6, z / 1000, z / f
+  printf "  float32, deflate 4     %7.0f MB in %5.2f s; / float64 %.2f (target <= 1.2)\n", c / 1e6, z / 1000, z / f
   printf "  dd of the float64 file %7.0f MB in %5.2f s\n", b / 1e6, d / 1000 }'
 rm -f out.nc copy.nc reference-year.nc
 

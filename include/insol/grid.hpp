@@ -24,6 +24,12 @@ inline constexpr std::size_t maximumPiecePoints = 32768;
 /// The memory that the pieces in flight may take, with their text: 128 MB.
 inline constexpr std::size_t memoryInFlight = std::size_t{128} << 20;
 
+/// The most values of a block of the file laid out otherwise than its piece (forEachBox's
+/// scratch), at least one step's: as many as a piece's points, so that a piece repeated along
+/// many longitudes is handed over step by step instead of in one block of hundreds of times the
+/// piece's own memory on every computing thread.
+inline constexpr std::size_t maximumBoxValues = maximumPiecePoints;
+
 /// What a piece holds per column, for the epoch of the piece.
 enum ColumnValue : std::size_t {
   trueLongitudeValue = 0,  ///< daily and instantaneous: the column's true longitude, degrees

@@ -179,7 +179,8 @@ ValueBox stepsBox(const CalendarColumns& columns, std::size_t start, std::size_t
   return box;
 }
 
-// A piece of whole steps: runs of the steps that follow each other in the file, transposed.
+// A piece of whole steps: runs of the steps that follow each other in the file, transposed, each
+// of at most maximumBoxValues (one step at least).
 void wholeStepBoxes(const Grid& grid, const CalendarColumns& columns, std::vector<double>& scratch,
                     const std::function<void(const ValueBox&)>& write) {
   const GridPiece& piece = columns.piece;
@@ -191,7 +192,10 @@ void wholeStepBoxes(const Grid& grid, const CalendarColumns& columns, std::vecto
       ++i;
       continue;
     }
-    const std::size_t run = stepRun(grid, piece, firstInstant, instants, i, *start);
+    const std::size_t stepValues =
+        piece.rows * (columns.withLongitudes ? columns.longitudes : columns.computed);
+    const std::size_t run = std::min(stepRun(grid, piece, firstInstant, instants, i, *start),
+                                     std::max<std::size_t>(1, maximumBoxValues / stepValues));
     transposeSteps(columns, i, run, scratch);
     write(stepsBox(columns, *start, run, scratch.data()));
     i += run;

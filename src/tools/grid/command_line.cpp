@@ -239,7 +239,7 @@ void addOutputOptions(CLI::App& app, OptionTexts& o, CommandLine& line) {
   app.add_option("--deflate", o.deflate,
                  "NetCDF: compress the grid's values, level 1 to 9 (0, the default, for none),\n"
                  "with the shuffle filter, in chunks of one epoch (mostly by the latitudes\n"
-                 "computed together). Example: --float32 --deflate 1");
+                 "computed together, at most 1 MiB). Example: --float32 --deflate 1");
   app.add_option("--output", output.path,
                  "the file to write (CSV goes to standard output without it). Example: --output "
                  "grid.csv");

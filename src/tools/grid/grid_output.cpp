@@ -82,14 +82,22 @@ class Outputs {
   void writeOtherVariables(const GridPiece& piece) { netcdfWriter_->write(piece); }
   void startFields(const std::string& path) {
     netcdfWriter_->close();
-    fieldWriter_.emplace(fieldStorage_, storage_, file_->libraryPath(), fields_, fieldLengths_,
-                         path, fieldStorage_ == FieldStorage::raw && gathersBlocks(grid_));
+    fieldWriter_.emplace(grid_, fieldStorage_, storage_, file_->libraryPath(), fields_,
+                         fieldLengths_, path,
+                         fieldStorage_ == FieldStorage::raw && gathersBlocks(grid_));
   }
 
   // On a computing thread: the piece's text, or its fields compressed or written.
   void prepare(GridPiece& piece) const {
     if (fieldWriter_) {
       fieldWriter_->prepare(grid_, piece);
+      // Compressed, the piece's values are let go unless the picture needs them: the pieces in
+      // flight, some four for each thread, then hold only their chunks (52 MB at most on 15
+      // threads for the year of days at every degree, instead of 66).
+      if (fieldStorage_ == FieldStorage::chunks && !picture_) {
+        for (std::vector<double>& values : piece.values)
+          std::vector<double>().swap(values);
+      }
       return;
     }
     if (!csv_) return;

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <hdf5.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,79 +12,116 @@
 #include <unordered_map>
 
 #include "insol/grid_values.hpp"
+#include "tools/grid/chunk_encoder.hpp"
 #include "tools/grid/piece_room.hpp"
+#include "tools/grid/write_gate.hpp"
 
 namespace insol::grid {
 namespace {
 
-// The values of a box in the file's type, appended.
-template <typename Value>
-void appendAs(const ValueBox& box, std::vector<unsigned char>& bytes) {
-  std::size_t count = 1;
-  for (const std::size_t n : box.count)
-    count *= n;
-  const std::size_t start = bytes.size();
-  bytes.resize(start + count * sizeof(Value));
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto value = static_cast<Value>(box.values[i]);
-    std::memcpy(bytes.data() + start + i * sizeof(Value), &value, sizeof(Value));
+// The chunks of one field of one piece as HDF5 stores them: the values in the file's order and
+// type, byte shuffled as they are placed (HDF5's shuffle filter: byte j of element i of n goes to
+// j * n + i), padded where the piece's rows end before the chunk's, and deflated once complete
+// (the deflate filter after the shuffle). The piece's values come in runs, one step of the time
+// axis and one latitude each, whole along the other dimensions, in the file's order; a chunk
+// holds either the piece's rows over some steps or some rows of one step, so its runs follow
+// each other, and only one chunk is held uncompressed at a time.
+class PieceChunks {
+ public:
+  PieceChunks(const std::vector<std::size_t>& chunk, bool float32, int level, EncodedChunks& out)
+      : chunk_(chunk),
+        size_(float32 ? sizeof(float) : sizeof(double)),
+        float32_(float32),
+        encoder_(threadEncoder(level)),
+        out_(out) {
+    for (std::size_t d = 2; d < chunk_.size(); ++d)
+      run_ *= chunk_[d];
+    elements_ = chunk_[0] * chunk_[1] * run_;
+    out_.clear();
   }
-}
 
-// HDF5's shuffle filter: byte j of element i goes to j * n + i.
-void shuffle(const std::vector<unsigned char>& in, std::size_t size,
-             std::vector<unsigned char>& out) {
-  const std::size_t n = in.size() / size;
-  out.resize(in.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < size; ++j)
-      out[j * n + i] = in[i * size + j];
+  // The runs of a box that spans the whole of every dimension after the latitude.
+  void add(const ValueBox& box) {
+    const double* values = box.values;
+    for (std::size_t t = box.start[0]; t < box.start[0] + box.count[0]; ++t) {
+      for (std::size_t r = box.start[1]; r < box.start[1] + box.count[1]; ++r) {
+        place(t, r, values);
+        values += run_;
+      }
+    }
   }
-}
+
+  // The last chunk deflated.
+  void finish() {
+    if (held_) deflate();
+  }
+
+ private:
+  void place(std::size_t step, std::size_t row, const double* values) {
+    const std::size_t firstStep = step - step % chunk_[0];
+    const std::size_t firstRow = row - row % chunk_[1];
+    if (!held_ || firstStep != firstStep_ || firstRow != firstRow_) {
+      if (held_) deflate();
+      start(firstStep, firstRow);
+    }
+    const std::size_t first = ((step - firstStep) * chunk_[1] + (row - firstRow)) * run_;
+    unsigned char* const bytes = buffer().data();
+    for (std::size_t i = 0; i < run_; ++i) {
+      unsigned char value[sizeof(double)];
+      if (float32_) {
+        const auto narrow = static_cast<float>(values[i]);
+        std::memcpy(value, &narrow, sizeof narrow);
+      } else {
+        std::memcpy(value, &values[i], sizeof(double));
+      }
+      for (std::size_t j = 0; j < size_; ++j)
+        bytes[j * elements_ + first + i] = value[j];
+    }
+  }
+
+  void start(std::size_t firstStep, std::size_t firstRow) {
+    buffer().assign(elements_ * size_, 0);
+    firstStep_ = firstStep;
+    firstRow_ = firstRow;
+    held_ = true;
+  }
+
+  void deflate() {
+    encoder_.append(buffer().data(), elements_ * size_, out_.bytes);
+    out_.ends.push_back(out_.bytes.size());
+    out_.starts.push_back(firstStep_);
+    out_.starts.push_back(firstRow_);
+    out_.starts.insert(out_.starts.end(), chunk_.size() - 2, 0);
+    held_ = false;
+  }
+
+  // The chunk being filled, shuffled: the calling thread's, at most largestChunkBytes.
+  static std::vector<unsigned char>& buffer() {
+    thread_local std::vector<unsigned char> bytes;
+    return bytes;
+  }
+
+  const std::vector<std::size_t>& chunk_;
+  std::size_t size_;
+  bool float32_;
+  ChunkEncoder& encoder_;
+  EncodedChunks& out_;
+  std::size_t run_ = 1;
+  std::size_t elements_ = 0;
+  std::size_t firstStep_ = 0;
+  std::size_t firstRow_ = 0;
+  bool held_ = false;
+};
 
 [[noreturn]] void fail(const std::string& path, const char* what) {
   const int cause = errno;
   throw NetcdfFailure(path, cause != 0 ? std::strerror(cause) : what);
 }
 
-// The chunk of field `field` of `piece`, as HDF5 stores it: the values in the file's order and
-// type, padded to the whole chunk, byte shuffled and deflated (HDF5's shuffle and deflate
-// filters, in this order), and where it starts in the variable.
-void compressChunk(const Grid& grid, const Variable& field, const std::vector<std::size_t>& lengths,
-                   const GridPiece& piece, const NetcdfStorage& options,
-                   std::vector<unsigned char>& chunk, std::vector<unsigned long long>& offset) {
-  thread_local std::vector<double> scratch;
-  thread_local std::vector<unsigned char> plain;
-  thread_local std::vector<unsigned char> shuffled;
-  plain.clear();
-  offset.clear();
-  forEachBox(grid, field, piece, scratch, [&](const ValueBox& box) {
-    offset.assign(box.start.begin(), box.start.end());
-    if (options.float32) {
-      appendAs<float>(box, plain);
-    } else {
-      appendAs<double>(box, plain);
-    }
-  });
-  // The last rows of a grid cut into pieces fill only part of their chunk.
-  const std::size_t size = options.float32 ? sizeof(float) : sizeof(double);
-  std::size_t whole = size;
-  for (const std::size_t n : pieceChunk(grid, lengths))
-    whole *= n;
-  plain.resize(whole, 0);
-  shuffle(plain, size, shuffled);
-  uLongf compressed = compressBound(static_cast<uLong>(shuffled.size()));
-  chunk.resize(compressed);
-  if (compress2(chunk.data(), &compressed, shuffled.data(), static_cast<uLong>(shuffled.size()),
-                options.deflate) != Z_OK) {
-    throw OutputError("a chunk", "zlib could not compress it");
-  }
-  chunk.resize(compressed);
-}
-
-// Writes all of `size` bytes at `offset`.
+// Writes all of `size` bytes at `offset`, among at most WriteGate::writers threads at once.
 void writeBytesAt(int descriptor, const char* bytes, std::size_t size, unsigned long long offset,
-                  const std::string& path) {
+                  const std::string& path, WriteGate& gate) {
+  const WriteGate::Pass pass(gate);
   while (size > 0) {
     const ssize_t written = ::pwrite(descriptor, bytes, size, static_cast<off_t>(offset));
     if (written < 0 && errno == EINTR) continue;
@@ -94,6 +130,14 @@ void writeBytesAt(int descriptor, const char* bytes, std::size_t size, unsigned 
     size -= static_cast<std::size_t>(written);
     offset += static_cast<unsigned long long>(written);
   }
+}
+
+// The largest divisor of `length` no larger than `most` (at least 1).
+std::size_t largestDivisor(std::size_t length, std::size_t most) {
+  for (std::size_t d = std::min(length, most); d > 1; --d) {
+    if (length % d == 0) return d;
+  }
+  return 1;
 }
 
 // The box's values at their place in a contiguous C-order variable that starts at `start`, by
@@ -148,10 +192,9 @@ class BlockGatherer {
  public:
   static constexpr unsigned long long blockBytes = 256 * 1024;
 
-  BlockGatherer(int descriptor,
-                std::vector<std::pair<unsigned long long, unsigned long long>> ranges,
-                const std::string& path)
-      : descriptor_(descriptor), ranges_(std::move(ranges)), path_(path) {}
+  BlockGatherer(std::vector<std::pair<unsigned long long, unsigned long long>> ranges,
+                int descriptor, const std::string& path, WriteGate& gate)
+      : ranges_(std::move(ranges)), descriptor_(descriptor), path_(path), gate_(gate) {}
 
   // From any computing thread: `count` doubles at `offset`.
   void write(const double* values, std::size_t count, unsigned long long offset) {
@@ -220,14 +263,16 @@ class BlockGatherer {
     for (const auto& [from, to] : ranges_) {
       const auto [low, high] = within(index, from, to);
       if (high > low) {
-        writeBytesAt(descriptor_, bytes + (low - index * blockBytes), high - low, low, path_);
+        writeBytesAt(descriptor_, bytes + (low - index * blockBytes), high - low, low, path_,
+                     gate_);
       }
     }
   }
 
-  int descriptor_;
   std::vector<std::pair<unsigned long long, unsigned long long>> ranges_;
+  int descriptor_;
   std::string path_;
+  WriteGate& gate_;
   std::mutex mutex_;
   std::unordered_map<unsigned long long, Block> blocks_;
 };
@@ -250,14 +295,25 @@ FieldStorage fieldStorageOf(const Grid& grid, const NetcdfStorage& storage) {
   return storage.deflate > 0 ? FieldStorage::chunks : FieldStorage::raw;
 }
 
-std::vector<std::size_t> pieceChunk(const Grid& grid, const std::vector<std::size_t>& lengths) {
+std::vector<std::size_t> pieceChunk(const Grid& grid, const std::vector<std::size_t>& lengths,
+                                    std::size_t valueBytes) {
   std::vector<std::size_t> chunk = lengths;
   chunk[0] = stepsPerEpoch(grid);
   if (chunk.size() > 1) chunk[1] = std::min(pieceLayout(grid).rowsPerPiece, lengths[1]);
+  // A piece larger than a chunk may be (a longitude-latitude field of a year of days): the most
+  // of its steps that divide the epoch's, or one step and the most of its rows that divide the
+  // piece's, so that no chunk straddles two pieces.
+  std::size_t stepBytes = valueBytes;
+  for (std::size_t d = 1; d < chunk.size(); ++d)
+    stepBytes *= chunk[d];
+  chunk[0] = largestDivisor(chunk[0], largestChunkBytes / stepBytes);
+  if (chunk.size() > 1 && stepBytes > largestChunkBytes) {
+    chunk[1] = largestDivisor(chunk[1], largestChunkBytes / (stepBytes / chunk[1]));
+  }
   return chunk;
 }
 
-FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
+FieldWriter::FieldWriter(const Grid& grid, FieldStorage storage, const NetcdfStorage& options,
                          const std::string& libraryPath, const std::vector<const Variable*>& fields,
                          const std::vector<std::vector<std::size_t>>& lengths, std::string path,
                          bool gather)
@@ -266,6 +322,8 @@ FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
       fields_(fields),
       lengths_(lengths),
       path_(std::move(path)) {
+  for (const std::vector<std::size_t>& length : lengths_)
+    chunks_.push_back(pieceChunk(grid, length, options_.float32 ? sizeof(float) : sizeof(double)));
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);  // failures are reported here, once
   errno = 0;
   file_ = H5Fopen(libraryPath.c_str(),
@@ -290,6 +348,7 @@ FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
   file_ = -1;
   descriptor_ = ::open(libraryPath.c_str(), O_WRONLY | O_CLOEXEC);
   if (descriptor_ < 0) fail(path_, "the file cannot be opened again to store its fields");
+  gate_ = std::make_unique<WriteGate>();
   if (!gather) return;
   std::vector<std::pair<unsigned long long, unsigned long long>> ranges;
   for (std::size_t f = 0; f < fields_.size(); ++f) {
@@ -298,7 +357,7 @@ FieldWriter::FieldWriter(FieldStorage storage, const NetcdfStorage& options,
       bytes *= n;
     ranges.emplace_back(offsets_[f], offsets_[f] + bytes);
   }
-  gatherer_ = std::make_unique<BlockGatherer>(descriptor_, std::move(ranges), path_);
+  gatherer_ = std::make_unique<BlockGatherer>(std::move(ranges), descriptor_, path_, *gate_);
 }
 
 FieldWriter::~FieldWriter() {
@@ -308,21 +367,22 @@ FieldWriter::~FieldWriter() {
 }
 
 void FieldWriter::prepare(const Grid& grid, GridPiece& piece) const {
+  thread_local std::vector<double> scratch;
   if (storage_ == FieldStorage::chunks) {
     PieceRoom& room = pieceRoom(piece);
     for (std::size_t f = 0; f < fields_.size(); ++f) {
-      compressChunk(grid, *fields_[f], lengths_[f], piece, options_, room.encoded[f],
-                    room.encodedAt[f]);
+      PieceChunks chunks(chunks_[f], options_.float32, options_.deflate, room.fields[f]);
+      forEachBox(grid, *fields_[f], piece, scratch, [&](const ValueBox& box) { chunks.add(box); });
+      chunks.finish();
     }
     return;
   }
-  thread_local std::vector<double> scratch;
   const auto write = [&](const double* values, std::size_t count, unsigned long long offset) {
     if (gatherer_) {
       gatherer_->write(values, count, offset);
     } else {
       writeBytesAt(descriptor_, reinterpret_cast<const char*>(values), count * sizeof(double),
-                   offset, path_);
+                   offset, path_, *gate_);
     }
   };
   for (std::size_t f = 0; f < fields_.size(); ++f) {
@@ -338,14 +398,20 @@ std::size_t FieldWriter::consume(const GridPiece& piece) {
       bytes += piece.values[f].size() * sizeof(double);
       continue;
     }
-    const PieceRoom& room = pieceRoom(piece);
-    std::vector<hsize_t> start(room.encodedAt[f].begin(), room.encodedAt[f].end());
-    errno = 0;
-    if (H5Dwrite_chunk(datasets_[f], H5P_DEFAULT, 0, start.data(), room.encoded[f].size(),
-                       room.encoded[f].data()) < 0) {
-      fail(path_, "HDF5 cannot store a chunk");
+    const EncodedChunks& chunks = pieceRoom(piece).fields[f];
+    const std::size_t dimensions = lengths_[f].size();
+    std::size_t begin = 0;
+    for (std::size_t c = 0; c < chunks.ends.size(); ++c) {
+      const unsigned long long* at = chunks.starts.data() + c * dimensions;
+      const std::vector<hsize_t> start(at, at + dimensions);
+      errno = 0;
+      if (H5Dwrite_chunk(datasets_[f], H5P_DEFAULT, 0, start.data(), chunks.ends[c] - begin,
+                         chunks.bytes.data() + begin) < 0) {
+        fail(path_, "HDF5 cannot store a chunk");
+      }
+      begin = chunks.ends[c];
     }
-    bytes += room.encoded[f].size();
+    bytes += chunks.bytes.size();
   }
   return bytes;
 }

@@ -113,7 +113,7 @@ void NetcdfWriter::defineStorage(int variable, const Variable& description,
   // when the computing threads compress them.
   std::vector<std::size_t> chunk = lengths;
   if (ownFields_ && description.source == ValueSource::field) {
-    chunk = pieceChunk(grid_, lengths);
+    chunk = pieceChunk(grid_, lengths, storage_.float32 ? sizeof(float) : sizeof(double));
   } else if (!description.dimensions.empty() && description.dimensions[0] == "time") {
     chunk[0] = std::max<std::size_t>(1, stepsPerEpoch(grid_));
   }

@@ -4,6 +4,7 @@
 
 #include <any>
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,21 @@
 
 namespace insol::grid {
 
+/// The compressed chunks of one field of a piece, one after the other (NetCDF).
+struct EncodedChunks {
+  std::vector<unsigned char> bytes;        ///< the chunks' zlib streams, in turn
+  std::vector<std::size_t> ends;           ///< where each chunk's stream ends in `bytes`
+  std::vector<unsigned long long> starts;  ///< where each chunk starts in its variable, in turn
+  void clear() {
+    bytes.clear();
+    ends.clear();
+    starts.clear();
+  }
+};
+
 struct PieceRoom {
-  std::string text;  ///< the piece's CSV rows
-  /// Each field's compressed chunk (NetCDF), and where it goes in its variable.
-  std::array<std::vector<unsigned char>, 3> encoded;
-  std::array<std::vector<unsigned long long>, 3> encodedAt;
+  std::string text;                     ///< the piece's CSV rows
+  std::array<EncodedChunks, 3> fields;  ///< each field's compressed chunks (NetCDF)
 };
 
 /// The writers' room of `piece`, made on its first use (on a computing thread, in `prepare`).

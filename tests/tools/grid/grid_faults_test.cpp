@@ -551,6 +551,29 @@ TEST(GridFaults, TheMemoryInFlightIsBoundedWhateverTheThreadCount) {
   }
 }
 
+// The compressing threads hold a chunk of at most 1 MiB each, whatever the pieces: a forcing
+// file of two years of days at every degree of latitude and longitude (47 MB of floats a piece)
+// showed the fault, a chunk of the whole piece held several times on each thread (0.3 GB on one
+// thread, 1.4 GB on 15).
+TEST(GridFaults, TheCompressingThreadsHoldLittleWhateverThePiecesAndTheThreadCount) {
+  if (sanitized) GTEST_SKIP() << "the sanitizer's own memory hides the program's";
+  long peak[2] = {0, 0};
+  const char* threads[2] = {"1", "15"};
+  for (int run = 0; run < 2; ++run) {
+    DefaultSandbox sandbox;
+    const ProgramResult result =
+        grid(sandbox,
+             {"--epochs", "-0.1:0:0.1", "--latitudes", "-90:90:1", "--days", "1:365", "--time-axis",
+              "calendar", "--grid-longitudes", "0:359:1", "--float32", "--deflate", "1", "--format",
+              "netcdf", "--output", "forcing.nc", "--threads", threads[run]});
+    ASSERT_EQ(0, result.status) << result.errors;
+    peak[run] = result.peakKilobytes;
+  }
+  // Measured: 24 MB on one thread, 37 MB on 15.
+  EXPECT_LT(peak[0], 64 * 1024) << "one thread";
+  EXPECT_LT(peak[1], peak[0] + 64 * 1024) << "15 threads";
+}
+
 std::vector<std::vector<double>> numbers(const std::string& csv) {
   std::vector<std::vector<double>> rows;
   for (const std::string& line : splitLines(csv)) {

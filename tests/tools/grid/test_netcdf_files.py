@@ -318,41 +318,65 @@ def test_a_file_is_read_as_cdo_and_xarray_read_forcing(folder):
     ["--epochs", "-1:0", "--latitudes", "-90:90:0.1", "--days", "1:365:7"],
     ["--epochs", "-6,0", "--latitudes", "-90:90:10", "--days", "1:365", "--time-axis", "calendar",
      "--grid-longitudes", "0:300:60"],
+    # A year of days by 89 latitudes and 3: the short piece's chunk padded after each day's
+    # rows (this showed the fault: its days' values shifted into one another's rows).
+    ["--epochs", "-1,0", "--latitudes", "-90:90:2", "--days", "1:365", "--time-axis",
+     "calendar"],
+    # Pieces of 89 latitudes by 365 days by 36 longitudes (9 MB): chunks of 5 days.
+    ["--epochs", "0", "--latitudes", "-90:90:2", "--days", "1:365", "--time-axis", "calendar",
+     "--grid-longitudes", "0:350:10"],
     ["--epochs", "-1000:1000:100", "--latitudes", "-90:90:1", "--quantity", "mean", "--months",
      "calendar"],
     ["--epochs", "-2:0", "--latitudes", "65", "--dates", "02-28,02-29,03-01", "--time-axis",
      "calendar", "--calendar", "proleptic_gregorian"],
 ])
 def test_compressed_files_hold_the_values_of_uncompressed_ones(folder, layout):
-    # The computing threads compress the chunks (where a chunk is one piece), and the values are
-    # those of an uncompressed file; --deflate showed the fault (compression on the writing thread,
-    # 4.55 times the float64 time).
+    # The computing threads compress the chunks (where a chunk is one piece, or part of one), and
+    # the values are those of an uncompressed file, read by xarray, CDO and NCO, with the shuffle
+    # and deflate filters at the level asked; --deflate showed the fault (compression on the
+    # writing thread, 4.55 times the float64 time).
     insol_grid(folder, *layout, "--output", "plain.nc")
-    for storage in (["--deflate", "1"], ["--float32", "--deflate", "6"]):
-        insol_grid(folder, *layout, *storage, "--output", "packed.nc")
+    for level, storage in ((1, []), (6, ["--float32"])):
+        insol_grid(folder, *layout, *storage, "--deflate", str(level), "--output", "packed.nc")
         check_units(os.path.join(folder, "packed.nc"))
         plain = open_quietly(os.path.join(folder, "plain.nc"))
         packed = open_quietly(os.path.join(folder, "packed.nc"))
-        assert packed.insolation.encoding["zlib"] and packed.insolation.encoding["shuffle"]
+        encoding = packed.insolation.encoding
+        assert encoding["zlib"] and encoding["shuffle"] and encoding["complevel"] == level
         for name in plain.data_vars:
             if plain[name].dtype.kind != "f":
                 continue
             # Each variable as stored: the grid's own values in 32-bit floats with --float32.
             expected = plain[name].values.astype(packed[name].dtype).astype(np.float64)
             assert np.array_equal(packed[name].values.astype(np.float64), expected), name
+        if not storage:
+            # The doubles as CDO and NCO print them, digit for digit.
+            for command in (["cdo", "-s", "info"], ["ncks", "-H", "-C", "-v", "insolation"]):
+                texts = [run(*command, f"{name}.nc", folder=folder).stdout.replace(name, "")
+                         for name in ("plain", "packed")]
+                assert texts[0] == texts[1], command
         cdo(folder, "-timmean", "-selname,insolation", "packed.nc", "mean.nc")
         run("ncks", "-m", "packed.nc", folder=folder)
 
 
-def test_compressed_fields_are_chunked_by_epoch_and_the_latitudes_computed_together(folder):
-    # The help and the manual say what the chunks are, one epoch by 89 latitudes, and this holds
-    # them to it; they showed the fault (chunks of whole epochs promised, where the file held chunks
-    # of one epoch by 89 latitudes).
-    insol_grid(folder, "--epochs", "0:1", "--latitudes", "-90:90:1", "--days", "1:365",
-               "--deflate", "1", "--output", "chunked.nc")
+@pytest.mark.parametrize("layout, chunks", [
+    # One epoch by the 89 latitudes computed together, the help and the manual say; they showed
+    # the fault (chunks of whole epochs promised, where the file held one epoch by 89 latitudes).
+    (["--epochs", "0:1", "--latitudes", "-90:90:1", "--days", "1:365"],
+     ["insolation:_ChunkSizes = 1, 89, 365", "true_longitude:_ChunkSizes = 1, 365"]),
+    # At most 1 MiB: a piece of a year of days by 89 latitudes by 360 longitudes (94 MB of
+    # doubles) in chunks of one day, 47 MB of floats in chunks of 5 days; a chunk of the whole
+    # piece showed the fault (some 200 MB on each computing thread, 6.5 GB on 15).
+    (["--epochs", "0", "--latitudes", "-90:90:1", "--days", "1:365", "--time-axis", "calendar",
+      "--grid-longitudes", "0:359:1"], ["insolation:_ChunkSizes = 1, 89, 360"]),
+    (["--epochs", "0", "--latitudes", "-90:90:1", "--days", "1:365", "--time-axis", "calendar",
+      "--grid-longitudes", "0:359:1", "--float32"], ["insolation:_ChunkSizes = 5, 89, 360"]),
+])
+def test_compressed_fields_are_chunked_by_the_pieces_computed_together(folder, layout, chunks):
+    insol_grid(folder, *layout, "--deflate", "1", "--output", "chunked.nc")
     header = run("ncdump", "-hs", "chunked.nc", folder=folder).stdout
-    assert "insolation:_ChunkSizes = 1, 89, 365 ;" in header
-    assert "true_longitude:_ChunkSizes = 1, 365 ;" in header
+    for line in chunks:
+        assert f"{line} ;" in header, line
 
 
 @pytest.mark.parametrize("threads", ["1", "3", "15"])
@@ -369,3 +393,14 @@ def test_fields_gathered_into_blocks_hold_every_double_in_its_place(folder, thre
     for column, name in ((3, "insolation"), (4, "day_length"), (5, "cos_zenith")):
         stored = grid[name].transpose("time", "latitude", "solar_longitude").values.ravel()
         assert np.array_equal(stored, table[:, column]), name
+
+
+def test_the_picture_of_a_compressed_file_is_that_of_its_values(folder):
+    # The computing threads let go of a piece's values once they have compressed them, but not
+    # when a picture is drawn from them as well: the same picture as beside a CSV file.
+    axes = ["--epochs", "-100:0", "--latitudes", "65", "--days", "172"]
+    insol_grid(folder, *axes, "--output", "plain.csv", "--plot", "plain.svg")
+    insol_grid(folder, *axes, "--deflate", "1", "--output", "packed.nc", "--plot", "packed.svg")
+    with open(os.path.join(folder, "plain.svg")) as plain, \
+            open(os.path.join(folder, "packed.svg")) as packed:
+        assert plain.read() == packed.read()

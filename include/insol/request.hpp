@@ -122,23 +122,26 @@ struct ComputationSettings {
   bool allowOutsideRange = false;
   ModelCalendar calendar;  ///< the calendar of the dates and model years
   /// The fast mode of the daily insolation: the inverse cosines of its sunsets computed by the C
-  /// library's vector functions (fastModePath() says which), and, in computePoints, the orbits
-  /// of its distinct epochs from the series' sines and cosines computed by them too; every other
-  /// operation as in the exact mode. Off by default: the exact mode gives every value to the bit
-  /// as the single-point functions and the classic program. Largest differences from the exact
-  /// mode, measured over latitudes -90 to 90, true longitudes 0 to 360 and epochs -1000 to 1000
-  /// kyr and at the edges of the special cases, on the AVX-512 and AVX2 paths alike:
-  /// - daily insolation: 4.5e-13 W/m^2; held within max(1e-12 of the value, 1e-10 W/m^2);
-  /// - day length: 7.1e-15 h with the exact orbits of a Grid, 2.5e-13 h with computePoints'
-  ///   orbits at latitudes 1e-3 degrees or more from the polar circles (90 - |declination|),
-  ///   held within 1e-12 h; closer to them the day length is ill-conditioned (a change of the
-  ///   declination in its last bit moves it by up to 3e-8 h on the circle), held within 1e-7 h;
+  /// library's vector functions (fastModePath() says which); in computePoints also the orbits of
+  /// its distinct epochs (the series' sines and cosines), and, for points that share neither
+  /// epoch nor true longitude with their neighbours, the Sun's and the latitude's sines,
+  /// cosines and arctangent; every other operation as in the exact mode. Off by default: the
+  /// exact mode gives every value to the bit as the single-point functions and the classic
+  /// program. Largest differences from the exact mode, measured over latitudes -90 to 90, true
+  /// longitudes 0 to 360 and epochs -1000 to 1000 kyr, at the edges of the special cases and on
+  /// the polar circles (90 - |declination|), on the AVX-512 and AVX2 paths alike:
+  /// - daily insolation: 1.3e-12 W/m^2; held within max(1e-12 of the value, 1e-10 W/m^2);
+  /// - day length: 7.1e-15 h in a Grid; in computePoints 2e-13 h at latitudes 0.01 degree or
+  ///   more from the polar circles, held within 1e-12 h; closer, where the day length is
+  ///   ill-conditioned (its derivative grows without bound on the circle), 7.6e-7 h on the
+  ///   circle, held within 1e-5 h;
   /// - computePoints' orbits: eccentricity 2.1e-17, obliquity 7.1e-15 degrees, longitude of
   ///   perihelion 7.3e-12 degrees.
   /// tests/common/vector_path_test.cpp, tests/solar/daily_insolation_columns_test.cpp,
-  /// tests/astro/orbital_elements_test.cpp and the Python tests hold these bounds. The other
-  /// quantities (annual and interval means, caloric half-years, energy above a threshold,
-  /// instantaneous insolation, the elements) are computed as in the exact mode, to the bit.
+  /// tests/astro/orbital_elements_test.cpp, tests/kernel/points_test.cpp and the Python tests
+  /// hold these bounds. The other quantities (annual and interval means, caloric half-years,
+  /// energy above a threshold, instantaneous insolation, the elements) are computed as in the
+  /// exact mode, to the bit.
   bool fast = false;
 };
 

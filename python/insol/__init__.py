@@ -119,10 +119,10 @@ def load_orbit_table(path, interpolation="linear"):
 # Every function over points below also takes, as keywords: coefficients= (a coefficient file
 # or loaded series), orbit_table= (an orbit table, with interpolation=) or orbit= (fixed
 # elements (eccentricity, obliquity, perihelion) in degrees), threads=, allow_outside_range=
-# (the series beyond their range), fast= (True: daily_insolation's inverse cosines and its
-# orbits' sines by the C library's vector functions, within 1e-12 of the exact values or 1e-10
-# W m-2, day lengths within 1e-12 h away from the polar circles; see fast_mode_path()) and
-# progress= (True for a bar, or a function of the share done).
+# (the series beyond their range), fast= (True: daily_insolation by the C library's vector
+# functions, within 1e-12 of the exact values or 1e-10 W m-2, day lengths within 1e-12 h 0.01
+# degree or more from the polar circles; see fast_mode_path()) and progress= (True for a bar,
+# or a function of the share done).
 
 
 @_points.points("elements", returns="dict")

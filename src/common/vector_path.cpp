@@ -12,6 +12,10 @@ namespace insol {
 // has them.
 void inverseCosinesAvx2(const double* x, double* out, std::size_t n);
 void inverseCosinesAvx512(const double* x, double* out, std::size_t n);
+std::size_t pointDaysAvx2(const double* const* in, std::size_t n, const double* constants,
+                          double* insolation, double* dayLength, std::uint32_t* specials);
+std::size_t pointDaysAvx512(const double* const* in, std::size_t n, const double* constants,
+                            double* insolation, double* dayLength, std::uint32_t* specials);
 void sinesAvx2(const double* x, double* out, std::size_t n);
 void sinesAvx512(const double* x, double* out, std::size_t n);
 void cosinesAvx2(const double* x, double* out, std::size_t n);
@@ -141,6 +145,28 @@ std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* P
     if (absPhi <= sun.tolerance) specials[count++] = static_cast<std::uint32_t>(i);
   }
   return count;
+}
+
+bool pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
+               double* dayLength, std::uint32_t* specials, std::size_t& specialCount) {
+#if INSOL_HAVE_LIBMVEC
+  const double* arrays[5] = {in.eccentricity, in.perihelionPlus180, in.sinObliquity, in.TLS,
+                             in.PHI};
+  const double constants[6] = {in.degreesToRadians, in.solarConstantOverPi, in.halfTurn,
+                               in.dayHours,         in.tolerance,           in.quarterTurn};
+  if (path == VectorPath::avx2) {
+    specialCount = pointDaysAvx2(arrays, n, constants, insolation, dayLength, specials);
+    return true;
+  }
+  if (path == VectorPath::avx512) {
+    specialCount = pointDaysAvx512(arrays, n, constants, insolation, dayLength, specials);
+    return true;
+  }
+#else
+  (void)in, (void)n, (void)insolation, (void)dayLength, (void)specials, (void)specialCount;
+#endif
+  if (path != VectorPath::scalar) absent(path);
+  return false;
 }
 
 }  // namespace insol

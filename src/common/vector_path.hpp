@@ -76,6 +76,25 @@ std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* P
                         const GeneralDaySun& sun, double* insolation, double* dayLength,
                         std::uint32_t* specials);
 
+/// The points of pointDays: each its own orbit, true longitude and latitude.
+struct PointDayInputs {
+  const double* eccentricity;
+  const double* perihelionPlus180;  ///< degrees
+  const double* sinObliquity;
+  const double* TLS;  ///< the Sun's true longitude, degrees
+  const double* PHI;  ///< latitude, degrees
+  double degreesToRadians, solarConstantOverPi, halfTurn, dayHours, tolerance, quarterTurn;
+};
+
+/// The fast mode's daily insolation of n points that share nothing, along a vector path: the
+/// one-point formula's operations lane by lane, its sines, cosines, arctangent and inverse
+/// cosine libmvec's; the polar day and night in the lanes. The indices of the points at an
+/// equinox or within the tolerance of the equator, whose cases the caller computes, go to
+/// `specials` (n of room) and their count to `specialCount`. False (nothing computed) along
+/// VectorPath::scalar.
+bool pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
+               double* dayLength, std::uint32_t* specials, std::size_t& specialCount);
+
 /// out[i] = std::acos(x[i]) for i < n.
 void exactInverseCosines(const double* x, double* out, std::size_t n);
 

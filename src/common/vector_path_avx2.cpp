@@ -9,6 +9,7 @@
 #include <cstdint>
 
 extern "C" __m256d _ZGVdN4v_acos(__m256d);
+extern "C" __m256d _ZGVdN4v_atan(__m256d);
 extern "C" __m256d _ZGVdN4v_sin(__m256d);
 extern "C" __m256d _ZGVdN4v_cos(__m256d);
 extern "C" __m256d _ZGVdN4v_sin(__m256d);
@@ -57,6 +58,9 @@ Vec maximum(Vec a, Vec b) {
 }
 Vec acosLanes(Vec x) {
   return _ZGVdN4v_acos(x);
+}
+Vec atanLanes(Vec x) {
+  return _ZGVdN4v_atan(x);
 }
 Vec sinLanes(Vec x) {
   return _ZGVdN4v_sin(x);

@@ -14,6 +14,7 @@
 #include <immintrin.h>
 
 extern "C" __m512d _ZGVeN8v_acos(__m512d);
+extern "C" __m512d _ZGVeN8v_atan(__m512d);
 extern "C" __m512d _ZGVeN8v_sin(__m512d);
 extern "C" __m512d _ZGVeN8v_cos(__m512d);
 extern "C" __m512d _ZGVeN8v_sin(__m512d);
@@ -62,6 +63,9 @@ Vec maximum(Vec a, Vec b) {
 }
 Vec acosLanes(Vec x) {
   return _ZGVeN8v_acos(x);
+}
+Vec atanLanes(Vec x) {
+  return _ZGVeN8v_atan(x);
 }
 Vec sinLanes(Vec x) {
   return _ZGVeN8v_sin(x);

@@ -120,6 +120,16 @@ class DailyRows {
            double* insolation, std::ptrdiff_t insolationStride, double* dayLength,
            std::ptrdiff_t dayLengthStride);
 
+  // Whether points that share neither epoch nor longitude with their neighbours go through
+  // singles(): in the fast mode, where the CPU has vector lanes.
+  bool takesSingles() const { return fast_ && path_ != VectorPath::scalar; }
+
+  // The points `first` to `first + count` of the arrays, each a row of its own, computed in the
+  // fast mode's lanes (pointDays), each checked as row() checks it, in their order.
+  void singles(Strided lat, Strided tls, Strided kyr, std::size_t first, std::size_t count,
+               double* insolation, std::ptrdiff_t insolationStep, double* dayLength,
+               std::ptrdiff_t dayLengthStep);
+
  private:
   double K_;
   VectorPath path_;  // the lanes of the rows
@@ -132,6 +142,10 @@ class DailyRows {
   std::ptrdiff_t rowStride_ = 0;
   LatitudeColumns columns_;                     // circles_ as columns
   std::vector<double> insolation_, dayLength_;  // a row, for results of other strides
+  // The inputs of singles(): eccentricity, perihelion + 180, sine of the obliquity, true
+  // longitude, latitude; and the indices of its special cases.
+  std::array<std::vector<double>, 5> single_;
+  std::vector<std::uint32_t> specials_;
 };
 
 // `n` points of the daily insolation: consecutive points of the same epoch and longitude (the

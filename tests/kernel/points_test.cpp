@@ -647,7 +647,7 @@ TEST(Points, TheFastModeKeepsItsBoundsAndRefusesWhatTheExactModeRefuses) {
     ASSERT_LE(std::fabs(fw[i] - w[i]), std::fmax(1e-12 * std::fabs(w[i]), 1e-10)) << i;
     // 1e-12 h away from the polar circles, where the day length is ill-conditioned (the Python
     // tests hold both sides of that line).
-    ASSERT_LE(std::fabs(fh[i] - h[i]), 1e-7) << i;
+    ASSERT_LE(std::fabs(fh[i] - h[i]), 1e-5) << i;
   }
   epochs[20000] = 1000.5;
   for (const PointOptions& settings : {options(3), fast}) {

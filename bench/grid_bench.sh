@@ -31,10 +31,10 @@ grid=("$build/insol-grid" --epochs -1000:1000 --latitudes -90:90:1 --longitudes 
 cores=$(nproc)
 single=$(best "${grid[@]}" --threads 1)
 all=$(best "${grid[@]}" --threads "$cores")
-numpy=$(best /usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc)
+numpy=$(best /usr/bin/python3 "$here/numpy_grid.py" --strong INSOL.IN out.nc)
 
 "${grid[@]}" --threads 1 && mv out.nc reference.nc
-/usr/bin/python3 "$here/numpy_grid.py" INSOL.IN out.nc reference.nc >/dev/null
+/usr/bin/python3 "$here/numpy_grid.py" --strong INSOL.IN out.nc reference.nc >/dev/null
 echo "numpy values agree with insol-grid's to 1e-9"
 # The file's bytes alone, stored as insol-grid stores them (to disk before the rename): no
 # computation at all could make the ratio to numpy larger than numpy's time over this one.

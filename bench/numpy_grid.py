@@ -2,10 +2,11 @@
 """The grid of insol-grid as a user of numpy would write it: the same formulas, vectorised over
 epochs, latitudes and true longitudes, written to the same NetCDF layout with netCDF4.
 
-Usage: numpy_grid.py INSOL.IN OUTPUT.nc [REFERENCE.nc]
+Usage: numpy_grid.py [--strong] INSOL.IN OUTPUT.nc [REFERENCE.nc]
 Computes 2001 epochs (-1000 to 1000 kyr) x 181 latitudes (-90 to 90) x 12 longitudes (0 to 330)
 and prints the seconds it took; with REFERENCE.nc (written by insol-grid for the same grid) it
-also checks that every value agrees to 1e-9.
+also checks that every value agrees to 1e-9. With --strong the values are those of
+numpy_strong.py, numpy written as well as it allows, written to the same file.
 """
 import os
 import sys
@@ -108,21 +109,39 @@ def write(path, epochs, lat, tls, el, w, h):
     os.close(fd)
 
 
+def strong_grid(terms, epochs, lat, tls):
+    """The elements and the grid (epoch x latitude x longitude) as numpy_strong.py computes them."""
+    import importlib.util
+    found = importlib.util.spec_from_file_location(
+        "numpy_strong", os.path.join(os.path.dirname(os.path.abspath(__file__)), "numpy_strong.py"))
+    strong = importlib.util.module_from_spec(found)
+    found.loader.exec_module(strong)
+    orbits = strong.Orbits(terms, epochs)
+    e, x = orbits.eccentricity, orbits.perihelion
+    w, h = strong.daily_grid(terms, lat, tls, epochs)
+    return (e, x, np.sin(D * x) * e, orbits.obliquity), w.transpose(0, 2, 1), h.transpose(0, 2, 1)
+
+
 def main():
     import netCDF4  # before the clock starts, as when it was imported at the top
 
+    strong = "--strong" in sys.argv
+    arguments = [a for a in sys.argv if a != "--strong"]
     start = time.perf_counter()
     epochs = np.arange(-1000, 1001)
     lat = np.arange(-90.0, 90.0 + 0.5, 1.0)
     tls = np.arange(0.0, 330.0 + 0.5, 30.0)
-    terms = read_terms(sys.argv[1])
-    e, x, pp, obl = elements(terms, 1000.0 * epochs)
-    with np.errstate(invalid="ignore", divide="ignore"):
-        w, h = insolation(e, x, obl, tls, lat)
-    write(sys.argv[2], epochs, lat, tls, (e, x, pp, obl), w, h)
+    terms = read_terms(arguments[1])
+    if strong:
+        (e, x, pp, obl), w, h = strong_grid(terms, epochs.astype(np.float64), lat, tls)
+    else:
+        e, x, pp, obl = elements(terms, 1000.0 * epochs)
+        with np.errstate(invalid="ignore", divide="ignore"):
+            w, h = insolation(e, x, obl, tls, lat)
+    write(arguments[2], epochs, lat, tls, (e, x, pp, obl), w, h)
     print(f"{time.perf_counter() - start:.3f}")
-    if len(sys.argv) > 3:
-        with netCDF4.Dataset(sys.argv[3]) as ref:
+    if len(arguments) > 3:
+        with netCDF4.Dataset(arguments[3]) as ref:
             for name, mine in (("insolation", w), ("day_length", h), ("eccentricity", e),
                                ("obliquity", obl)):
                 theirs = ref[name][:]

@@ -10,7 +10,9 @@
 // (_mm512_undefined_pd, the unused source of a masked operation): a false positive.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 extern "C" __m512d _ZGVeN8v_acos(__m512d);

@@ -76,7 +76,7 @@ class KeyWalk {
   // The keys of the points kept in `table`, at most `most` (DistinctTable::collect).
   template <typename Table>
   void collect(Table& table, std::size_t most, unsigned threads, const Monitor& monitor) const {
-    table.collect(most, count_, threads, monitor, [this](auto add) { forEach(add); });
+    table.collect(most, count_, threads, monitor, [this](auto add) { this->forEach(add); });
   }
 
  private:

@@ -23,7 +23,9 @@ using Key = std::array<std::uint64_t, 2>;
 // never added with none, and those beyond the most kept with none.
 TEST(DistinctTable, EachKeyIsComputedOnceInTheKeysOrderAndFoundWithItsOwnValue) {
   // Few keys and many: sorted together, and set by set on several threads.
-  for (const auto& [distinct, repeats] : {std::pair{3000u, 25u}, {70000u, 2u}}) {
+  for (const std::pair<unsigned, unsigned>& counts : {std::pair{3000u, 25u}, {70000u, 2u}}) {
+    // Named, not bound, so that the lambdas below may take them (clang 14).
+    const unsigned distinct = counts.first, repeats = counts.second;
     std::vector<Key> points;
     for (std::uint64_t i = 0; i < repeats * distinct; ++i) {
       const std::uint64_t k = (i * 7919) % distinct;  // each key `repeats` times, scrambled

@@ -41,7 +41,8 @@ TEST(ValueCache, APairAndItsSwapAreTwoEntries) {
   Cache<double, 8192> cache;
   std::size_t computed = 0;
   for (int round = 0; round < 3; ++round) {
-    for (const auto& [a, b] : {std::pair{0.0, 90.0}, std::pair{90.0, 0.0}}) {
+    for (const std::pair<double, double>& keys : {std::pair{0.0, 90.0}, std::pair{90.0, 0.0}}) {
+      const double a = keys.first, b = keys.second;  // named for the lambda (clang 14)
       EXPECT_EQ(a - b, cache.get(bitsOf(a), bitsOf(b), [&] {
         ++computed;
         return a - b;

@@ -277,8 +277,12 @@ class Grid {
   std::vector<LongitudeInterval> intervals_;
 };
 
+/// The cores the calling thread may run on (its affinity mask on Linux: taskset, a container's
+/// cpuset), or the machine's where the system does not tell; at least 1.
+unsigned usableCores();
+
 /// The number of threads for a computation: `requested` from 1 to maximumThreads, or 0 for one
-/// per core. Throws RequestError (threads) for other numbers.
+/// per usable core (usableCores). Throws RequestError (threads) for other numbers.
 unsigned computingThreads(long long requested);
 
 /// Throws the RequestError (threads) of computingThreads for a count written `given` (one beyond

@@ -693,7 +693,7 @@ double estimatedGridSeconds(const Grid& grid, unsigned threads) {
   }
   const double perPiece =
       std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(sampled);
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = usableCores();
   return perPiece * static_cast<double>(total) /
          static_cast<double>(std::clamp(threads, 1u, cores));
 }

@@ -8,12 +8,16 @@
 #include <thread>
 #include <utility>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "astro/orbital_elements.hpp"
 #include "common/constants.hpp"
 #include "common/decimal_text.hpp"
 #include "common/name_table.hpp"
-#include "insol/instantaneous.hpp"
 #include "common/vector_path.hpp"
+#include "insol/instantaneous.hpp"
 
 namespace insol {
 namespace {
@@ -487,12 +491,24 @@ void refuseThreadCount(std::string_view given) {
                                     std::string(given));
 }
 
+unsigned usableCores() {
+#if defined(__linux__)
+  // The cores this thread may run on (taskset, a container's cpuset), which can be fewer than
+  // the machine's: threads beyond them only wait for each other.
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    return std::max(1u, static_cast<unsigned>(CPU_COUNT(&cores)));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned computingThreads(long long requested) {
   if (requested < 0 || requested > static_cast<long long>(maximumThreads)) {
     refuseThreadCount(std::to_string(requested));
   }
   if (requested == 0) {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads);
+    return std::clamp(usableCores(), 1u, maximumThreads);
   }
   return static_cast<unsigned>(requested);
 }

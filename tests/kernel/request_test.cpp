@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "insol/coefficients.hpp"
 #include "insol/date_text.hpp"
@@ -309,10 +314,29 @@ TEST(Request, ComputingThreadsAreOnePerCoreOrAsManyAsAsked) {
   EXPECT_EQ(1u, computingThreads(1));
   EXPECT_EQ(maximumThreads, computingThreads(maximumThreads));
   EXPECT_GE(computingThreads(0), 1u);
+  EXPECT_EQ(std::min(usableCores(), maximumThreads), computingThreads(0));
   for (const long long refused : {-1LL, static_cast<long long>(maximumThreads) + 1, 1LL << 40}) {
     EXPECT_THROW((void)computingThreads(refused), RequestError) << refused;
   }
 }
+
+#if defined(__linux__)
+TEST(Request, ThreadsForEveryCoreAreThoseThisThreadMayRunOn) {
+  // Found with 15 threads where taskset left 13 cores: one core left to this thread gives one.
+  cpu_set_t saved;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof saved, &saved));
+  std::size_t first = 0;
+  while (!CPU_ISSET(first, &saved))
+    ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(0, sched_setaffinity(0, sizeof one, &one));
+  const unsigned threads = computingThreads(0);
+  ASSERT_EQ(0, sched_setaffinity(0, sizeof saved, &saved));
+  EXPECT_EQ(1u, threads);
+}
+#endif
 
 }  // namespace
 }  // namespace insol

@@ -65,7 +65,8 @@ const char* vectorPathName(VectorPath path) {
 namespace {
 
 [[noreturn]] void absent(VectorPath path) {
-  throw Error(std::string("the fast mode: this build has no ") + vectorPathName(path) + " path");
+  throw Error(std::string("the fast mode: ") + vectorPathName(path) +
+              " is not one of this build's vector paths");
 }
 
 }  // namespace
@@ -75,33 +76,55 @@ void exactInverseCosines(const double* x, double* out, std::size_t n) {
     out[i] = std::acos(x[i]);
 }
 
-void inverseCosines(VectorPath path, const double* x, double* out, std::size_t n) {
+namespace {
+
+using ArrayFunction = void (*)(const double*, double*, std::size_t);
+
+// One function of arrays along `path`: its AVX2 or AVX-512 variant, or `scalar`'s one value at
+// a time (double(*)(double) for std::sin and the like).
+template <double (*scalar)(double)>
+void along(VectorPath path, [[maybe_unused]] ArrayFunction avx2,
+           [[maybe_unused]] ArrayFunction avx512, const double* x, double* out, std::size_t n) {
 #if INSOL_HAVE_LIBMVEC
-  if (path == VectorPath::avx2) return inverseCosinesAvx2(x, out, n);
-  if (path == VectorPath::avx512) return inverseCosinesAvx512(x, out, n);
+  if (path == VectorPath::avx2) return avx2(x, out, n);
+  if (path == VectorPath::avx512) return avx512(x, out, n);
 #endif
   if (path != VectorPath::scalar) absent(path);
-  exactInverseCosines(x, out, n);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = scalar(x[i]);
+}
+
+double acosOf(double x) {
+  return std::acos(x);
+}
+double sinOf(double x) {
+  return std::sin(x);
+}
+double cosOf(double x) {
+  return std::cos(x);
+}
+
+#if INSOL_HAVE_LIBMVEC
+constexpr ArrayFunction acos2 = inverseCosinesAvx2, acos512 = inverseCosinesAvx512;
+constexpr ArrayFunction sin2 = sinesAvx2, sin512 = sinesAvx512;
+constexpr ArrayFunction cos2 = cosinesAvx2, cos512 = cosinesAvx512;
+#else
+constexpr ArrayFunction acos2 = nullptr, acos512 = nullptr, sin2 = nullptr, sin512 = nullptr,
+                        cos2 = nullptr, cos512 = nullptr;
+#endif
+
+}  // namespace
+
+void inverseCosines(VectorPath path, const double* x, double* out, std::size_t n) {
+  along<acosOf>(path, acos2, acos512, x, out, n);
 }
 
 void sines(VectorPath path, const double* x, double* out, std::size_t n) {
-#if INSOL_HAVE_LIBMVEC
-  if (path == VectorPath::avx2) return sinesAvx2(x, out, n);
-  if (path == VectorPath::avx512) return sinesAvx512(x, out, n);
-#endif
-  if (path != VectorPath::scalar) absent(path);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = std::sin(x[i]);
+  along<sinOf>(path, sin2, sin512, x, out, n);
 }
 
 void cosines(VectorPath path, const double* x, double* out, std::size_t n) {
-#if INSOL_HAVE_LIBMVEC
-  if (path == VectorPath::avx2) return cosinesAvx2(x, out, n);
-  if (path == VectorPath::avx512) return cosinesAvx512(x, out, n);
-#endif
-  if (path != VectorPath::scalar) absent(path);
-  for (std::size_t i = 0; i < n; ++i)
-    out[i] = std::cos(x[i]);
+  along<cosOf>(path, cos2, cos512, x, out, n);
 }
 
 std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* PHI,
@@ -147,26 +170,21 @@ std::size_t generalDays(VectorPath path, bool fastInverseCosine, const double* P
   return count;
 }
 
-bool pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
-               double* dayLength, std::uint32_t* specials, std::size_t& specialCount) {
+std::size_t pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
+                      double* dayLength, std::uint32_t* specials) {
 #if INSOL_HAVE_LIBMVEC
   const double* arrays[5] = {in.eccentricity, in.perihelionPlus180, in.sinObliquity, in.TLS,
                              in.PHI};
   const double constants[6] = {in.degreesToRadians, in.solarConstantOverPi, in.halfTurn,
                                in.dayHours,         in.tolerance,           in.quarterTurn};
-  if (path == VectorPath::avx2) {
-    specialCount = pointDaysAvx2(arrays, n, constants, insolation, dayLength, specials);
-    return true;
-  }
-  if (path == VectorPath::avx512) {
-    specialCount = pointDaysAvx512(arrays, n, constants, insolation, dayLength, specials);
-    return true;
-  }
+  if (path == VectorPath::avx2)
+    return pointDaysAvx2(arrays, n, constants, insolation, dayLength, specials);
+  if (path == VectorPath::avx512)
+    return pointDaysAvx512(arrays, n, constants, insolation, dayLength, specials);
 #else
-  (void)in, (void)n, (void)insolation, (void)dayLength, (void)specials, (void)specialCount;
+  (void)in, (void)n, (void)insolation, (void)dayLength, (void)specials;
 #endif
-  if (path != VectorPath::scalar) absent(path);
-  return false;
+  absent(path);
 }
 
 }  // namespace insol

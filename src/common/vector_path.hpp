@@ -90,10 +90,10 @@ struct PointDayInputs {
 /// one-point formula's operations lane by lane, its sines, cosines, arctangent and inverse
 /// cosine libmvec's; the polar day and night in the lanes. The indices of the points at an
 /// equinox or within the tolerance of the equator, whose cases the caller computes, go to
-/// `specials` (n of room) and their count to `specialCount`. False (nothing computed) along
-/// VectorPath::scalar.
-bool pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
-               double* dayLength, std::uint32_t* specials, std::size_t& specialCount);
+/// `specials` (n of room); their count is returned. `path` is a vector path of vectorPaths()
+/// (Error otherwise: one value at a time is the one-point formula's).
+std::size_t pointDays(VectorPath path, const PointDayInputs& in, std::size_t n, double* insolation,
+                      double* dayLength, std::uint32_t* specials);
 
 /// out[i] = std::acos(x[i]) for i < n.
 void exactInverseCosines(const double* x, double* out, std::size_t n);

@@ -182,18 +182,19 @@ class DistinctTable {
   // values, for keys of orderedBits), by the first thread that finds one of them, while any other
   // waits for it.
   void computeBy(std::function<std::optional<Value>(const Key&)> compute) {
-    compute_ = std::move(compute);
-    values_.reset(new Entry[size_]);  // left unwritten here: written by the runs
-    runs_ = std::make_unique<std::atomic<std::uint8_t>[]>((size_ + run - 1) / run);
+    computeRunsBy([compute = std::move(compute)](std::span<const Key> keys,
+                                                 std::span<std::optional<Value>> values) {
+      for (std::size_t k = 0; k < keys.size(); ++k)
+        values[k] = compute(keys[k]);
+    });
   }
 
-  // The values of each run of keys, from now on computed together by `compute(keys, values)`
-  // (keys in the order computeBy takes them, up to `run` of them; values of as many, each empty
-  // where its key breaks a rule), in place of computeBy's one by one.
+  // The same, the values of each run computed together by `compute(keys, values)` (keys in that
+  // order, up to `run` of them; values of as many, each empty where its key breaks a rule).
   void computeRunsBy(
       std::function<void(std::span<const Key>, std::span<std::optional<Value>>)> compute) {
     computeRun_ = std::move(compute);
-    values_.reset(new Entry[size_]);
+    values_.reset(new Entry[size_]);  // left unwritten here: written by the runs
     runs_ = std::make_unique<std::atomic<std::uint8_t>[]>((size_ + run - 1) / run);
   }
 
@@ -269,13 +270,8 @@ class DistinctTable {
       keys[j - first] = sets_[s].keys()[j - firsts_[s]];
     }
     std::array<std::optional<Value>, run> values;
-    if (computeRun_) {
-      computeRun_(std::span<const Key>(keys.data(), last - first),
-                  std::span<std::optional<Value>>(values.data(), last - first));
-    } else {
-      for (std::size_t j = first; j < last; ++j)
-        values[j - first] = compute_(keys[j - first]);
-    }
+    computeRun_(std::span<const Key>(keys.data(), last - first),
+                std::span<std::optional<Value>>(values.data(), last - first));
     for (std::size_t j = first; j < last; ++j) {
       Entry& entry = values_[j];
       entry.found = values[j - first].has_value();
@@ -290,7 +286,6 @@ class DistinctTable {
   std::vector<KeySet<K>> sets_;
   std::vector<std::size_t> firsts_;  // the index of the first value of each set
   std::size_t size_ = 0;
-  std::function<std::optional<Value>(const Key&)> compute_;
   std::function<void(std::span<const Key>, std::span<std::optional<Value>>)> computeRun_;
   // The values, and the state of each run of them: written by the run's thread alone, once.
   std::unique_ptr<Entry[]> values_;

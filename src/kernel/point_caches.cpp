@@ -72,8 +72,8 @@ void DailyRows::singles(Strided lat, Strided tls, Strided kyr, std::size_t first
                           fullDayHours,
                           angleTolerance,
                           quarterTurn};
-  std::size_t special = 0;
-  pointDays(path_, in, count, insolation_.data(), dayLength_.data(), specials_.data(), special);
+  const std::size_t special =
+      pointDays(path_, in, count, insolation_.data(), dayLength_.data(), specials_.data());
   for (std::size_t j = 0; j < special; ++j) {
     const std::size_t k = specials_[j];
     const DayInsolation day =

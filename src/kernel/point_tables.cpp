@@ -134,26 +134,27 @@ PointTables::PointTables(SharedPerCall shared, const PointOptions& options, Outs
       options.monitor ? Monitor([&options](double) { return options.monitor(0.0); }) : Monitor();
   switch (shared) {
     case SharedPerCall::orbits:
-      findOrbits(options, outside, points, threads, monitor);
+      findOrbits(options, outside, points, threads, monitor, false);
       break;
     case SharedPerCall::years:
       findYears(options, outside, points, threads, monitor);
       break;
     case SharedPerCall::utcInstants:
-      findOrbits(options, outside, points, threads, monitor);
+      findOrbits(options, outside, points, threads, monitor, false);
       findInstants(options, outside, points, threads, monitor);
       break;
     case SharedPerCall::vectorOrbits:
-      findOrbits(options, outside, points, threads, monitor);
-      if (options.orbit.series() != nullptr) computeVectorOrbits(options, outside);
+      findOrbits(options, outside, points, threads, monitor, options.orbit.series() != nullptr);
       break;
   }
 }
 
 void PointTables::findOrbits(const PointOptions& options, OutsideRange outside,
-                             const PointInputs& points, unsigned threads, const Monitor& monitor) {
+                             const PointInputs& points, unsigned threads, const Monitor& monitor,
+                             bool inLanes) {
   KeyWalk<1>(points, {points.inputs.size() - 1})
       .collect(orbits_, mostKeys<1, OrbitalElements>(), threads, monitor);
+  if (inLanes) return computeVectorOrbits(options, outside);
   orbits_.computeBy([o = &options, outside](const auto& key) {
     return unlessRefused([&] { return orbitOf(*o, outside, fromOrderedBits(key[0])); });
   });

@@ -71,8 +71,10 @@ class PointTables {
   }
 
  private:
+  // The table of orbits: its keys, and its values one by one or, `inLanes`, a run at a time with
+  // the series' vector sines and cosines (computeVectorOrbits).
   void findOrbits(const PointOptions& options, OutsideRange outside, const PointInputs& points,
-                  unsigned threads, const Monitor& monitor);
+                  unsigned threads, const Monitor& monitor, bool inLanes);
   // The orbits of the table's series computed a run at a time along the widest vector path.
   void computeVectorOrbits(const PointOptions& options, OutsideRange outside);
   void findYears(const PointOptions& options, OutsideRange outside, const PointInputs& points,

@@ -109,12 +109,10 @@ DayInsolation dailyInsolationAt(const SunPosition& sun, const LatitudeCircle& la
   return insolationPart(sun, latitude, halfTurnRadians, tol);
 }
 
-namespace {
-
-// The exact mode's row: up to this many general cases at a time, their cosines, then their
-// inverse cosines, then their results, each a run of independent operations.
-void exactRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-              double halfTurnRadians, double tol, std::span<DayInsolation> out) {
+// Up to this many general cases at a time: their cosines, then their inverse cosines, then
+// their results, each a run of independent operations.
+void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
+                        double halfTurnRadians, double tol, std::span<DayInsolation> out) {
   constexpr std::size_t batch = 64;
   std::size_t general[batch];
   double cosines[batch];
@@ -141,8 +139,6 @@ void exactRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
   }
 }
 
-}  // namespace
-
 void LatitudeColumns::assign(std::span<const LatitudeCircle> circles) {
   PHI.resize(circles.size());
   sinPhi.resize(circles.size());
@@ -158,17 +154,18 @@ void dailyInsolationColumns(const SunPosition& sun, const LatitudeColumns& latit
                             double halfTurnRadians, double tol, VectorPath path,
                             bool fastInverseCosine, double* insolation, double* dayLength) {
   const std::size_t n = latitudes.PHI.size();
-  const auto circle = [&](std::size_t k) {
-    return LatitudeCircle{latitudes.PHI[k], 0.0, latitudes.sinPhi[k], latitudes.cosPhi[k]};
+  // Latitude k as the one-by-one formula gives it.
+  const auto oneByOne = [&](std::size_t k) {
+    const LatitudeCircle circle{latitudes.PHI[k], 0.0, latitudes.sinPhi[k], latitudes.cosPhi[k]};
+    const DayInsolation day = dailyInsolationAt(sun, circle, halfTurnRadians, tol);
+    insolation[k] = day.insolation;
+    dayLength[k] = day.dayLength;
   };
   const double absDelta = std::fabs(sun.deltaDegrees);
   if (absDelta <= tol) {
     // At an equinox every latitude is a special case.
-    for (std::size_t k = 0; k < n; ++k) {
-      const DayInsolation day = dailyInsolationAt(sun, circle(k), halfTurnRadians, tol);
-      insolation[k] = day.insolation;
-      dayLength[k] = day.dayLength;
-    }
+    for (std::size_t k = 0; k < n; ++k)
+      oneByOne(k);
     return;
   }
   const GeneralDaySun daySun{sun.sinDelta, sun.cosDelta, sun.irradiance,         halfTurnRadians,
@@ -178,17 +175,8 @@ void dailyInsolationColumns(const SunPosition& sun, const LatitudeColumns& latit
                                         latitudes.sinPhi.data(), latitudes.cosPhi.data(), n, daySun,
                                         insolation, dayLength, latitudes.specials.data());
   // The equator's case in its place.
-  for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t k = latitudes.specials[j];
-    const DayInsolation day = dailyInsolationAt(sun, circle(k), halfTurnRadians, tol);
-    insolation[k] = day.insolation;
-    dayLength[k] = day.dayLength;
-  }
-}
-
-void dailyInsolationRow(const SunPosition& sun, std::span<const LatitudeCircle> latitudes,
-                        double halfTurnRadians, double tol, std::span<DayInsolation> out) {
-  exactRow(sun, latitudes, halfTurnRadians, tol, out);
+  for (std::size_t j = 0; j < count; ++j)
+    oneByOne(latitudes.specials[j]);
 }
 
 DayInsolation dailyInsolation(double eccentricity, double perihelionPlus180, double sinObliquity,
